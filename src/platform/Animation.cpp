@@ -1,0 +1,242 @@
+#include "platform/Animation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Clock.h"
+#include "platform/Tween.h"
+#include "platform/World.h"
+
+namespace vt {
+
+namespace {
+float Shape(KeyShape s, float u) {
+    switch (s) {
+        case KeyShape::Linear: return u;
+        case KeyShape::EaseIn: return u * u;
+        case KeyShape::EaseOut: return u * (2 - u);
+        case KeyShape::Smooth: return u * u * (3 - 2 * u);
+        case KeyShape::Step: return 0;
+    }
+    return u;
+}
+
+void ApplyProperty(const AnimCurve& c, Node* n, float v) {
+    switch (c.property) {
+        case AnimProperty::PosX: n->localPosition.x = v; break;
+        case AnimProperty::PosY: n->localPosition.y = v; break;
+        case AnimProperty::PosZ: n->localPosition.z = v; break;
+        case AnimProperty::ScaleX: n->localScale.x = v; break;
+        case AnimProperty::ScaleY: n->localScale.y = v; break;
+        case AnimProperty::ScaleZ: n->localScale.z = v; break;
+        case AnimProperty::Scale: n->localScale = {v, v, v}; break;
+        case AnimProperty::RotX: n->localEulerAngles.x = v; break;
+        case AnimProperty::RotZ: n->localEulerAngles.z = v; break;
+        case AnimProperty::Active: n->SetActive(v > 0.5f); break;
+        case AnimProperty::Custom: if (c.apply) c.apply(n, v); break;
+    }
+}
+}  // namespace
+
+float AnimCurve::Sample(float t) const {
+    if (keys.empty()) return 0;
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+    const Keyframe& b = *it;
+    const Keyframe& a = *(it - 1);
+    float span = b.time - a.time;
+    float u = span > 0 ? (t - a.time) / span : 1;
+    return a.value + (b.value - a.value) * Shape(a.shape, u);
+}
+
+void SampleClip(const AnimationClip& clip, Node* root, float t, std::vector<Ref<Node>>& cache) {
+    if (cache.size() != clip.curves.size()) cache.assign(clip.curves.size(), Ref<Node>());
+    for (size_t i = 0; i < clip.curves.size(); ++i) {
+        const AnimCurve& c = clip.curves[i];
+        Node* target = cache[i].Get();
+        if (!target) {
+            target = c.path.empty() ? root : root->Find(c.path);
+            if (!target) continue;
+            cache[i] = target;
+        }
+        ApplyProperty(c, target, c.Sample(t));
+    }
+}
+
+// ---- AnimationPlayer ----------------------------------------------------------------------------
+
+void AnimationPlayer::AddClip(std::shared_ptr<const AnimationClip> clip, float speed) {
+    clips_.push_back({std::move(clip), speed});
+}
+
+AnimationPlayer::Entry* AnimationPlayer::Find(const std::string& name) {
+    for (auto& e : clips_)
+        if (e.clip->name == name) return &e;
+    return nullptr;
+}
+const AnimationPlayer::Entry* AnimationPlayer::Find(const std::string& name) const {
+    for (auto& e : clips_)
+        if (e.clip->name == name) return &e;
+    return nullptr;
+}
+
+void AnimationPlayer::Play(const std::string& name) {
+    for (size_t i = 0; i < clips_.size(); ++i)
+        if (clips_[i].clip->name == name) {
+            current_ = int(i);
+            time_ = 0;
+            playing_ = true;
+            fresh_ = true;
+            ++generation_;
+            cache_.clear();
+            SampleClip(*clips_[i].clip, node(), 0, cache_);
+            return;
+        }
+}
+
+void AnimationPlayer::Stop() {
+    playing_ = false;
+    ++generation_;
+}
+
+bool AnimationPlayer::IsPlaying(const std::string& name) const {
+    return playing_ && current_ >= 0 && clips_[size_t(current_)].clip->name == name;
+}
+
+const std::string& AnimationPlayer::CurrentClip() const {
+    static const std::string none;
+    return current_ >= 0 ? clips_[size_t(current_)].clip->name : none;
+}
+
+void AnimationPlayer::SetSpeed(const std::string& clip, float speed) {
+    if (Entry* e = Find(clip)) e->speed = speed;
+}
+float AnimationPlayer::Speed(const std::string& clip) const {
+    const Entry* e = Find(clip);
+    return e ? e->speed : 0;
+}
+
+bool AnimationPlayer::Fire(const AnimationClip& clip, float from, float to, bool inclusiveFrom, uint64_t gen) {
+    for (const ClipEvent& ev : clip.events) {
+        bool hit = inclusiveFrom ? (ev.time >= from && ev.time <= to) : (ev.time > from && ev.time <= to);
+        if (!hit) continue;
+        if (ev.fn) {
+            ev.fn();
+        } else {
+            std::vector<Component*> comps;
+            for (auto& c : node()->Components()) comps.push_back(c.get());
+            for (Component* c : comps)
+                if (c->Alive()) c->OnAnimationEvent(ev.name);
+        }
+        // The event may have stopped this player, played another clip or killed us.
+        if (!Alive() || gen != generation_) return false;
+    }
+    return true;
+}
+
+void AnimationPlayer::Advance(float dt) {
+    if (!playing_ || current_ < 0) return;
+    Entry& e = clips_[size_t(current_)];
+    float step = dt * e.speed;
+    if (step <= 0) return;
+    std::shared_ptr<const AnimationClip> clip = e.clip;  // stays alive through callbacks
+    uint64_t gen = generation_;
+    float from = time_;
+    float to = time_ + step;
+    bool inclusive = fresh_;
+    fresh_ = false;
+    float len = std::max(clip->length, 1e-4f);
+    if (!clip->loop) {
+        to = std::min(to, len);
+        time_ = to;
+        SampleClip(*clip, node(), to, cache_);
+        if (!Fire(*clip, from, to, inclusive, gen)) return;
+        if (to >= len) playing_ = false;
+        return;
+    }
+    while (to > len) {
+        time_ = len;
+        SampleClip(*clip, node(), len, cache_);
+        if (!Fire(*clip, from, len, inclusive, gen)) return;
+        from = 0;
+        to -= len;
+        inclusive = true;
+    }
+    time_ = to;
+    SampleClip(*clip, node(), to, cache_);
+    Fire(*clip, from, to, inclusive, gen);
+}
+
+void AnimationPlayer::OnEnable() { world().animation().Add(this); }
+void AnimationPlayer::OnDisable() { world().animation().Remove(this); }
+
+// ---- Animator -----------------------------------------------------------------------------------
+
+void Animator::AddState(State state) { states_.push_back(std::move(state)); }
+
+void Animator::AddBehaviour(const std::string& state, StateBehaviour* behaviour) {
+    for (auto& s : states_)
+        if (s.name == state) s.behaviours.push_back(behaviour);
+}
+
+void Animator::Play(const std::string& state) {
+    for (size_t i = 0; i < states_.size(); ++i)
+        if (states_[i].name == state) {
+            current_ = int(i);
+            time_ = 0;
+            cache_.clear();
+            if (states_[i].clip) SampleClip(*states_[i].clip, node(), 0, cache_);
+            return;
+        }
+}
+
+const std::string& Animator::CurrentState() const {
+    static const std::string none;
+    return current_ >= 0 ? states_[size_t(current_)].name : none;
+}
+
+float Animator::NormalizedTime() const {
+    if (current_ < 0) return 0;
+    const State& s = states_[size_t(current_)];
+    float len = s.clip ? std::max(s.clip->length, 1e-4f) : 1;
+    return time_ / len;
+}
+
+void Animator::Advance(float dt) {
+    if (current_ < 0) return;
+    State& s = states_[size_t(current_)];
+    time_ += dt * speed * s.speed;
+    if (s.clip) {
+        float len = std::max(s.clip->length, 1e-4f);
+        float t = s.clip->loop ? std::fmod(time_, len) : std::min(time_, len);
+        SampleClip(*s.clip, node(), t, cache_);
+    }
+    float nt = NormalizedTime();
+    auto behaviours = s.behaviours;
+    for (StateBehaviour* b : behaviours) b->OnStateUpdate(nt);
+}
+
+void Animator::OnEnable() { world().animation().Add(this); }
+void Animator::OnDisable() { world().animation().Remove(this); }
+
+// ---- AnimationSystem ----------------------------------------------------------------------------
+
+void AnimationSystem::Add(Component* c) {
+    auto it = std::lower_bound(list_.begin(), list_.end(), c,
+                               [](Component* a, Component* b) { return a->Serial() < b->Serial(); });
+    if (it == list_.end() || *it != c) list_.insert(it, c);
+}
+
+void AnimationSystem::Remove(Component* c) { std::erase(list_, c); }
+
+void AnimationSystem::Step(const Clock& clock) {
+    auto snapshot = list_;
+    for (Component* c : snapshot) {
+        if (std::find(list_.begin(), list_.end(), c) == list_.end() || !c->Alive()) continue;
+        if (auto* p = dynamic_cast<AnimationPlayer*>(c)) p->Advance(clock.deltaTime);
+        else if (auto* a = dynamic_cast<Animator*>(c)) a->Advance(clock.deltaTime);
+    }
+}
+
+}  // namespace vt

@@ -1,0 +1,49 @@
+#include "platform/Event.h"
+
+#include <algorithm>
+
+namespace vt {
+
+Subscription Event::Subscribe(std::function<void()> listener) {
+    auto entry = std::make_shared<Listener>(Listener{std::move(listener), {}, false});
+    listeners_.push_back(entry);
+    Subscription s;
+    s.id_ = entry;
+    return s;
+}
+
+Subscription Event::Subscribe(const Object* owner, std::function<void()> listener) {
+    auto entry = std::make_shared<Listener>(Listener{std::move(listener), owner->Life(), true});
+    listeners_.push_back(entry);
+    Subscription s;
+    s.id_ = entry;
+    return s;
+}
+
+void Event::Unsubscribe(Subscription& subscription) {
+    auto target = subscription.id_.lock();
+    subscription.id_.reset();
+    if (!target) return;
+    auto it = std::find(listeners_.begin(), listeners_.end(), std::static_pointer_cast<Listener>(target));
+    if (it != listeners_.end()) listeners_.erase(it);
+}
+
+bool Event::HasListeners() const {
+    return std::any_of(listeners_.begin(), listeners_.end(),
+                       [](const auto& l) { return !l->owned || !l->owner.expired(); });
+}
+
+void Event::Raise() {
+    if (observer_) observer_();
+    // Drop listeners whose owner died, then dispatch over a snapshot.
+    std::erase_if(listeners_, [](const auto& l) { return l->owned && l->owner.expired(); });
+    if (listeners_.empty()) return;
+    auto snapshot = listeners_;
+    for (auto& l : snapshot) {
+        // The snapshot keeps a listener removed mid-dispatch, but never one whose owner is gone.
+        if (l->owned && l->owner.expired()) continue;
+        l->fn();
+    }
+}
+
+}  // namespace vt

@@ -1,0 +1,53 @@
+// Identity and lifetime for everything that lives in the scene. An Object carries a life
+// token; Ref<T> is a weak handle that resolves to null once its object has been destroyed,
+// which is what lets tweens, sequences, delayed calls and events never touch freed memory.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+namespace vt {
+
+class Object {
+public:
+    Object() : life_(std::make_shared<char>(0)), serial_(NextSerial()) {}
+    Object(const Object&) : Object() {}  // a copy is a new object with its own life
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object() = default;
+
+    bool Alive() const { return life_ != nullptr; }
+    std::weak_ptr<char> Life() const { return life_; }
+    // Creation order: stable across runs, used wherever "scene order" must be reproducible.
+    uint64_t Serial() const { return serial_; }
+
+protected:
+    // Ends the object's life for every weak handle; memory is reclaimed separately.
+    void EndLife() { life_.reset(); }
+
+private:
+    static uint64_t NextSerial() {
+        static uint64_t next = 0;
+        return ++next;
+    }
+    std::shared_ptr<char> life_;
+    uint64_t serial_;
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(T* p) : ptr_(p), life_(p ? p->Life() : std::weak_ptr<char>()) {}  // NOLINT: implicit on purpose
+    T* Get() const { return ptr_ && !life_.expired() ? ptr_ : nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    // True when it once pointed at something that has since died.
+    bool Expired() const { return ptr_ && life_.expired(); }
+    T* Raw() const { return ptr_; }
+
+private:
+    T* ptr_ = nullptr;
+    std::weak_ptr<char> life_;
+};
+
+}  // namespace vt

@@ -1,0 +1,242 @@
+#include "platform/Scene.h"
+
+#include <algorithm>
+
+#include "platform/World.h"
+
+namespace vt {
+
+// ---- Component --------------------------------------------------------------------------------
+
+Component::~Component() = default;
+
+World& Component::world() const { return node_->world(); }
+
+bool Component::IsActiveAndEnabled() const { return Alive() && node_ && enabled_ && node_->ActiveInHierarchy(); }
+
+void Component::SetEnabled(bool value) {
+    if (enabled_ == value) return;
+    enabled_ = value;
+    if (!node_ || !node_->world().Built() || !node_->ActiveInHierarchy() || !awoken_) return;
+    if (value) {
+        node_->world().Register(this);
+        OnEnable();
+    } else {
+        node_->world().Unregister(this);
+        OnDisable();
+    }
+}
+
+void Component::StartSequence(Sequence sequence) {
+    // Like a game engine's coroutines, sequences only run on active objects.
+    if (!node_ || !node_->ActiveInHierarchy()) return;
+    world().scheduler.Start(this, std::move(sequence));
+}
+void Component::StopAllSequences() { world().scheduler.StopAll(this); }
+void Component::Invoke(std::string name, double delay, std::function<void()> fn) {
+    world().scheduler.Invoke(this, std::move(name), delay, std::move(fn));
+}
+void Component::CancelInvoke(const std::string& name) { world().scheduler.CancelInvoke(this, name); }
+bool Component::IsInvoking(const std::string& name) const { return world().scheduler.IsInvoking(this, name); }
+
+// ---- Node ---------------------------------------------------------------------------------------
+
+Node::Node(World& world, std::string n) : name(std::move(n)), world_(world) {}
+Node::~Node() = default;
+
+Node* Node::CreateChild(std::string childName) {
+    auto child = std::make_unique<Node>(world_, std::move(childName));
+    Node* raw = child.get();
+    raw->parent_ = this;
+    children_.push_back(std::move(child));
+    childView_.push_back(raw);
+    return raw;
+}
+
+int Node::SiblingIndex() const {
+    if (!parent_) return 0;
+    auto& v = parent_->childView_;
+    return int(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+void Node::SetParent(Node* newParent, bool worldPositionStays) {
+    if (!newParent) newParent = &world_.Root();
+    if (newParent == parent_ || newParent == this) return;
+    bool wasActive = ActiveInHierarchy();
+    Affine3 worldM = WorldMatrix();
+    Vec3 worldScale = LossyScale();
+    auto& from = parent_->children_;
+    auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    from.erase(it);
+    std::erase(parent_->childView_, this);
+    parent_ = newParent;
+    newParent->children_.push_back(std::move(self));
+    newParent->childView_.push_back(this);
+    if (worldPositionStays) {
+        Affine3 inv = newParent->WorldMatrix().Inverse();
+        localPosition = inv.Apply(worldM.t);
+        Vec3 ps = newParent->LossyScale();
+        localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                      ps.z != 0 ? worldScale.z / ps.z : 0};
+    }
+    bool nowActive = ActiveInHierarchy();
+    if (wasActive != nowActive) PropagateActivation(nowActive);
+}
+
+Node* Node::Find(std::string_view path) const {
+    const Node* cur = this;
+    while (!path.empty() && cur) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Node* next = nullptr;
+        for (Node* ch : cur->childView_)
+            if (ch->name == part) { next = ch; break; }
+        cur = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<Node*>(cur);
+}
+
+Affine3 Node::WorldMatrix() const {
+    Affine3 m = LocalMatrix();
+    for (const Node* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
+    return m;
+}
+
+Vec3 Node::Position() const {
+    return parent_ ? parent_->WorldMatrix().Apply(localPosition) : localPosition;
+}
+
+void Node::SetPosition(Vec3 world) {
+    localPosition = parent_ ? parent_->WorldMatrix().Inverse().Apply(world) : world;
+}
+
+Vec3 Node::LossyScale() const {
+    Vec3 s = localScale;
+    for (const Node* p = parent_; p; p = p->parent_) s = {s.x * p->localScale.x, s.y * p->localScale.y, s.z * p->localScale.z};
+    return s;
+}
+
+bool Node::ActiveInHierarchy() const {
+    if (!Alive()) return false;
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->activeSelf_) return false;
+    return true;
+}
+
+void Node::SetActive(bool value) {
+    if (activeSelf_ == value) return;
+    bool before = ActiveInHierarchy();
+    activeSelf_ = value;
+    bool after = ActiveInHierarchy();
+    if (before != after) PropagateActivation(after);
+}
+
+void Node::PropagateActivation(bool nowActive) {
+    if (!world_.Built()) return;
+    // Components of this node first, then the children, in order: scene order.
+    if (nowActive) {
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (!ActiveInHierarchy()) return;  // a callback deactivated us again
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->Awake();
+            }
+            if (c->enabled_ && !c->registered_ && ActiveInHierarchy()) {
+                world_.Register(c);
+                c->OnEnable();
+            }
+        }
+        for (size_t i = 0; i < childView_.size(); ++i) {
+            Node* ch = childView_[i];
+            if (ch->activeSelf_ && ActiveInHierarchy()) ch->PropagateActivation(true);
+        }
+    } else {
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (c->registered_) {
+                world_.Unregister(c);
+                c->OnDisable();
+            }
+            world_.scheduler.StopAll(c);
+        }
+        for (size_t i = 0; i < childView_.size(); ++i) {
+            Node* ch = childView_[i];
+            if (ch->activeSelf_) ch->PropagateActivation(false);
+        }
+    }
+}
+
+void Node::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->node_ = this;
+    components_.push_back(std::move(c));
+    if (world_.Built() && ActiveInHierarchy()) {
+        raw->awoken_ = true;
+        raw->Awake();
+        if (raw->enabled_ && !raw->registered_ && raw->Alive() && ActiveInHierarchy()) {
+            world_.Register(raw);
+            raw->OnEnable();
+        }
+    }
+}
+
+void Node::CloneInto(Node* target, CloneMap& map) const {
+    target->localPosition = localPosition;
+    target->localEulerAngles = localEulerAngles;
+    target->localScale = localScale;
+    target->activeSelf_ = activeSelf_;
+    map.Add(this, target);
+    for (auto& c : components_) {
+        auto copy = c->Clone();
+        if (!copy) continue;
+        copy->node_ = target;
+        copy->awoken_ = copy->started_ = copy->registered_ = false;
+        map.Add(c.get(), copy.get());
+        target->components_.push_back(std::move(copy));
+    }
+    for (Node* ch : childView_) ch->CloneInto(target->CreateChild(ch->name), map);
+}
+
+Node* Node::Instantiate(Node* parent) const {
+    if (!parent) parent = &world_.Root();
+    // Build the copy detached (inactive) so no lifecycle runs before references are remapped.
+    Node* copy = parent->CreateChild(name);
+    bool wantActive = activeSelf_;
+    CloneMap map;
+    CloneInto(copy, map);
+    copy->activeSelf_ = false;
+    std::vector<Component*> all;
+    copy->GetComponentsInChildren(all, true);
+    for (Component* c : all) c->RemapReferences(map);
+    if (wantActive) copy->SetActive(true);
+    return copy;
+}
+
+void Node::CollectForDestroy() {
+    for (Node* ch : childView_) ch->CollectForDestroy();
+    for (auto& c : components_) {
+        if (c->awoken_) c->OnDestroy();
+        world_.scheduler.StopAll(c.get());
+        world_.scheduler.CancelAllInvokes(c.get());
+        c->EndLife();
+    }
+    EndLife();
+}
+
+void Node::Destroy() {
+    if (!Alive() || !parent_) return;
+    if (ActiveInHierarchy()) SetActive(false);
+    CollectForDestroy();
+    auto& from = parent_->children_;
+    auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    from.erase(it);
+    std::erase(parent_->childView_, this);
+    parent_ = nullptr;
+    world_.Bury(std::move(self));
+}
+
+}  // namespace vt

@@ -1,0 +1,189 @@
+// The scene graph: nodes with a name, a parent, children, a transform, activity and
+// components. Components get the lifecycle the game is written against: creation (Awake),
+// enable/disable, first activation (Start), per-frame Update and LateUpdate, focus, destroy.
+// Nodes are owned by their parent; Destroy ends their life at once and frees them after the frame.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/Sequence.h"
+#include "platform/Transform.h"
+
+namespace vt {
+
+class Node;
+class World;
+
+// Maps objects of a template subtree to their copies while cloning.
+class CloneMap {
+public:
+    template <class T>
+    T* Remap(T* p) const {
+        if (!p) return p;
+        auto it = map_.find(static_cast<const Object*>(p));
+        return it == map_.end() ? p : static_cast<T*>(const_cast<Object*>(it->second));
+    }
+    template <class T>
+    void RemapInPlace(T*& p) const { p = Remap(p); }
+    template <class T>
+    void RemapInPlace(std::vector<T*>& v) const {
+        for (auto& p : v) p = Remap(p);
+    }
+    void Add(const Object* from, const Object* to) { map_[from] = to; }
+
+private:
+    std::unordered_map<const Object*, const Object*> map_;
+};
+
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    ~Component() override;
+
+    Node* node() const { return node_; }
+    World& world() const;
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    bool IsActiveAndEnabled() const;
+
+    // Timed sequences and delayed calls owned by this component; they end with it.
+    void StartSequence(Sequence sequence);
+    void StopAllSequences();
+    void Invoke(std::string name, double delaySeconds, std::function<void()> fn);
+    void CancelInvoke(const std::string& name);
+    bool IsInvoking(const std::string& name) const;
+
+    // Cloning: copy-construct, then point references into the template at the copies.
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+    virtual void RemapReferences(const CloneMap&) {}
+
+    // Messages from the engine's systems: a clip event without a bound function, and the
+    // start of a trigger contact.
+    virtual void OnAnimationEvent(const std::string&) {}
+    virtual void OnTriggerEnter2D(class Collider2D*) {}
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnApplicationFocus(bool) {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class Node;
+    friend class World;
+    Node* node_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool registered_ = false;  // in the world's per-frame list
+};
+
+// Gives a component a Clone() by copy construction.
+template <class Derived, class Base = Component>
+class Cloneable : public Base {
+public:
+    using Base::Base;
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+};
+
+class Node : public Object {
+public:
+    Node(World& world, std::string name);
+    ~Node() override;
+    Node(const Node&) = delete;
+
+    std::string name;
+    World& world() const { return world_; }
+
+    // Hierarchy.
+    Node* Parent() const { return parent_; }
+    const std::vector<Node*>& Children() const { return childView_; }
+    Node* CreateChild(std::string childName);
+    // Re-parents; with worldPositionStays the world position, rotation and scale are kept.
+    void SetParent(Node* newParent, bool worldPositionStays = true);
+    // Finds a descendant by a path of names separated by '/'.
+    Node* Find(std::string_view path) const;
+    int SiblingIndex() const;
+
+    // Transform.
+    Vec3 localPosition;
+    Vec3 localEulerAngles;
+    Vec3 localScale{1, 1, 1};
+    Affine3 LocalMatrix() const { return Affine3::TRS(localPosition, localEulerAngles, localScale); }
+    Affine3 WorldMatrix() const;
+    Vec3 Position() const;
+    void SetPosition(Vec3 world);
+    Vec3 LossyScale() const;
+
+    // Activity.
+    bool ActiveSelf() const { return activeSelf_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool value);
+
+    // Components.
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        Attach(std::move(c));
+        return raw;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (auto* p = GetComponent<T>(); p && (includeInactive || ActiveInHierarchy())) return p;
+        for (Node* ch : childView_)
+            if (includeInactive || ch->ActiveSelf())
+                if (auto* p = ch->GetComponentInChildren<T>(includeInactive)) return p;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = true) const {
+        if (auto* p = GetComponent<T>()) out.push_back(p);
+        for (Node* ch : childView_)
+            if (includeInactive || ch->ActiveSelf()) ch->GetComponentsInChildren<T>(out, includeInactive);
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    // Clones this subtree with its components under `parent` (components must be Cloneable).
+    Node* Instantiate(Node* parent) const;
+    // Ends the subtree's life now (disable, OnDestroy, every handle expires); memory is freed
+    // after the current frame so that code still on the stack stays valid.
+    void Destroy();
+
+private:
+    friend class World;
+    friend class Component;
+    void Attach(std::unique_ptr<Component> c);
+    void PropagateActivation(bool nowActive);
+    void CloneInto(Node* target, CloneMap& map) const;
+    void CollectForDestroy();
+
+    World& world_;
+    Node* parent_ = nullptr;
+    std::vector<std::unique_ptr<Node>> children_;
+    std::vector<Node*> childView_;
+    std::vector<std::unique_ptr<Component>> components_;
+    bool activeSelf_ = true;
+};
+
+}  // namespace vt

@@ -1,0 +1,19 @@
+// 3D affine transforms for the scene graph: a 3x3 linear part and a translation.
+// Euler angles are degrees, applied z first, then x, then y, as the scene's authors expect.
+#pragma once
+#include "platform/Math.h"
+
+namespace vt {
+
+struct Affine3 {
+    float m[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    Vec3 t;
+
+    static Affine3 TRS(Vec3 translation, Vec3 eulerDegrees, Vec3 scale);
+    Affine3 operator*(const Affine3& o) const;
+    Vec3 Apply(Vec3 p) const;        // point
+    Vec3 ApplyVector(Vec3 v) const;  // direction, no translation
+    Affine3 Inverse() const;
+};
+
+}  // namespace vt

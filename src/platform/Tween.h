@@ -1,0 +1,143 @@
+// The tweening engine: animates floats, vectors and colours through a getter and a setter,
+// or a node's transform, over time. A fluent handle configures a tween right after it is made;
+// it starts at the next tween step. Tweens are bound to a target object and die with it.
+// Default easing is quadratic ease-out; the scaled clock is the default clock.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace vt {
+
+class Clock;
+class Node;
+
+enum class Ease { OutQuad, Linear, InQuad, InOutQuad, OutExpo, OutBack, InBack, OutQuint, InOutQuint, OutCubic, InOutSine };
+float Evaluate(Ease ease, float t);
+
+enum class LoopType { Restart, Yoyo, Incremental };
+
+struct TweenData;
+
+class TweenHandle {
+public:
+    TweenHandle() = default;
+    explicit TweenHandle(std::shared_ptr<TweenData> d) : d_(std::move(d)) {}
+
+    TweenHandle& SetEase(Ease e);
+    TweenHandle& SetEase(std::function<float(float)> curve);  // a custom curve over [0, 1]
+    TweenHandle& SetDelay(float seconds);
+    TweenHandle& SetLoops(int loops, LoopType type = LoopType::Restart);  // -1: forever
+    TweenHandle& SetRelative(bool relative = true);
+    TweenHandle& SetUpdate(bool realTime);  // true: runs on the real-time clock
+    TweenHandle& SetId(std::string id);
+    TweenHandle& SetTarget(const Object* target);
+    TweenHandle& OnUpdate(std::function<void()> fn);
+    TweenHandle& OnComplete(std::function<void()> fn);
+    TweenHandle& OnKill(std::function<void()> fn);
+
+    void Kill(bool complete = false);
+    void Pause();
+    void Play();
+    bool IsActive() const;
+    bool IsPlaying() const;
+
+private:
+    std::shared_ptr<TweenData> d_;
+};
+
+class TweenEngine {
+public:
+    explicit TweenEngine(const Clock& clock) : clock_(clock) {}
+    ~TweenEngine();
+
+    // N floats through a getter and setter (N = 1..4).
+    TweenHandle Make(const Object* target, int n, std::function<void(float*)> get,
+                     std::function<void(const float*)> set, const float* end, float duration);
+
+    int Kill(const Object* target, bool complete = false);
+    int Kill(const std::string& id, bool complete = false);
+    void KillAll();
+    int Pause(const std::string& id);
+    int Play(const std::string& id);
+    bool Exists(const std::string& id) const;     // alive, paused or not
+    bool IsPlaying(const std::string& id) const;  // alive and not paused
+    int Count() const;
+
+    // Advances the tweens of one clock (scaled or real).
+    void Step(bool realTime);
+
+    void KillTween(TweenData& t, bool complete);
+
+private:
+    const Clock& clock_;
+    std::vector<std::shared_ptr<TweenData>> tweens_;
+    int depth_ = 0;
+};
+
+// Static entry points, after the way the game speaks of animations.
+namespace Tweens {
+TweenHandle Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float end,
+                  float duration);
+TweenHandle Vector(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
+                   float duration);
+TweenHandle Vector2(const Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
+                    float duration);
+TweenHandle Colour(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color end,
+                   float duration);
+
+TweenHandle Move(Node* node, Vec3 end, float duration);
+TweenHandle MoveX(Node* node, float end, float duration);
+TweenHandle MoveY(Node* node, float end, float duration);
+TweenHandle LocalMove(Node* node, Vec3 end, float duration);
+TweenHandle LocalMoveX(Node* node, float end, float duration);
+TweenHandle LocalMoveY(Node* node, float end, float duration);
+TweenHandle LocalMoveZ(Node* node, float end, float duration);
+TweenHandle LocalRotate(Node* node, Vec3 endEuler, float duration);
+// Adds `delta` degrees about the local axes (continuous, e.g. a turning gear).
+TweenHandle LocalRotateAdd(Node* node, Vec3 delta, float duration);
+TweenHandle Scale(Node* node, Vec3 end, float duration);
+TweenHandle Scale(Node* node, float end, float duration);
+
+// Any object with a public `Color color` member (sprite renderers, images, texts).
+template <class T>
+TweenHandle ColorTo(T* r, Color end, float duration) {
+    return Colour(r, [r] { return r->color; }, [r](Color c) { r->color = c; }, end, duration);
+}
+template <class T>
+TweenHandle Fade(T* r, float alpha, float duration) {
+    return Float(r, [r] { return r->color.a; }, [r](float a) { r->color.a = a; }, alpha, duration);
+}
+// Any object with `float fillAmount` (filled images).
+template <class T>
+TweenHandle FillAmount(T* r, float end, float duration) {
+    return Float(r, [r] { return r->fillAmount; }, [r](float v) { r->fillAmount = v; }, end, duration);
+}
+// Any object with `Vec2 anchoredPosition` (rectangle elements).
+template <class T>
+TweenHandle AnchorPos(T* r, Vec2 end, float duration) {
+    return Vector2(r, [r] { return r->anchoredPosition; }, [r](Vec2 v) { r->anchoredPosition = v; }, end, duration);
+}
+// Any object with `float value` (sliders); any object with `float alpha` (group alpha).
+template <class T>
+TweenHandle Value(T* r, float end, float duration) {
+    return Float(r, [r] { return r->value; }, [r](float v) { r->SetValue(v); }, end, duration);
+}
+template <class T>
+TweenHandle Alpha(T* r, float end, float duration) {
+    return Float(r, [r] { return r->alpha; }, [r](float v) { r->alpha = v; }, end, duration);
+}
+
+int Kill(const Object* target, bool complete = false);
+int Kill(const std::string& id, bool complete = false);
+int Pause(const std::string& id);
+int Play(const std::string& id);
+bool Exists(const std::string& id);
+bool IsPlaying(const std::string& id);
+}  // namespace Tweens
+
+}  // namespace vt

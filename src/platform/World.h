@@ -1,0 +1,86 @@
+// The world: one running game. Owns the scene root, the clocks, input, camera, the
+// scheduler, the tweens, the animation players, the trigger contacts and the services,
+// and runs the frame in a fixed order so that every run is reproducible:
+//   input -> Start/Update -> sequences and delayed calls -> animation -> tweens (scaled, real)
+//   -> trigger contacts -> LateUpdate -> (the app draws) -> destroyed nodes are freed.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "platform/Prefs.h"
+#include "platform/Random.h"
+#include "platform/Services.h"
+#include "platform/Scene.h"
+#include "platform/Sequence.h"
+#include "platform/Tween.h"
+
+namespace vt {
+
+class AnimationSystem;
+class Physics2D;
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+
+    // The world being run; the game's static entry points reach the engine through it.
+    static World& Current();
+    static bool HasCurrent();
+
+    Node& Root() { return *root_; }
+    Node* CreateNode(std::string name, Node* parent = nullptr);
+
+    // Runs creation (Awake, then OnEnable) for everything active, in scene order. Before this,
+    // adding components runs no lifecycle; afterwards additions run it at once.
+    void BuildScene();
+    bool Built() const { return built_; }
+
+    // One frame of `realDelta` seconds.
+    void Step(double realDelta);
+    // Application focus, delivered at the start of the next frame.
+    void QueueFocus(bool focused);
+
+    // Hook for the app: runs after LateUpdate, before destroyed nodes are freed.
+    std::function<void()> onFrameEnd;
+
+    Clock clock;
+    Input input;
+    Screen screen;
+    Camera camera;
+    Scheduler scheduler{clock};
+    TweenEngine tweens{clock};
+    Random random{1};
+    // The stored preferences and the outside services; the app points these at real or
+    // recording implementations before the scene is built. By default, an in-memory store.
+    Prefs* prefs = &memoryPrefs_;
+    Services services;
+    AnimationSystem& animation() { return *animation_; }
+    Physics2D& physics() { return *physics_; }
+
+private:
+    friend class Node;
+    friend class Component;
+    void Register(Component* c);
+    void Unregister(Component* c);
+    void Bury(std::unique_ptr<Node> node);
+
+    Prefs memoryPrefs_;
+    std::unique_ptr<Node> root_;
+    std::unique_ptr<AnimationSystem> animation_;
+    std::unique_ptr<Physics2D> physics_;
+    std::map<uint64_t, Component*> active_;  // active-and-enabled components by creation order
+    std::vector<std::unique_ptr<Node>> graveyard_;
+    std::vector<bool> focusQueue_;
+    bool built_ = false;
+    World* previous_ = nullptr;
+};
+
+inline World& W() { return World::Current(); }
+
+}  // namespace vt

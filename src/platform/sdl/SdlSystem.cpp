@@ -1,0 +1,1 @@
+// SDL start-up shared by window and offscreen rendering.
