@@ -1,0 +1,29 @@
+// The player's level (stored), the level's finish score and its start speed.
+#pragma once
+#include "flow/Speed_SO.h"
+#include "platform/Scene.h"
+
+namespace Vantrel {
+
+class LevelManager : public vt::Component {
+public:
+    LevelManager() { instance = this; }
+    ~LevelManager() override { if (instance == this) instance = nullptr; }
+
+    static inline LevelManager* instance = nullptr;
+    static inline int level = 1;
+    static inline int finishScore = 0;
+    Speed_SO* speedData = nullptr;  // scene
+
+    static int GetFinishScore();
+    float GetStartSpeed() const;
+    static void LevelFinished();
+
+    static int FinishScoreFor(int level);
+    static void ResetStatics() { instance = nullptr; level = 1; finishScore = 0; }
+
+protected:
+    void Awake() override;
+};
+
+}  // namespace Vantrel

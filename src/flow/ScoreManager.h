@@ -1,0 +1,36 @@
+// The run's score, the high score and the score grade (both stored).
+#pragma once
+#include "platform/Event.h"
+#include "platform/Renderers.h"
+#include "platform/Scene.h"
+
+namespace Vantrel {
+
+class ScoreManager : public vt::Component {
+public:
+    ScoreManager() { instance = this; }
+    ~ScoreManager() override { if (instance == this) instance = nullptr; }
+
+    static inline vt::Event event_score_updated;  // raised before the points are added
+    static inline int score = 0;
+    static inline int highScore = 0;
+    static inline int scoreGrade = 0;
+    vt::TextMesh* txt_score = nullptr;  // scene (the HUD's score text)
+
+    static void AddScore(int value);
+    static void ResetScore();
+    static void CheckHighScore();
+    static void ResetStatics() { instance = nullptr; event_score_updated.Clear(); score = highScore = scoreGrade = 0; }
+
+protected:
+    void Awake() override;
+
+private:
+    static inline ScoreManager* instance = nullptr;
+    void _addScore(int value);
+    void _resetScore();
+    void _checkHighScore();
+    void ShowScore();
+};
+
+}  // namespace Vantrel

@@ -1,0 +1,36 @@
+// Colour arithmetic for building palettes: HSV in and out, mixing, lightening and darkening,
+// and the one conversion between the painter's float colours and the 8-bit pixels it writes.
+// Every function keeps the input's alpha unless it says otherwise.
+#pragma once
+#include "platform/Math.h"
+#include "platform/render/Image.h"
+
+namespace vt {
+
+// Hue in degrees [0, 360), saturation and value in [0, 1].
+struct Hsv {
+    float h = 0, s = 0, v = 0, a = 1;
+};
+
+// Any hue is accepted and wrapped (-30 is 330); s and v are clamped to [0, 1].
+Color FromHsv(float hueDegrees, float saturation, float value, float alpha = 1);
+Color FromHsv(Hsv hsv);
+Hsv ToHsv(Color c);
+
+// a at t = 0, b at t = 1, every channel (alpha too) interpolated; t is clamped.
+Color Mix(Color a, Color b, float t);
+// Moves the colour towards white / black by amount in [0, 1].
+Color Lighten(Color c, float amount);
+Color Darken(Color c, float amount);
+// Mixes the colour's RGB towards tint's RGB by amount; alpha stays the colour's.
+Color Tint(Color c, Color tint, float amount);
+// Rotates the hue by the given degrees, keeping saturation and value.
+Color ShiftHue(Color c, float degrees);
+// Scales the HSV saturation (0 gives grey, 1 leaves it, above 1 intensifies up to full).
+Color Saturate(Color c, float factor);
+
+// Channels are clamped to [0, 1] and rounded to the nearest 8-bit step.
+Rgba8 ToRgba8(Color c);
+Color FromRgba8(Rgba8 p);
+
+}  // namespace vt

@@ -1,0 +1,49 @@
+// Small components around the ball: the bounce clip's moments, the end of a skin's jump,
+// the shadow that follows the ball's height, and an empty gravity placeholder.
+#pragma once
+#include "platform/Animation.h"
+#include "platform/Event.h"
+#include "platform/Scene.h"
+
+namespace Vantrel {
+
+class PlayerManager;
+
+class Ball : public vt::Component {
+public:
+    PlayerManager* class_playerManager = nullptr;
+    void OnTop();
+    void OnPreGround();
+    void OnGround();
+    void StartJumpeComplete();
+
+protected:
+    void OnAnimationEvent(const std::string& name) override;
+};
+
+class AnimatorEvent : public vt::StateBehaviour {
+public:
+    static inline vt::Event event_skin_jump_end;
+    void OnStateUpdate(float normalizedTime) override;
+    static void ResetStatics() { event_skin_jump_end.Clear(); }
+
+private:
+    bool canInvoke = false;
+};
+
+class Shadow : public vt::Component {
+public:
+    vt::Node* ball = nullptr;  // scene: whose height the shadow reads
+    float delta = 0.12f;
+
+protected:
+    void Awake() override { Follow(); }
+    void Update() override { Follow(); }
+
+private:
+    void Follow();
+};
+
+class GravityController : public vt::Component {};
+
+}  // namespace Vantrel
