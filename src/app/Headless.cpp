@@ -1,1 +1,214 @@
-// The headless runner lives here.
+#include "app/Headless.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "app/Autoplay.h"
+#include "app/GameSession.h"
+#include "flow/AttemptManager.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "flow/ScoreManager.h"
+#include "lanes/Lane.h"
+#include "lanes/LanesManager.h"
+#include "obstacles/BoostersManager.h"
+#include "platform/Trace.h"
+#include "player/PlayerManager.h"
+#include "services/Monetization_System.h"
+#include "skins/SkinsManager.h"
+
+namespace Vantrel::app {
+
+namespace {
+
+// Every game-wide event, by the name the trace gives it.
+std::vector<std::pair<const char*, vt::Event*>> GameEvents() {
+    return {
+        {"GameManager.event_player_dead", &GameManager::event_player_dead},
+        {"GameManager.event_level_complete", &GameManager::event_level_complete},
+        {"GameManager.event_glass_breaked", &GameManager::event_glass_breaked},
+        {"GameManager.event_perfect_hit", &GameManager::event_perfect_hit},
+        {"GameManager.event_perfect_reset", &GameManager::event_perfect_reset},
+        {"GameManager.event_perfect_reach", &GameManager::event_perfect_reach},
+        {"ScoreManager.event_score_updated", &ScoreManager::event_score_updated},
+        {"LanesManager.event_color_changed", &LanesManager::event_color_changed},
+        {"Lane.event_final_lane_broken", &Lane::event_final_lane_broken},
+        {"PlayerManager.event_on_collision", &PlayerManager::event_on_collision},
+        {"PlayerManager.event_on_finish_collision", &PlayerManager::event_on_finish_collision},
+        {"PlayerManager.event_on_revive", &PlayerManager::event_on_revive},
+        {"PlayerManager.event_on_finish_lane_collision", &PlayerManager::event_on_finish_lane_collision},
+        {"BoostersManager.event_claimed_breaker", &BoostersManager::event_claimed_breaker},
+        {"SkinsManager.event_ornament_changed", &SkinsManager::event_ornament_changed},
+        {"Monetization_System.OnReward", &Monetization_System::OnReward},
+        {"Monetization_System.OnRewardFail", &Monetization_System::OnRewardFail},
+    };
+}
+
+// Writes trace lines stamped with the simulated real time, one flushed line each.
+class TraceWriter {
+public:
+    TraceWriter(std::ostream& out, const vt::World& world) : out_(out), world_(world) {}
+
+    // `members` is "\"ev\":...,..." without braces.
+    void Write(const std::string& members) {
+        char stamp[48];
+        std::snprintf(stamp, sizeof stamp, "{\"t\":%.3f,", world_.clock.realtimeSinceStartup);
+        out_ << stamp << members << "}\n";
+        out_.flush();
+    }
+    // A whole JSON object from a recording service.
+    void WriteObject(const std::string& object) {
+        if (object.size() >= 2 && object.front() == '{') Write(object.substr(1, object.size() - 2));
+    }
+
+private:
+    std::ostream& out_;
+    const vt::World& world_;
+};
+
+std::string EvOf(const std::string& members) {
+    // members start with "ev":"<name>"
+    size_t q1 = members.find('"', 5);
+    size_t q2 = q1 == std::string::npos ? q1 : members.find('"', q1 + 1);
+    return q2 == std::string::npos ? std::string() : members.substr(q1 + 1, q2 - q1 - 1);
+}
+
+}  // namespace
+
+int RunHeadless(const Options& o) {
+    // Everything that can be wrong with the input is found before the preferences are opened.
+    std::vector<ScriptEvent> script;
+    if (o.script) {
+        std::string text;
+        if (*o.script == "-") {
+            text.assign(std::istreambuf_iterator<char>(std::cin), {});
+        } else {
+            std::ifstream in(*o.script, std::ios::binary);
+            if (!in) {
+                std::cerr << "vantrel: cannot read script file '" << *o.script << "'\n";
+                return 2;
+            }
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        std::string error;
+        auto parsed = ParseScript(text, &error);
+        if (!parsed) {
+            std::cerr << "vantrel: " << error << "\n";
+            return 2;
+        }
+        script = std::move(*parsed);
+    }
+    std::ofstream traceFile;
+    if (o.trace) {
+        traceFile.open(*o.trace, std::ios::binary | std::ios::trunc);
+        if (!traceFile) {
+            std::cerr << "vantrel: cannot write trace file '" << *o.trace << "'\n";
+            return 2;
+        }
+    }
+    std::ostream& traceOut = o.trace ? static_cast<std::ostream&>(traceFile) : std::cout;
+
+    vt::Prefs prefs = vt::Prefs::OpenFile(o.prefs ? std::filesystem::path(*o.prefs) : vt::Prefs::DefaultPath());
+    auto session = std::make_unique<GameSession>(o, std::move(prefs));
+    vt::World& world = session->world;
+    TraceWriter writer(traceOut, world);
+    Autoplay bot(o.autoplay, o.loseAt, *session->scene, world);
+
+    bool stopped = false;
+    int levelsFinished = 0;
+    auto emit = [&](const std::string& members) {
+        if (stopped) return;
+        writer.Write(members);
+        std::string ev = EvOf(members);
+        bot.OnTraceEvent(ev);
+        if (ev == "GameManager.PlayerFinishComplete") ++levelsFinished;
+        if (o.until && ev == *o.until) stopped = true;
+    };
+    vt::SetTraceSink([&](const vt::TraceLine& line) { emit(line.Members()); });
+    for (auto& [name, event] : GameEvents()) {
+        std::string n = name;
+        event->SetRaiseObserver([&emit, n] { emit("\"ev\":\"" + n + "\""); });
+    }
+    session->prefs.SetWriteObserver([&](const std::string& key, const vt::Prefs::Value& v) {
+        vt::TraceLine line("prefs");
+        line.Add("key", key);
+        if (std::holds_alternative<int>(v)) line.Add("value", std::get<int>(v));
+        else line.Add("value", std::get<std::string>(v));
+        emit(line.Members());
+    });
+    auto object = [&](const std::string& json) {
+        if (json.size() >= 2) emit(json.substr(1, json.size() - 2));
+    };
+    session->services.analytics.observer = [&](const vt::AnalyticsRecord& r) { object(vt::ToJson(r)); };
+    session->services.leaderboard.observer = [&](const vt::LeaderboardRecord& r) {
+        if (r.call == vt::LeaderboardRecord::Call::ReportScore) object(vt::ToJson(r));
+    };
+    session->services.vibration.observer = [&](const vt::VibrationRecord& r) { object(vt::ToJson(r)); };
+    session->services.urls.observer = [&](const vt::UrlRecord& r) { object(vt::ToJson(r)); };
+
+    session->Build();
+
+    const double dt = 1.0 / double(o.fps);
+    size_t next = 0;
+    bool quit = false;
+    bool autostarted = !o.autostart;
+    int64_t frames = 0;
+    while (!stopped && !quit) {
+        double frameEnd = world.clock.realtimeSinceStartup + dt;
+        if (frameEnd > o.duration + 1e-9) break;
+        // Script lines whose time falls within this frame are this frame's input.
+        while (next < script.size() && script[next].t <= frameEnd + 1e-9) {
+            const ScriptEvent& e = script[next++];
+            switch (e.kind) {
+                case ScriptEvent::Kind::Pointer: {
+                    vt::PointerPhase phase = e.pointer == "down" ? vt::PointerPhase::Down
+                                             : e.pointer == "up" ? vt::PointerPhase::Up
+                                                                 : vt::PointerPhase::Move;
+                    world.input.QueuePointer(phase, {float(e.x), float(e.y)});
+                    break;
+                }
+                case ScriptEvent::Kind::Focus: world.QueueFocus(e.flag); break;
+                case ScriptEvent::Kind::Key: world.input.QueueKey(e.text[0]); break;
+                case ScriptEvent::Kind::Quit: quit = true; break;
+                case ScriptEvent::Kind::Press:
+                case ScriptEvent::Kind::Toggle:
+                case ScriptEvent::Kind::Ad:
+                    // The screens that own buttons, toggles and ads are not in the game yet.
+                    emit(vt::TraceLine("unhandled").Add("line", e.line).Members());
+                    break;
+            }
+        }
+        if (quit) break;
+        bot.BeforeFrame();
+        session->Step();
+        ++frames;
+        if (!autostarted) {
+            // The play button, pressed once the menu has built the stack.
+            autostarted = true;
+            GameManager::StartGame();
+        }
+        if (o.levels && levelsFinished >= *o.levels) break;
+    }
+
+    stopped = false;
+    emit(vt::TraceLine("summary")
+             .Add("level", LevelManager::level)
+             .Add("score", ScoreManager::score)
+             .Add("highScore", ScoreManager::highScore)
+             .Add("attempts", AttemptManager::attempts)
+             .Add("levelsFinished", levelsFinished)
+             .Add("frames", (long long)frames)
+             .Members());
+    vt::SetTraceSink({});
+    for (auto& [name, event] : GameEvents()) event->SetRaiseObserver({});
+    session.reset();
+    return 0;
+}
+
+}  // namespace Vantrel::app

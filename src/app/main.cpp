@@ -1,1 +1,27 @@
-int main() { return 0; }
+// Vantrel: the desktop game, or with --headless the runner that plays the scene without a
+// display and prints a trace.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/Headless.h"
+#include "app/Options.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = Vantrel::app::ParseOptions(args, &error);
+    if (!options) {
+        std::cerr << "vantrel: " << error << "\n";
+        return 2;
+    }
+    if (options->help) {
+        std::cout << Vantrel::app::Usage();
+        return 0;
+    }
+    if (options->headless) return Vantrel::app::RunHeadless(*options);
+    // The window comes with the desktop front end; until then the game runs headless.
+    std::cerr << "vantrel: the desktop window is not built yet; running headless\n";
+    options->headless = true;
+    return Vantrel::app::RunHeadless(*options);
+}

@@ -1,1 +1,524 @@
-// The scene is built here.
+#include "content/GameScene.h"
+
+#include <cmath>
+#include <string>
+
+#include "backgrounds/Backgrounds.h"
+#include "content/Art.h"
+#include "content/Clips.h"
+#include "content/SceneValues.h"
+#include "effects/Effects.h"
+#include "flow/AttemptManager.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "flow/ScoreManager.h"
+#include "lanes/Lane.h"
+#include "lanes/LaneBeams.h"
+#include "lanes/LaneGears.h"
+#include "lanes/LanesManager.h"
+#include "obstacles/Block.h"
+#include "obstacles/BoostersManager.h"
+#include "obstacles/Booster_Breaker.h"
+#include "obstacles/Glass.h"
+#include "platform/Animation.h"
+#include "platform/Physics.h"
+#include "platform/Renderers.h"
+#include "player/Ball.h"
+#include "player/Controller.h"
+#include "player/PlayerManager.h"
+#include "services/AnalyticsManager.h"
+#include "services/Monetization_System.h"
+#include "settings/Settings.h"
+#include "settings/SoundManager.h"
+#include "skins/Challenges.h"
+#include "skins/Container.h"
+#include "skins/SkinsManager.h"
+#include "tutorial/TutorialController.h"
+#include "ui/Menus.h"
+
+namespace Vantrel::content {
+
+using vt::Color;
+using vt::Node;
+using vt::SpriteRenderer;
+using vt::Vec3;
+
+void ResetAllStatics() {
+    GameManager::ResetStatics();
+    LevelManager::ResetStatics();
+    AttemptManager::ResetStatics();
+    ScoreManager::ResetStatics();
+    LanesManager::ResetStatics();
+    Lane::ResetStatics();
+    BoostersManager::ResetStatics();
+    PlayerManager::ResetStatics();
+    Controller::ResetStatics();
+    AnimatorEvent::ResetStatics();
+    TutorialController::ResetStatics();
+    GlassTutorial::ResetStatics();
+    Container::ResetStatics();
+    SkinsManager::ResetStatics();
+    Settings::ResetStatics();
+    SoundManager::ResetStatics();
+    VibrationManager::ResetStatics();
+    ExplosionManager::ResetStatics();
+    PerfectTextManager::ResetStatics();
+    CoinManager::ResetStatics();
+    BackgroundManager::ResetStatics();
+    MenuManager::ResetStatics();
+    ResumeManager::ResetStatics();
+    AnalyticsManager::ResetStatics();
+    Monetization_System::ResetStatics();
+}
+
+namespace {
+
+SpriteRenderer* AddSprite(Node* n, const vt::SpriteRef& sprite, Color color, int order) {
+    auto* sr = n->AddComponent<SpriteRenderer>();
+    sr->sprite = sprite;
+    sr->color = color;
+    sr->sortingOrder = order;
+    return sr;
+}
+
+}  // namespace
+
+void GameScene::FitCamera(vt::World& w) {
+    w.camera.position = {0, 0, -10};
+    w.camera.orthographicSize = w.camera.Aspect(w.screen) < kTallAspect ? kCameraSizeTall : kCameraSize;
+}
+
+GameScene::GameScene(vt::World& w) : world(w) {
+    ResetAllStatics();
+    FitCamera(w);
+    Node* root = &w.Root();
+    BuildSystems(root);
+    BuildLaneTemplates();
+    BuildBackgrounds(root);
+
+    lanesParent = w.CreateNode("LanesParent");
+    lanesParent->localPosition = {0, kParentsRestY, 0};
+    lanesContainer = lanesParent->CreateChild("LanesContainer");
+    lanes->tr_lanesContainer = lanesContainer;
+    for (int i = 0; i < 4; ++i) lanes->obj_sampleLanes[size_t(i)] = laneTemplates[size_t(i)];
+    lanes->v3_lanePosAdd = {0, kLanePitch, 0};
+    lanes->moveEase = kMoveEase;
+    lanes->class_backgrounds = backgrounds;
+
+    Node* finish = w.CreateNode("FinishEffect");
+    finish->localPosition = {0, -1.0f, 0};
+    auto* ps = finish->AddComponent<vt::ParticleSystem>();
+    ps->playOnAwake = true;
+    ps->burstCount = 80;
+    ps->startSpeedMin = 4;
+    ps->startSpeedMax = 11;
+    ps->spreadDegrees = 120;
+    ps->gravity = 9;
+    ps->startLifetimeMin = 1.2f;
+    ps->startLifetimeMax = 2.2f;
+    ps->startSizeMin = 0.15f;
+    ps->startSizeMax = 0.35f;
+    ps->startRotationMax = 180;
+    ps->angularSpeedMax = 360;
+    ps->sprite = GetArt().shard;
+    ps->sortingOrder = 200;
+    finish->SetActive(false);
+    lanes->ps_finish = ps;
+
+    BuildPlayer(root);
+    BuildBooster(root);
+    BuildTutorial(root);
+
+    gameManager->tr_lanesParent = lanesParent;
+    gameManager->tr_playerParent = playerParent;
+}
+
+GameScene::~GameScene() {
+    // Components die with the world; the statics must not outlive this scene.
+    ResetAllStatics();
+}
+
+// ---- Systems ----------------------------------------------------------------------------------
+
+void GameScene::BuildSystems(Node* root) {
+    Node* sys = root->CreateChild("Systems");
+    // Creation order matters: the settings come first, everything else reads what they set.
+    sys->CreateChild("Settings")->AddComponent<Settings>();
+
+    auto* level = sys->CreateChild("LevelManager")->AddComponent<LevelManager>();
+    level->speedData = &speedProfile;
+    auto* attempts = sys->CreateChild("AttemptManager")->AddComponent<AttemptManager>();
+    attempts->speedData = &speedProfile;
+    sys->CreateChild("ScoreManager")->AddComponent<ScoreManager>();
+
+    auto* container = sys->CreateChild("Container")->AddComponent<Container>();
+    const Art& art = GetArt();
+    container->_sprite_bricks = art.bricks;
+    container->_sprite_glasses_easy = art.glasses[0];
+    container->_sprite_glasses_normal = art.glasses[1];
+    container->_sprite_glasses_hard = art.glasses[2];
+    container->_sprite_glasses_nightmare = art.glasses[3];
+    container->_sprite_cracks = art.cracks;
+    container->_texture_particles = art.particleTextures;
+    container->_texture_gears = art.gearTextures;
+    for (const Palette& p : art.palettes) {
+        container->_color_ornaments.push_back(p.ornament);
+        container->_color_perfectZone.push_back(p.perfectZone);
+        container->_color_gearShadow.push_back(p.gearShadow);
+        container->_color_reverseBeam.push_back(p.beam);
+    }
+    container->_sprite_ornaments = art.ornaments;
+    container->_sprite_ornaments_box = art.ornamentBoxes;
+    container->_sprite_ornament_finish = art.ornamentFinish;
+    container->_sprite_skins = art.skins;
+    container->_gradient_trails = art.trails;
+
+    lanes = sys->CreateChild("LanesManager")->AddComponent<LanesManager>();
+    sys->CreateChild("SkinsManager")->AddComponent<SkinsManager>();
+    gameManager = sys->CreateChild("GameManager")->AddComponent<GameManager>();
+    boosters = sys->CreateChild("BoostersManager")->AddComponent<BoostersManager>();
+    sys->CreateChild("Challenges")->AddComponent<Challenges>();
+    sys->CreateChild("SoundManager")->AddComponent<SoundManager>();
+    sys->CreateChild("VibrationManager")->AddComponent<VibrationManager>();
+    sys->CreateChild("ExplosionManager")->AddComponent<ExplosionManager>();
+    sys->CreateChild("PerfectTextManager")->AddComponent<PerfectTextManager>();
+    sys->CreateChild("CoinManager")->AddComponent<CoinManager>();
+    sys->CreateChild("ResumeManager")->AddComponent<ResumeManager>();
+    sys->CreateChild("AnalyticsManager")->AddComponent<AnalyticsManager>();
+    sys->CreateChild("Monetization_System")->AddComponent<Monetization_System>();
+    sys->CreateChild("GameplayMenu")->AddComponent<GameplayMenu>();
+    sys->CreateChild("PerfectCounter")->AddComponent<PerfectCounter>();
+    sys->CreateChild("MenuManager")->AddComponent<MenuManager>();
+    controller = sys->CreateChild("Controller")->AddComponent<Controller>();
+    controller->deltaRate = kDeltaRate;
+    controller->moveSpeed = kMoveSpeed;
+    controller->minX = kMinX;
+    controller->maxX = kMaxX;
+    controller->screenPoint = kScreenPoint;
+    // Control starts switched off; the run flow turns it on.
+    controller->SetEnabled(false);
+}
+
+// ---- Lane templates ---------------------------------------------------------------------------
+
+void GameScene::BuildLaneTemplates() {
+    templates = world.CreateNode("Templates");
+    templates->SetActive(false);
+    for (int d = 0; d < 4; ++d) laneTemplates[size_t(d)] = BuildLaneTemplate(d);
+}
+
+Node* GameScene::BuildLaneTemplate(int difficulty) {
+    const Art& art = GetArt();
+    const LaneTemplateValues& v = kLaneTemplates[size_t(difficulty)];
+    const float h = kLaneHeight;
+    const float blockX = v.paneWidth / 2 + kBlockWidth / 2;
+
+    Node* laneNode = templates->CreateChild("Lane_" + std::to_string(difficulty));
+    auto* lane = laneNode->AddComponent<Lane>();
+    laneNode->AddComponent<vt::SortingGroup>();
+    lane->punchLeft = kPunchLeft;
+    lane->punchRight = kPunchRight;
+    lane->punchSpeed = kPunchSpeed;
+    lane->punchEase = kPunchEase;
+    lane->crackShiftDelta = kCrackShiftDelta;
+
+    // Shadow under the working lane.
+    Node* shadow = laneNode->CreateChild("Shadow");
+    shadow->localPosition = {0, -h / 2 - 0.12f, 0};
+    AddSprite(shadow, art.laneShadow, Color::White(), -2);
+    shadow->SetActive(false);
+    lane->obj_shadow = shadow;
+
+    // The pane.
+    Node* glassNode = laneNode->CreateChild("Glass");
+    auto* glass = glassNode->AddComponent<Glass>();
+    auto* glassCol = glassNode->AddComponent<vt::Collider2D>();
+    glassCol->size = {v.paneWidth, h};
+    glass->col_this = glassCol;
+    glass->difficulty = Difficulty(difficulty);
+    glass->perfectZone = v.perfectZone;
+    glass->class_parentLane = lane;
+    glass->sr_glass = AddSprite(glassNode, art.glasses[size_t(difficulty)][0], Color::White(), 1);
+    glass->sr_glass->size = {v.paneWidth, h};
+    Node* clone = laneNode->CreateChild("GlassExplosion");
+    glass->sr_glassExplosionClone = AddSprite(clone, art.glasses[size_t(difficulty)][0], Color::White(), 1);
+    glass->sr_glassExplosionClone->size = {v.paneWidth, h};
+    clone->SetActive(false);
+    Node* zone = glassNode->CreateChild("PerfectZone");
+    zone->localPosition = {0, h / 2 - 0.06f, 0};
+    glass->sr_perfectZone = AddSprite(zone, art.perfectZone, Color::White(), 2);
+    glass->sr_perfectZone->size = {v.perfectZone * 2, 0.12f};
+    glass->sr_perfectZone->SetEnabled(false);  // shown when the lane becomes the working lane
+    lane->class_break = glass;
+
+    // The side blocks.
+    auto makeBlock = [&](const char* name, float x, bool left) {
+        Node* n = laneNode->CreateChild(name);
+        n->localPosition = {x, 0, 0};
+        auto* block = n->AddComponent<Block>();
+        auto* col = n->AddComponent<vt::Collider2D>();
+        col->size = {kBlockWidth, h};
+        block->col_this = col;
+        block->class_parentLane = lane;
+        block->sr_this = AddSprite(n, art.bricks[0], Color::White(), 0);
+        block->sr_this->size = {kBlockWidth, h};
+        block->sr_this->flipX = !left;
+        block->sr_this->material.SetFloat("_Fill", 1);
+        Node* alter = n->CreateChild("Alter");
+        block->sr_alter = AddSprite(alter, art.bricks[0], Color::White(), 0);
+        block->sr_alter->size = {kBlockWidth, h};
+        block->sr_alter->flipX = !left;
+        block->sr_alter->material.SetFloat("_Fill", 0);
+        Node* orn = n->CreateChild("Ornament");
+        orn->localPosition = {left ? kBlockWidth / 2 - 0.7f : -kBlockWidth / 2 + 0.7f, h / 2 + 0.18f, 0};
+        block->sr_ornament = AddSprite(orn, nullptr, Color::White(), 3);
+        return std::make_pair(n, block);
+    };
+    auto [leftNode, leftBlock] = makeBlock("BlockLeft", -blockX, true);
+    auto [rightNode, rightBlock] = makeBlock("BlockRight", blockX, false);
+    lane->tr_block_left = leftNode;
+    lane->tr_block_right = rightNode;
+    lane->class_block_left = leftBlock;
+    lane->class_block_right = rightBlock;
+    lane->col_block_left = leftBlock->col_this;
+    lane->col_block_right = rightBlock->col_this;
+
+    // Crack mark shown where a lost ball hit a block.
+    Node* crack = laneNode->CreateChild("Crack");
+    crack->localPosition = {0, h / 2 - 0.3f, 0};
+    lane->sr_crack = AddSprite(crack, art.cracks[0], Color::White(), 4);
+    crack->SetActive(false);
+    lane->obj_crack = crack;
+
+    // Break effects.
+    Node* explode = laneNode->CreateChild("Explode");
+    auto* shards = explode->AddComponent<vt::ParticleSystem>();
+    shards->sprite = art.shard;
+    shards->startSpeedMin = 2;
+    shards->startSpeedMax = 7;
+    shards->gravity = 14;
+    shards->startLifetimeMin = 0.5f;
+    shards->startLifetimeMax = 0.9f;
+    shards->startSizeMin = 0.12f;
+    shards->startSizeMax = 0.3f;
+    shards->startRotationMax = 180;
+    shards->angularSpeedMax = 540;
+    shards->sortingOrder = 5;
+    auto* gp = explode->AddComponent<GlassParticles>();
+    gp->system = shards;
+    for (int i = 0; i < 9; ++i) gp->positions.push_back({(i - 4) * v.paneWidth / 9.0f, (i % 3 - 1) * 0.2f, 0});
+    explode->SetActive(false);
+    lane->ps_explode = shards;
+    auto makeDissolve = [&](float x) {
+        Node* n = laneNode->CreateChild("Dissolve");
+        n->localPosition = {x, 0, 0};
+        auto* p = n->AddComponent<vt::ParticleSystem>();
+        p->sprite = art.softDot;
+        p->burstCount = 40;
+        p->boxSize = {kBlockWidth * 0.6f, h};
+        p->startSpeedMin = 0.5f;
+        p->startSpeedMax = 2.5f;
+        p->startLifetimeMin = 0.3f;
+        p->startLifetimeMax = 0.7f;
+        p->startSizeMin = 0.1f;
+        p->startSizeMax = 0.3f;
+        p->sortingOrder = 5;
+        return p;
+    };
+    lane->ps_DissolveLeft = makeDissolve(-blockX + kBlockWidth * 0.2f);
+    lane->ps_DissolveRight = makeDissolve(blockX - kBlockWidth * 0.2f);
+
+    // Gears at the screen edges (shown only on moving lanes).
+    Node* gearsNode = laneNode->CreateChild("Gears");
+    auto* gears = gearsNode->AddComponent<LaneGears>();
+    Node* gearsObj = gearsNode->CreateChild("Visual");
+    gears->obj_gears = gearsObj;
+    auto makeHousing = [&](const char* name) {
+        Node* housing = gearsObj->CreateChild(name);
+        AddSprite(housing, art.gearHousing, Color::White(), 6);
+        return housing;
+    };
+    gears->tr_left = makeHousing("Left");
+    gears->tr_right = makeHousing("Right");
+    auto makeGear = [&](Node* housing, const char* name, const vt::SpriteRef& sprite, Vec3 at, Node** gear,
+                        Node** shadowOut) {
+        Node* sh = housing->CreateChild(std::string(name) + "Shadow");
+        sh->localPosition = at + Vec3{0.08f, -0.08f, 0};
+        gears->sr_shadows.push_back(AddSprite(sh, sprite, Color::White(), 7));
+        Node* g = housing->CreateChild(name);
+        g->localPosition = at;
+        gears->mat_gears.push_back(AddSprite(g, sprite, Color::White(), 8));
+        *gear = g;
+        *shadowOut = sh;
+    };
+    makeGear(gears->tr_left, "Big", art.gearBig, {0.35f, 0, 0}, &gears->tr_leftBigGear, &gears->tr_leftBigGearShadow);
+    makeGear(gears->tr_left, "Small", art.gearSmall, {0.95f, 0.35f, 0}, &gears->tr_leftSmallGear,
+             &gears->tr_leftSmallGearShadow);
+    makeGear(gears->tr_right, "Big", art.gearBig, {-0.35f, 0, 0}, &gears->tr_rightBigGear,
+             &gears->tr_rightBigGearShadow);
+    makeGear(gears->tr_right, "Small", art.gearSmall, {-0.95f, 0.35f, 0}, &gears->tr_rightSmallGear,
+             &gears->tr_rightSmallGearShadow);
+    gearsObj->SetActive(false);
+    lane->class_gears = gears;
+
+    // Beams at the screen edges.
+    Node* beamsNode = laneNode->CreateChild("Beams");
+    auto* beams = beamsNode->AddComponent<LaneBeams>();
+    auto makeBeam = [&](const char* name) {
+        Node* b = beamsNode->CreateChild(name);
+        auto* sr = AddSprite(b, art.beam, Color::White().WithAlpha(0), 9);
+        (void)sr;
+        auto* anim = b->AddComponent<vt::Animator>();
+        anim->AddState({"Idle", BeamClip(0), 1, {}});
+        anim->AddState({"Short", BeamClip(1), 1, {}});
+        anim->AddState({"Full", BeamClip(2), 1, {}});
+        anim->Play("Idle");
+        return std::make_pair(b, anim);
+    };
+    auto [bl, al] = makeBeam("Left");
+    auto [br, ar] = makeBeam("Right");
+    beams->tr_left = bl;
+    beams->tr_right = br;
+    beams->animator_leftBeam = al;
+    beams->animator_rightBeam = ar;
+    lane->class_reversingBeams = beams;
+    return laneNode;
+}
+
+// ---- Player -----------------------------------------------------------------------------------
+
+void GameScene::BuildPlayer(Node* root) {
+    const Art& art = GetArt();
+    carrier = root->CreateChild("PlayerCarrier");
+    controller->obj_drag = carrier;
+    playerParent = carrier->CreateChild("PlayerParent");
+    playerParent->localPosition = {0, kParentsRestY, 0};
+
+    Node* shadowNode = playerParent->CreateChild("BallShadow");
+    AddSprite(shadowNode, art.softDot, Color::Hex(0x000000, 0.35f), 20);
+
+    ball = playerParent->CreateChild("Ball");
+    ball->localPosition = {0, kBallRestY, 0};
+    auto* col = ball->AddComponent<vt::Collider2D>();
+    col->size = {kBallRadius * 2, kBallRadius * 2};
+    col->isBody = true;
+    auto* trail = ball->AddComponent<vt::TrailRenderer>();
+    trail->time = 0.25f;
+    trail->width = kBallRadius * 1.6f;
+    trail->sortingOrder = 29;
+
+    player = root->CreateChild("PlayerManager")->AddComponent<PlayerManager>();
+    player->speedData = &speedProfile;
+    player->obj_player = ball;
+    player->tr_player = ball;
+    player->tr_playerParent = playerParent;
+    player->class_trail = trail;
+    player->curve_trail_normal = [](float t) { return 1 - t; };
+    player->curve_trail_perfect = [](float t) { return 1.6f * (1 - t * t); };
+    // The dying fall: a small hop, then down, as if the ball were knocked off the block.
+    player->curve_dying = [](float t) { return t < 0.2f ? -0.25f * std::sin(t / 0.2f * 3.14159265f) : (t - 0.2f) / 0.8f * ((t - 0.2f) / 0.8f); };
+
+    auto* anim = ball->AddComponent<vt::AnimationPlayer>();
+    anim->AddClip(PlayerStartClip());
+    anim->AddClip(PlayerJumpClip());
+    player->anim_player = anim;
+    auto* hooks = ball->AddComponent<Ball>();
+    hooks->class_playerManager = player;
+
+    for (int s = 0; s < 9; ++s) {
+        Node* skin = ball->CreateChild("Skin_" + std::to_string(s));
+        AddSprite(skin, art.skins[size_t(s)], Color::White(), 30);
+        auto* animator = skin->AddComponent<vt::Animator>();
+        for (auto& state : SkinStates()) animator->AddState(state);
+        skin->SetActive(false);
+        player->obj_skins.push_back(skin);
+    }
+    Node* circle = ball->CreateChild("PerfectCircle");
+    player->sr_perfectCircle = AddSprite(circle, art.perfectCircle, Color::White(), 28);
+    Node* line = playerParent->CreateChild("PerfectLine");
+    line->localPosition = {0, kBallGroundY + 2.5f, 0};
+    player->sr_perfectLine = AddSprite(line, art.perfectLine, Color::White().WithAlpha(0), 27);
+
+    auto* shadow = shadowNode->AddComponent<Shadow>();
+    shadow->ball = ball;
+    shadow->delta = kShadowDelta;
+
+    Node* tutorialAnim = playerParent->CreateChild("TutorialDemo");
+    auto* demo = tutorialAnim->AddComponent<vt::AnimationPlayer>();
+    for (int n = 1; n <= 5; ++n) demo->AddClip(TutorialDemoClip(n));
+    tutorialAnim->SetActive(false);
+    player->anim_tutorial = demo;
+}
+
+// ---- Booster ----------------------------------------------------------------------------------
+
+void GameScene::BuildBooster(Node* root) {
+    const Art& art = GetArt();
+    Node* parent = root->CreateChild("Boosters");
+    parent->localPosition = {0, kBoosterParentY, 0};
+    Node* b = parent->CreateChild("BreakerBooster");
+    booster = b->AddComponent<Booster_Breaker>();
+    auto* trigger = b->AddComponent<vt::Collider2D>();
+    trigger->size = {kBoosterTriggerSize, kBoosterTriggerSize};
+    trigger->isTrigger = true;
+    booster->class_parent = boosters;
+    boosters->class_boosterBreaker = booster;
+    Node* aura = b->CreateChild("Aura");
+    booster->sr_aura = AddSprite(aura, art.boosterAura, Color::White(), 40);
+    Node* visual = b->CreateChild("Visual");
+    AddSprite(visual, art.boosterCore, Color::White(), 41);
+    booster->obj_visualBooster = visual;
+    Node* ring = b->CreateChild("Circle");
+    booster->sr_circle = AddSprite(ring, art.boosterRing, Color::White(), 42);
+    Node* burst = b->CreateChild("Particles");
+    auto* ps = burst->AddComponent<vt::ParticleSystem>();
+    ps->sprite = art.softDot;
+    ps->burstCount = 30;
+    ps->startSpeedMin = 2;
+    ps->startSpeedMax = 6;
+    ps->startLifetimeMin = 0.3f;
+    ps->startLifetimeMax = 0.6f;
+    ps->sortingOrder = 43;
+    booster->ps_particles = ps;
+    for (const Palette& p : art.palettes) booster->clr_aura.push_back(p.aura);
+    b->SetActive(false);
+}
+
+// ---- Tutorial ---------------------------------------------------------------------------------
+
+void GameScene::BuildTutorial(Node* root) {
+    const Art& art = GetArt();
+    Node* t = root->CreateChild("Tutorial");
+    tutorial = t->AddComponent<TutorialController>();
+    tutorial->class_player = player;
+    Node* silhouette = t->CreateChild("GlassSilhouette");
+    AddSprite(silhouette, art.glassSilhouette, Color::White().WithAlpha(0.5f), 50)->SetEnabled(false);
+    auto* silAnim = silhouette->AddComponent<vt::AnimationPlayer>();
+    silAnim->AddClip(SilhouetteClip("Tutorial_1_glass"));
+    silAnim->AddClip(SilhouetteClip("Tutorial_2_glass"));
+    silhouette->SetActive(false);
+    tutorial->obj_glassSilhouette = silhouette;
+    tutorial->anim_glassSilhouette = silAnim;
+    Node* fade = t->CreateChild("Fade");
+    // The dim overlay stays off: the marker and the hand are guidance enough.
+    tutorial->sr_fade = AddSprite(fade, art.white, Color::Hex(0x000000, 0.25f), 100);
+    tutorial->sr_fade->SetEnabled(false);
+
+    Node* marker = root->CreateChild("TutorialMarker");
+    tutorialMarker = marker->AddComponent<GlassTutorial>();
+    tutorialMarker->sr_this = AddSprite(marker, art.tutorialMarker, Color::White(), 3);
+}
+
+// ---- Backgrounds ------------------------------------------------------------------------------
+
+void GameScene::BuildBackgrounds(Node* root) {
+    Node* bgRoot = root->CreateChild("Backgrounds");
+    bgRoot->AddComponent<BackgroundManager>();
+    for (int c = 0; c < 9; ++c) {
+        auto* bg = bgRoot->CreateChild("Background_" + std::to_string(c))->AddComponent<Background>();
+        bg->colorIndex = c;
+        backgrounds.push_back(bg);
+    }
+}
+
+}  // namespace Vantrel::content

@@ -118,19 +118,23 @@ float AnimationPlayer::Speed(const std::string& clip) const {
 }
 
 bool AnimationPlayer::Fire(const AnimationClip& clip, float from, float to, bool inclusiveFrom, uint64_t gen) {
-    for (const ClipEvent& ev : clip.events) {
-        bool hit = inclusiveFrom ? (ev.time >= from && ev.time <= to) : (ev.time > from && ev.time <= to);
-        if (!hit) continue;
-        if (ev.fn) {
-            ev.fn();
+    // Events fire in time order whatever order the clip lists them in.
+    std::vector<const ClipEvent*> due;
+    for (const ClipEvent& ev : clip.events)
+        if (inclusiveFrom ? (ev.time >= from && ev.time <= to) : (ev.time > from && ev.time <= to)) due.push_back(&ev);
+    std::stable_sort(due.begin(), due.end(), [](const ClipEvent* a, const ClipEvent* b) { return a->time < b->time; });
+    for (const ClipEvent* ev : due) {
+        if (ev->fn) {
+            ev->fn();
         } else {
-            std::vector<Component*> comps;
+            std::vector<Ref<Component>> comps;
             for (auto& c : node()->Components()) comps.push_back(c.get());
-            for (Component* c : comps)
-                if (c->Alive()) c->OnAnimationEvent(ev.name);
+            for (auto& c : comps)
+                if (c) c->OnAnimationEvent(ev->name);
         }
-        // The event may have stopped this player, played another clip or killed us.
-        if (!Alive() || gen != generation_) return false;
+        // The event may have stopped this player, played another clip, switched us off or
+        // destroyed us: the rest of this advance belongs to no one any more.
+        if (!Alive() || gen != generation_ || !IsActiveAndEnabled()) return false;
     }
     return true;
 }
@@ -167,6 +171,8 @@ void AnimationPlayer::Advance(float dt) {
     SampleClip(*clip, node(), to, cache_);
     Fire(*clip, from, to, inclusive, gen);
 }
+
+void AnimationPlayer::RemapReferences(const CloneMap&) { cache_.clear(); }
 
 void AnimationPlayer::OnEnable() { world().animation().Add(this); }
 void AnimationPlayer::OnDisable() { world().animation().Remove(this); }
@@ -215,6 +221,14 @@ void Animator::Advance(float dt) {
     float nt = NormalizedTime();
     auto behaviours = s.behaviours;
     for (StateBehaviour* b : behaviours) b->OnStateUpdate(nt);
+}
+
+void Animator::RemapReferences(const CloneMap& map) {
+    cache_.clear();
+    for (State& s : states_)
+        for (StateBehaviour*& b : s.behaviours)
+            if (auto* obj = dynamic_cast<Object*>(b))
+                if (auto* copy = dynamic_cast<StateBehaviour*>(map.Remap(obj))) b = copy;
 }
 
 void Animator::OnEnable() { world().animation().Add(this); }

@@ -68,6 +68,8 @@ public:
     float Speed(const std::string& clip) const;
 
     void Advance(float dt);  // called by the animation system
+    // A copy resolves its curves' paths anew under its own node.
+    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnEnable() override;
@@ -114,6 +116,8 @@ public:
     void AddBehaviour(const std::string& state, StateBehaviour* behaviour);
 
     void Advance(float dt);
+    // A copy resolves its curves anew and hears the copies of behaviours that were cloned with it.
+    void RemapReferences(const CloneMap& map) override;
 
 protected:
     void OnEnable() override;

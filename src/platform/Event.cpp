@@ -13,6 +13,7 @@ Subscription Event::Subscribe(std::function<void()> listener) {
 }
 
 Subscription Event::Subscribe(const Object* owner, std::function<void()> listener) {
+    if (!owner) return Subscribe(std::move(listener));
     auto entry = std::make_shared<Listener>(Listener{std::move(listener), owner->Life(), true});
     listeners_.push_back(entry);
     Subscription s;

@@ -18,9 +18,12 @@ void Collider2D::OnEnable() { world().physics().Add(this); }
 void Collider2D::OnDisable() { world().physics().Remove(this); }
 
 void Physics2D::Add(Collider2D* c) {
-    auto& list = c->isTrigger ? triggers_ : bodies_;
-    if (!c->isTrigger && !c->isBody) return;  // static solids take part in no contact
-    if (std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+    // Static solids take part in no contact; a moving trigger is both a trigger and a body.
+    auto add = [c](std::vector<Collider2D*>& list) {
+        if (std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
+    };
+    if (c->isTrigger) add(triggers_);
+    if (c->isBody) add(bodies_);
 }
 
 void Physics2D::Remove(Collider2D* c) {

@@ -1,6 +1,7 @@
 #include "platform/Scene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/World.h"
 
@@ -48,6 +49,7 @@ Node* Node::CreateChild(std::string childName) {
     auto child = std::make_unique<Node>(world_, std::move(childName));
     Node* raw = child.get();
     raw->parent_ = this;
+    raw->destroying_ = destroying_;  // born into a dying subtree: dies with it
     children_.push_back(std::move(child));
     childView_.push_back(raw);
     return raw;
@@ -59,9 +61,23 @@ int Node::SiblingIndex() const {
     return int(std::find(v.begin(), v.end(), this) - v.begin());
 }
 
+bool Node::InSubtreeOf(const Node* ancestor) const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (n == ancestor) return true;
+    return false;
+}
+
+namespace {
+// The angle equal to `a` modulo 360 that lies nearest to `near`, so that re-parenting does not
+// turn 370 degrees into 10 under an unrotated parent.
+float NearestTurn(float a, float near) { return a + 360.0f * std::round((near - a) / 360.0f); }
+}  // namespace
+
 void Node::SetParent(Node* newParent, bool worldPositionStays) {
     if (!newParent) newParent = &world_.Root();
-    if (newParent == parent_ || newParent == this) return;
+    // The root has no parent to leave, a dying node stays where it dies, and a node cannot
+    // become a child of its own subtree.
+    if (!parent_ || destroying_ || newParent == parent_ || newParent->InSubtreeOf(this)) return;
     bool wasActive = ActiveInHierarchy();
     Affine3 worldM = WorldMatrix();
     Vec3 worldScale = LossyScale();
@@ -74,11 +90,15 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     newParent->children_.push_back(std::move(self));
     newParent->childView_.push_back(this);
     if (worldPositionStays) {
-        Affine3 inv = newParent->WorldMatrix().Inverse();
-        localPosition = inv.Apply(worldM.t);
+        Affine3 local = newParent->WorldMatrix().Inverse() * worldM;
+        localPosition = local.t;
         Vec3 ps = newParent->LossyScale();
-        localScale = {ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                      ps.z != 0 ? worldScale.z / ps.z : 0};
+        Vec3 signs{worldScale.x * ps.x, worldScale.y * ps.y, worldScale.z * ps.z};
+        Vec3 euler, scale;
+        local.Decompose(euler, scale, signs);
+        localEulerAngles = {NearestTurn(euler.x, localEulerAngles.x), NearestTurn(euler.y, localEulerAngles.y),
+                            NearestTurn(euler.z, localEulerAngles.z)};
+        localScale = scale;
     }
     bool nowActive = ActiveInHierarchy();
     if (wasActive != nowActive) PropagateActivation(nowActive);
@@ -126,7 +146,7 @@ bool Node::ActiveInHierarchy() const {
 }
 
 void Node::SetActive(bool value) {
-    if (activeSelf_ == value) return;
+    if (activeSelf_ == value || destroying_) return;
     bool before = ActiveInHierarchy();
     activeSelf_ = value;
     bool after = ActiveInHierarchy();
@@ -135,7 +155,14 @@ void Node::SetActive(bool value) {
 
 void Node::PropagateActivation(bool nowActive) {
     if (!world_.Built()) return;
-    // Components of this node first, then the children, in order: scene order.
+    // Components of this node first, then the children, in order: scene order. Callbacks may
+    // add components, destroy or re-parent children, or flip our activity back: components are
+    // walked by index (the list only grows) and children through handles to a copy.
+    std::vector<Ref<Node>> kids(childView_.begin(), childView_.end());
+    auto stillOurs = [this](const Ref<Node>& r) {
+        Node* ch = r.Get();
+        return ch && ch->parent_ == this && ch->activeSelf_ ? ch : nullptr;
+    };
     if (nowActive) {
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
@@ -144,27 +171,28 @@ void Node::PropagateActivation(bool nowActive) {
                 c->awoken_ = true;
                 c->Awake();
             }
-            if (c->enabled_ && !c->registered_ && ActiveInHierarchy()) {
+            if (c->enabled_ && !c->registered_ && c->Alive() && ActiveInHierarchy()) {
                 world_.Register(c);
                 c->OnEnable();
             }
         }
-        for (size_t i = 0; i < childView_.size(); ++i) {
-            Node* ch = childView_[i];
-            if (ch->activeSelf_ && ActiveInHierarchy()) ch->PropagateActivation(true);
+        for (auto& r : kids) {
+            if (!ActiveInHierarchy()) return;
+            if (Node* ch = stillOurs(r)) ch->PropagateActivation(true);
         }
     } else {
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
+            if (ActiveInHierarchy()) return;  // a callback activated us again
             if (c->registered_) {
                 world_.Unregister(c);
                 c->OnDisable();
             }
             world_.scheduler.StopAll(c);
         }
-        for (size_t i = 0; i < childView_.size(); ++i) {
-            Node* ch = childView_[i];
-            if (ch->activeSelf_) ch->PropagateActivation(false);
+        for (auto& r : kids) {
+            if (ActiveInHierarchy()) return;
+            if (Node* ch = stillOurs(r)) ch->PropagateActivation(false);
         }
     }
 }
@@ -202,33 +230,57 @@ void Node::CloneInto(Node* target, CloneMap& map) const {
 
 Node* Node::Instantiate(Node* parent) const {
     if (!parent) parent = &world_.Root();
-    // Build the copy detached (inactive) so no lifecycle runs before references are remapped.
-    Node* copy = parent->CreateChild(name);
-    bool wantActive = activeSelf_;
+    // Build the copy detached and inactive, so that no lifecycle runs before references are
+    // remapped and the copy never shows up inside the subtree being copied.
+    auto holder = std::make_unique<Node>(world_, name);
+    Node* copy = holder.get();
     CloneMap map;
     CloneInto(copy, map);
+    bool wantActive = copy->activeSelf_;
     copy->activeSelf_ = false;
     std::vector<Component*> all;
     copy->GetComponentsInChildren(all, true);
     for (Component* c : all) c->RemapReferences(map);
+    copy->parent_ = parent;
+    if (parent->destroying_) copy->MarkDestroying();
+    parent->children_.push_back(std::move(holder));
+    parent->childView_.push_back(copy);
     if (wantActive) copy->SetActive(true);
     return copy;
 }
 
+void Node::MarkDestroying() {
+    destroying_ = true;
+    for (Node* ch : childView_) ch->MarkDestroying();
+}
+
 void Node::CollectForDestroy() {
-    for (Node* ch : childView_) ch->CollectForDestroy();
-    for (auto& c : components_) {
+    // Nothing in the subtree can leave it now (SetParent and Destroy refuse dying nodes), but
+    // callbacks may still add children or components: both lists are walked by index, and
+    // children added by our own components' OnDestroy are collected after them.
+    size_t next = 0;
+    auto collectChildren = [&] {
+        for (; next < childView_.size(); ++next) childView_[next]->CollectForDestroy();
+    };
+    collectChildren();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (!c->Alive()) continue;
         if (c->awoken_) c->OnDestroy();
-        world_.scheduler.StopAll(c.get());
-        world_.scheduler.CancelAllInvokes(c.get());
+        world_.Forget(c);
         c->EndLife();
     }
+    collectChildren();
     EndLife();
 }
 
 void Node::Destroy() {
-    if (!Alive() || !parent_) return;
-    if (ActiveInHierarchy()) SetActive(false);
+    if (!Alive() || destroying_ || !parent_) return;
+    MarkDestroying();
+    if (ActiveInHierarchy()) {
+        activeSelf_ = false;
+        PropagateActivation(false);
+    }
     CollectForDestroy();
     auto& from = parent_->children_;
     auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });

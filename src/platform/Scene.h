@@ -176,7 +176,9 @@ private:
     void Attach(std::unique_ptr<Component> c);
     void PropagateActivation(bool nowActive);
     void CloneInto(Node* target, CloneMap& map) const;
+    void MarkDestroying();
     void CollectForDestroy();
+    bool InSubtreeOf(const Node* ancestor) const;
 
     World& world_;
     Node* parent_ = nullptr;
@@ -184,6 +186,7 @@ private:
     std::vector<Node*> childView_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
+    bool destroying_ = false;  // Destroy has begun: re-entrant destroys and re-parenting are ignored
 };
 
 }  // namespace vt

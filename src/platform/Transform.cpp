@@ -1,5 +1,6 @@
 #include "platform/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vt {
@@ -69,6 +70,30 @@ Affine3 Affine3::Inverse() const {
     r.m[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * inv;
     r.t = r.ApplyVector(t) * -1.0f;
     return r;
+}
+
+void Affine3::Decompose(Vec3& e, Vec3& s, Vec3 signs) const {
+    float col[3];
+    for (int j = 0; j < 3; ++j) col[j] = std::sqrt(m[0][j] * m[0][j] + m[1][j] * m[1][j] + m[2][j] * m[2][j]);
+    float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    float sg[3] = {signs.x < 0 ? -1.0f : 1.0f, signs.y < 0 ? -1.0f : 1.0f, signs.z < 0 ? -1.0f : 1.0f};
+    // The mirror count must agree with the determinant; if the hint does not, mirror x alone.
+    if ((sg[0] * sg[1] * sg[2] < 0) != (det < 0)) sg[0] = det < 0 ? -1.0f : 1.0f, sg[1] = sg[2] = 1.0f;
+    s = {col[0] * sg[0], col[1] * sg[1], col[2] * sg[2]};
+    float r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = col[j] > 1e-12f ? m[i][j] / (col[j] * sg[j]) : (i == j ? 1.0f : 0.0f);
+    float sx = std::clamp(-r[1][2], -1.0f, 1.0f);
+    float x = std::asin(sx), y, z;
+    if (std::sqrt(r[1][0] * r[1][0] + r[1][1] * r[1][1]) > 1e-6f) {
+        z = std::atan2(r[1][0], r[1][1]);
+        y = std::atan2(r[0][2], r[2][2]);
+    } else {  // x at +-90 degrees: z and y turn about the same axis; put it all in y
+        z = 0;
+        y = std::atan2(-r[2][0], r[0][0]);
+    }
+    e = {x / kDeg, y / kDeg, z / kDeg};
 }
 
 }  // namespace vt

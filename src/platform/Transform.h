@@ -14,6 +14,10 @@ struct Affine3 {
     Vec3 Apply(Vec3 p) const;        // point
     Vec3 ApplyVector(Vec3 v) const;  // direction, no translation
     Affine3 Inverse() const;
+    // Reads the linear part back as Euler degrees (same order as TRS) and a per-axis scale.
+    // Exact for any TRS with non-zero scale; a sheared matrix gives its nearest such reading.
+    // `scaleSigns` picks which axes carry a mirror when the matrix has one.
+    void Decompose(Vec3& eulerDegrees, Vec3& scale, Vec3 scaleSigns = {1, 1, 1}) const;
 };
 
 }  // namespace vt

@@ -49,7 +49,9 @@ struct TweenData {
     bool relative = false, realTime = false;
     std::function<void()> onUpdate, onComplete, onKill;
     double elapsed = 0;
-    bool started = false, paused = false, killed = false, fresh = true;
+    bool started = false, paused = false, killed = false;
+    bool fresh = false;      // made by a callback during a step: waits for the next frame
+    int64_t bornFrame = 0;
 
     bool TargetDead() const { return hasTarget && targetLife.expired(); }
     float Eased(float t) const { return curve ? curve(std::clamp(t, 0.0f, 1.0f)) : Evaluate(ease, t); }
@@ -123,6 +125,8 @@ TweenHandle TweenEngine::Make(const Object* target, int n, std::function<void(fl
     t->set = std::move(set);
     for (int i = 0; i < t->n; ++i) t->end[i] = end[i];
     t->duration = std::max(0.0f, duration);
+    t->fresh = depth_ > 0;
+    t->bornFrame = clock_.frameCount;
     tweens_.push_back(t);
     TweenHandle h(t);
     h.SetTarget(target);
@@ -163,7 +167,7 @@ int TweenEngine::Kill(const std::string& id, bool complete) {
 }
 void TweenEngine::KillAll() {
     for (auto& t : tweens_) t->killed = true;
-    tweens_.clear();
+    if (depth_ == 0) tweens_.clear();  // a step in progress sweeps them out itself
 }
 int TweenEngine::Pause(const std::string& id) {
     int n = 0;
@@ -191,11 +195,12 @@ int TweenEngine::Count() const {
 
 void TweenEngine::Step(bool realTime) {
     double dt = realTime ? clock_.unscaledDeltaTime : clock_.deltaTime;
-    for (auto& t : tweens_) t->fresh = false;  // tweens made during this step wait for the next
+    ++depth_;
     size_t count = tweens_.size();
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && i < tweens_.size(); ++i) {
         std::shared_ptr<TweenData> t = tweens_[i];
-        if (t->killed || t->fresh || t->realTime != realTime || t->paused) continue;
+        if (t->killed || t->realTime != realTime || t->paused) continue;
+        if (t->fresh && t->bornFrame == clock_.frameCount) continue;
         if (t->TargetDead()) { t->killed = true; continue; }
         t->elapsed += dt;
         if (t->elapsed < t->delay) continue;
@@ -212,7 +217,7 @@ void TweenEngine::Step(bool realTime) {
             }
         }
     }
-    std::erase_if(tweens_, [](const auto& t) { return t->killed; });
+    if (--depth_ == 0) std::erase_if(tweens_, [](const auto& t) { return t->killed; });
 }
 
 // ---- static entry points ----------------------------------------------------------------------
@@ -274,7 +279,12 @@ TweenHandle LocalRotate(Node* n, Vec3 end, float d) {
     return Vector(n, [n] { return n->localEulerAngles; }, [n](Vec3 e) { n->localEulerAngles = e; }, end, d);
 }
 TweenHandle LocalRotateAdd(Node* n, Vec3 delta, float d) {
-    return LocalRotate(n, delta, d).SetRelative(true);
+    // Tweens the amount added so far and applies only its change each step, so the rotation
+    // keeps whatever else turns the node meanwhile (another add, a script, a clip).
+    auto added = std::make_shared<Vec3>();
+    return Vector(
+        n, [added] { *added = {}; return Vec3{}; },
+        [n, added](Vec3 v) { n->localEulerAngles += v - *added; *added = v; }, delta, d);
 }
 TweenHandle Scale(Node* n, Vec3 end, float d) {
     return Vector(n, [n] { return n->localScale; }, [n](Vec3 s) { n->localScale = s; }, end, d);

@@ -76,7 +76,7 @@ public:
 private:
     const Clock& clock_;
     std::vector<std::shared_ptr<TweenData>> tweens_;
-    int depth_ = 0;
+    int depth_ = 0;  // > 0 while a step is walking tweens_: the list must not shrink then
 };
 
 // Static entry points, after the way the game speaks of animations.

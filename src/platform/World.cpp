@@ -58,6 +58,14 @@ void World::Unregister(Component* c) {
     active_.erase(c->Serial());
 }
 
+void World::Forget(Component* c) {
+    if (c->registered_) Unregister(c);
+    scheduler.StopAll(c);
+    scheduler.CancelAllInvokes(c);
+    animation_->Remove(c);
+    if (auto* col = dynamic_cast<Collider2D*>(c)) physics_->Remove(col);
+}
+
 void World::Bury(std::unique_ptr<Node> node) { graveyard_.push_back(std::move(node)); }
 
 void World::QueueFocus(bool focused) { focusQueue_.push_back(focused); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/DateTime.h"
 #include "platform/Input.h"
 #include "platform/Prefs.h"
 #include "platform/Random.h"
@@ -60,6 +61,9 @@ public:
     // recording implementations before the scene is built. By default, an in-memory store.
     Prefs* prefs = &memoryPrefs_;
     Services services;
+    // Local date and time: the machine's, or a fixed start moving on with real time.
+    Calendar calendar;
+    LocalDateTime Now() const { return calendar.Current(clock.realtimeSinceStartup); }
     AnimationSystem& animation() { return *animation_; }
     Physics2D& physics() { return *physics_; }
 
@@ -69,6 +73,8 @@ private:
     void Register(Component* c);
     void Unregister(Component* c);
     void Bury(std::unique_ptr<Node> node);
+    // Drops every reference the world's systems hold to a dying component.
+    void Forget(Component* c);
 
     Prefs memoryPrefs_;
     std::unique_ptr<Node> root_;

@@ -78,6 +78,7 @@ protected:
     void Update() override;
 
 private:
+    void _startJumping();
     void _Die();
     void _Revive();
     void _ReviveForReplay();

@@ -28,11 +28,15 @@ public:
     std::string clip_button = "button";
     int sourceCount = 6;
 
+    // The source the next effect will use.
+    int SourceIndex() const { return sourceIndex; }
+
     static void ResetStatics() { instance = nullptr; isOn = false; }
 
 private:
     static inline SoundManager* instance = nullptr;
     static inline bool isOn = false;
+    void _PlayBreakSound();
     void PlaySound(const std::string& clip, float volume);
     int sourceIndex = 0;
 };

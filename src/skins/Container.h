@@ -48,6 +48,24 @@ public:
 
 protected:
     void Awake() override;
+
+private:
+    // What the lookups read: copies of the scene fields made at creation.
+    static inline std::vector<vt::SpriteRef> sprite_bricks;
+    static inline std::vector<vt::SpriteRef> sprite_glasses_easy, sprite_glasses_normal, sprite_glasses_hard,
+        sprite_glasses_nightmare;
+    static inline std::vector<vt::SpriteRef> sprite_cracks;
+    static inline std::vector<vt::Color> color_ornaments;
+    static inline std::vector<vt::TextureRef> texture_particles;
+    static inline std::vector<vt::Color> color_perfectZone;
+    static inline std::vector<vt::TextureRef> texture_gears;
+    static inline std::vector<vt::Color> color_gearShadow;
+    static inline std::vector<vt::Color> color_reverseBeam;
+    static inline std::vector<vt::SpriteRef> sprite_ornaments;
+    static inline std::vector<vt::SpriteRef> sprite_ornaments_box;
+    static inline vt::SpriteRef sprite_ornament_finish;
+    static inline std::vector<vt::SpriteRef> sprite_skins;
+    static inline std::vector<vt::Gradient> gradient_trails;
 };
 
 }  // namespace Vantrel

@@ -65,6 +65,20 @@ Buffer Oscillate(Wave wave, int frames, uint32_t seed, float phase, FreqAt freqA
 }  // namespace
 
 Buffer Tone(Wave wave, float hz, float seconds, uint32_t seed, float phase) {
+    if (wave == Wave::Sine) return Partial(hz, 1e9f, seconds, phase);  // the phasor is exact and cheaper
+    if (wave == Wave::Saw) {
+        // The pad renders millions of these: a tight loop with the correction only at the edge.
+        Buffer out(Frames(seconds));
+        const float dt = std::clamp(hz, 1.0f, kNyquistGuard) / kRate;
+        float t = phase - std::floor(phase);
+        for (float& v : out) {
+            v = 2.0f * t - 1.0f;
+            if (t < dt || t > 1.0f - dt) v -= PolyBlep(t, dt);
+            t += dt;
+            if (t >= 1.0f) t -= 1.0f;
+        }
+        return out;
+    }
     return Oscillate(wave, Frames(seconds), seed, phase, [hz](int) { return hz; });
 }
 
@@ -76,6 +90,26 @@ Buffer Sweep(Wave wave, float fromHz, float toHz, float seconds, bool exponentia
         return Oscillate(wave, n, seed, 0, [=](int i) { return fromHz * std::exp(logRatio * i / span); });
     }
     return Oscillate(wave, n, seed, 0, [=](int i) { return fromHz + (toHz - fromHz) * i / span; });
+}
+
+Buffer Oscillator(Wave wave, const Buffer& hzPerSample, uint32_t seed) {
+    return Oscillate(wave, static_cast<int>(hzPerSample.size()), seed, 0, [&](int i) { return hzPerSample[i]; });
+}
+
+Buffer Partial(float hz, float t60, float seconds, float phase) {
+    Buffer out(Frames(seconds));
+    if (hz <= 0 || hz >= kNyquistGuard) return out;
+    const double w = 2.0 * 3.141592653589793 * hz / kRate;
+    const double r = std::exp(-6.907755 / (std::max(t60, 1e-4f) * kRate));
+    const double c = r * std::cos(w), s = r * std::sin(w);
+    double re = std::cos(2.0 * 3.141592653589793 * phase), im = std::sin(2.0 * 3.141592653589793 * phase);
+    for (float& v : out) {
+        v = static_cast<float>(im);
+        double nre = re * c - im * s;
+        im = re * s + im * c;
+        re = nre;
+    }
+    return out;
 }
 
 Buffer Noise(float seconds, uint32_t seed) {
@@ -104,26 +138,31 @@ Buffer Fm(float carrierHz, float ratio, float index, float seconds, float indexD
 
 // ------------------------------------------------------------------ envelopes
 
-void ApplyAdsr(Buffer& buf, const Adsr& env, float gateSeconds) {
-    const float a = std::max(env.attack, 1e-4f), d = std::max(env.decay, 1e-4f);
-    const float r = std::max(env.release, 1e-4f), sus = std::clamp(env.sustain, 0.0f, 1.0f);
-    auto held = [&](float t) {
-        if (t < a) return t / a;
-        if (t < a + d) return 1.0f - (1.0f - sus) * (t - a) / d;
+Buffer Envelope(const Adsr& env, float gateSeconds) {
+    const int na = std::max(Frames(env.attack), 1), nd = std::max(Frames(env.decay), 1);
+    const int nr = std::max(Frames(env.release), 1), ng = std::max(Frames(gateSeconds), 0);
+    const float sus = std::clamp(env.sustain, 0.0f, 1.0f);
+    auto held = [&](int i) {
+        if (i < na) return static_cast<float>(i) / na;
+        if (i < na + nd) return 1.0f - (1.0f - sus) * static_cast<float>(i - na) / nd;
         return sus;
     };
-    const float atGate = held(std::max(gateSeconds, 0.0f));
-    for (size_t i = 0; i < buf.size(); ++i) {
-        float t = i / kRate;
-        float level;
-        if (t < gateSeconds) {
-            level = held(t);
-        } else {
-            float x = 1.0f - (t - gateSeconds) / r;
-            level = x > 0 ? atGate * x * x : 0.0f;
-        }
-        buf[i] *= level;
+    Buffer out(ng + nr);
+    for (int i = 0; i < ng; ++i) out[i] = held(i);
+    // Release: a squared ramp from the level at note-off, so the note ends with zero slope.
+    const float atGate = held(ng);
+    for (int j = 0; j < nr; ++j) {
+        float x = 1.0f - static_cast<float>(j) / nr;
+        out[ng + j] = atGate * x * x;
     }
+    return out;
+}
+
+void ApplyAdsr(Buffer& buf, const Adsr& env, float gateSeconds) {
+    const Buffer e = Envelope(env, gateSeconds);
+    const size_t n = std::min(buf.size(), e.size());
+    for (size_t i = 0; i < n; ++i) buf[i] *= e[i];
+    std::fill(buf.begin() + n, buf.end(), 0.0f);
 }
 
 void ApplyDecay(Buffer& buf, float attack, float t60) {
@@ -246,35 +285,107 @@ void Reverb(Buffer& buf, float size, float damping, float wet, float tail) {
     // White noise in comes out at about its own level.
     const float inGain = std::sqrt(1.0f - fb * fb) / std::sqrt(static_cast<float>(kComb.size()));
 
-    Buffer rev(n, 0.0f);
-    Buffer line;
-    for (int len : kComb) {
-        line.assign(len, 0.0f);
-        float store = 0;
-        int idx = 0;
-        for (size_t i = 0; i < n; ++i) {
-            float out = line[idx];
-            store = out * (1.0f - damp) + store * damp;
-            line[idx] = buf[i] * inGain + store * fb;
-            rev[i] += out;
-            if (++idx == len) idx = 0;
-        }
+    // All combs advance together, sample by sample: their feedback loops are independent,
+    // so the processor overlaps them instead of waiting on one loop at a time.
+    constexpr int kCombs = static_cast<int>(kComb.size());
+    std::array<Buffer, kCombs> lines;
+    std::array<float*, kCombs> line;
+    std::array<int, kCombs> idx{};
+    std::array<float, kCombs> store{};
+    for (int c = 0; c < kCombs; ++c) {
+        lines[c].assign(kComb[c], 0.0f);
+        line[c] = lines[c].data();
     }
+    Buffer rev(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const float in = buf[i] * inGain;
+        float sum = 0;
+        for (int c = 0; c < kCombs; ++c) {
+            float out = line[c][idx[c]];
+            store[c] = out * (1.0f - damp) + store[c] * damp;
+            line[c][idx[c]] = in + store[c] * fb;
+            if (++idx[c] == kComb[c]) idx[c] = 0;
+            sum += out;
+        }
+        rev[i] = sum;
+    }
+    Buffer ap;
     for (int len : kAllpass) {
-        line.assign(len, 0.0f);
-        int idx = 0;
+        ap.assign(len, 0.0f);
+        int k = 0;
         for (size_t i = 0; i < n; ++i) {
-            float delayed = line[idx];
+            float delayed = ap[k];
             float in = rev[i];
             rev[i] = delayed - in;
-            line[idx] = in + delayed * 0.5f;
-            if (++idx == len) idx = 0;
+            ap[k] = in + delayed * 0.5f;
+            if (++k == len) k = 0;
         }
     }
     for (size_t i = 0; i < n; ++i) buf[i] += wet * rev[i];
 }
 
 // ------------------------------------------------------------------ levels and assembly
+
+void AddNote(Buffer& dst, int offset, Wave wave, float hz, const Buffer& envelope, float gain, float phase,
+             uint32_t seed) {
+    if (offset < 0 || envelope.empty()) return;
+    const size_t n = envelope.size();
+    if (dst.size() < offset + n) dst.resize(offset + n, 0.0f);
+    float* d = dst.data() + offset;
+    const float* e = envelope.data();
+    if (wave == Wave::Sine) {
+        const double w = 2.0 * 3.141592653589793 * std::clamp(hz, 0.0f, kNyquistGuard) / kRate;
+        const double c = std::cos(w), s = std::sin(w);
+        double re = std::cos(2.0 * 3.141592653589793 * phase), im = std::sin(2.0 * 3.141592653589793 * phase);
+        for (size_t i = 0; i < n; ++i) {
+            d[i] += gain * e[i] * static_cast<float>(im);
+            double nre = re * c - im * s;
+            im = re * s + im * c;
+            re = nre;
+        }
+        return;
+    }
+    const float dt = std::clamp(hz, 1.0f, kNyquistGuard) / kRate;
+    if (wave == Wave::Saw) {
+        // A 32-bit phase that wraps by itself: no carried float dependency per sample.
+        constexpr float kToUnit = 1.0f / 4294967296.0f;
+        const uint32_t inc = static_cast<uint32_t>(static_cast<double>(dt) * 4294967296.0);
+        uint32_t ph = static_cast<uint32_t>((phase - std::floor(phase)) * 4294967296.0);
+        for (size_t i = 0; i < n; ++i, ph += inc) {
+            float t = ph * kToUnit;
+            float v = 2.0f * t - 1.0f;
+            if (t < dt || t > 1.0f - dt) v -= PolyBlep(t, dt);
+            d[i] += gain * e[i] * v;
+        }
+        return;
+    }
+    float t = phase - std::floor(phase);
+    Rng rng(seed);
+    for (size_t i = 0; i < n; ++i) {
+        d[i] += gain * e[i] * WaveAt(wave, t, dt, rng);
+        t += dt;
+        if (t >= 1.0f) t -= 1.0f;
+    }
+}
+
+void AddPartial(Buffer& dst, int offset, float hz, float t60, float gain, float phase, float attack) {
+    if (offset < 0 || hz <= 0 || hz >= kNyquistGuard) return;
+    const int n = Frames(std::max(t60, 1e-4f));
+    const int na = std::min(Frames(attack), n);
+    if (dst.size() < static_cast<size_t>(offset + n)) dst.resize(offset + n, 0.0f);
+    float* d = dst.data() + offset;
+    const double w = 2.0 * 3.141592653589793 * hz / kRate;
+    const double r = std::exp(-6.907755 / (std::max(t60, 1e-4f) * kRate));
+    const double c = r * std::cos(w), s = r * std::sin(w);
+    double re = gain * std::cos(2.0 * 3.141592653589793 * phase), im = gain * std::sin(2.0 * 3.141592653589793 * phase);
+    for (int i = 0; i < n; ++i) {
+        float v = static_cast<float>(im);
+        d[i] += i < na ? v * static_cast<float>(i) / na : v;
+        double nre = re * c - im * s;
+        im = re * s + im * c;
+        re = nre;
+    }
+}
 
 void MixInto(Buffer& dst, const Buffer& src, float gain, int offset) {
     if (offset < 0 || src.empty()) return;

@@ -52,6 +52,11 @@ enum class Wave { Sine, Triangle, Saw, Square, Noise };
 Buffer Tone(Wave wave, float hz, float seconds, uint32_t seed = 1, float phase = 0);
 // A tone whose frequency glides from `fromHz` to `toHz`, exponentially (musical) or linearly.
 Buffer Sweep(Wave wave, float fromHz, float toHz, float seconds, bool exponential = true, uint32_t seed = 1);
+// The general oscillator: one frequency (Hz) per output sample, for vibrato and glides.
+Buffer Oscillator(Wave wave, const Buffer& hzPerSample, uint32_t seed = 1);
+// One mode of a struck object: a sine that starts at `phase` (cycles) and falls by 60 dB
+// in `t60` seconds. Exact and cheap (a rotating phasor), so bells and glass can use dozens.
+Buffer Partial(float hz, float t60, float seconds, float phase = 0);
 // White noise in [-1, 1).
 Buffer Noise(float seconds, uint32_t seed);
 // Two-operator FM: a sine carrier modulated by a sine at carrierHz * ratio. The index
@@ -74,6 +79,8 @@ void ApplyAdsr(Buffer& buf, const Adsr& env, float gateSeconds);
 // A percussive envelope: a linear attack, then an exponential fall that reaches -60 dB
 // after `t60` seconds.
 void ApplyDecay(Buffer& buf, float attack, float t60);
+// The envelope itself, gateSeconds + release long, for rendering many notes alike.
+Buffer Envelope(const Adsr& env, float gateSeconds);
 void FadeIn(Buffer& buf, float seconds);
 void FadeOut(Buffer& buf, float seconds);
 
@@ -141,6 +148,13 @@ void Normalize(Buffer& buf, float peak = 0.9f);
 // Scales to an RMS level in dBFS; when that would push the peak over `maxPeak`, a soft
 // saturator rounds the peaks off instead of clipping them.
 void NormalizeRms(Buffer& buf, float rmsDb, float maxPeak = 0.95f);
+// Renders a note straight into a bus: `wave` at `hz` times `envelope` times `gain`, added
+// from frame `offset` on (dst grows as needed). The music renders hundreds of these.
+void AddNote(Buffer& dst, int offset, Wave wave, float hz, const Buffer& envelope, float gain, float phase = 0,
+             uint32_t seed = 1);
+// Adds a struck mode (see Partial) from `offset`, with a short linear attack so it does
+// not click, until it has faded by 60 dB.
+void AddPartial(Buffer& dst, int offset, float hz, float t60, float gain, float phase = 0, float attack = 0.0015f);
 // Makes a loop of `frames` frames seamless: whatever rang past the end (tails of notes,
 // echo, reverb) is added back onto the beginning, as the next repeat would hear it.
 void FoldLoop(Buffer& buf, int frames);

@@ -1,5 +1,6 @@
 #include "platform/paint/Noise.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vt {
@@ -24,8 +25,9 @@ float Smooth(float t) { return t * t * (3 - 2 * t); }
 float ValueNoise(float x, float y, uint32_t seed) {
     if (!std::isfinite(x) || !std::isfinite(y)) return 0;
     const float fx = std::floor(x), fy = std::floor(y);
-    // Wrapping the lattice keeps huge coordinates defined; the pattern repeats every 2^24 cells.
-    const int32_t ix = int32_t(std::fmod(fx, 16777216.0f)), iy = int32_t(std::fmod(fy, 16777216.0f));
+    // Clamping keeps the int conversion defined for huge coordinates (which float cannot
+    // resolve into cells anyway).
+    const int32_t ix = int32_t(std::clamp(fx, -1e9f, 1e9f)), iy = int32_t(std::clamp(fy, -1e9f, 1e9f));
     const float tx = Smooth(x - fx), ty = Smooth(y - fy);
     const float a = Lattice(ix, iy, seed), b = Lattice(ix + 1, iy, seed);
     const float c = Lattice(ix, iy + 1, seed), d = Lattice(ix + 1, iy + 1, seed);

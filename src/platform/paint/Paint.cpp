@@ -98,6 +98,31 @@ Color Paint::PremultipliedAt(Vec2 p) const {
     return opacity_ == 1 ? c : c * opacity_;
 }
 
+void Paint::PremultipliedRow(int x, int y, int n, Color* out) const {
+    const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+    switch (kind_) {
+        case Kind::Linear: {
+            // t moves by a constant step along a row.
+            const float t0 = (px - p0_.x) * d_.x + (py - p0_.y) * d_.y;
+            for (int i = 0; i < n; ++i) out[i] = Stops(t0 + float(i) * d_.x);
+            break;
+        }
+        case Kind::Radial: {
+            const float dy = py - p0_.y;
+            for (int i = 0; i < n; ++i) {
+                const float dx = px + float(i) - p0_.x;
+                out[i] = Stops(std::sqrt(dx * dx + dy * dy) * d_.x);
+            }
+            break;
+        }
+        default:
+            for (int i = 0; i < n; ++i) out[i] = PremultipliedAt({px + float(i), py});
+            return;
+    }
+    if (opacity_ != 1)
+        for (int i = 0; i < n; ++i) out[i] = out[i] * opacity_;
+}
+
 Color Paint::At(Vec2 p) const { return Unpremultiply(PremultipliedAt(p)); }
 
 }  // namespace vt

@@ -35,6 +35,8 @@ public:
     Color At(Vec2 p) const;
     // At(p) premultiplied, the form the painter composites with.
     Color PremultipliedAt(Vec2 p) const;
+    // PremultipliedAt for the n pixel centres (x + 0.5 + i, y + 0.5), i in [0, n).
+    void PremultipliedRow(int x, int y, int n, Color* out) const;
     // Scales the paint's alpha everywhere.
     Paint WithOpacity(float opacity) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace vt::paint_detail {
 
@@ -87,8 +88,7 @@ void FillPolygon(const Shape& s, Region r, Scratch& sc, RowSink& sink) {
         }
         const int i0 = std::clamp(int(std::floor(lo)), 0, n), i1 = std::clamp(int(std::ceil(hi)) + 1, 0, n);
         if (i0 >= i1) continue;
-        float run = 0;
-        for (int i = 0; i < i0; ++i) run += sc.diff[size_t(i)];
+        float run = 0;  // diff is zero left of i0: every span starts at or after lo
         for (int i = i0; i < i1; ++i) {
             run += sc.diff[size_t(i)];
             sc.cov[size_t(i)] = Clamp01(sc.cov[size_t(i)] + run);
@@ -103,20 +103,37 @@ void StrokePolygon(const Shape& s, float hw, Region r, Scratch& sc, RowSink& sin
     BuildEdges(s, sc.edges);
     const int n = r.x1 - r.x0;
     sc.cov.assign(size_t(n), 0.0f);
+    float* cov = sc.cov.data();
     const float reach = hw + 1;
     for (int y = r.y0; y < r.y1; ++y) {
         const float py = float(y) + 0.5f;
-        sc.active.clear();
-        for (const Edge& e : sc.edges)
-            if (std::min(e.y0, e.y1) - reach < py && std::max(e.y0, e.y1) + reach > py) sc.active.push_back(e);
-        if (sc.active.empty()) continue;
-        for (int i = 0; i < n; ++i) {
-            const float px = float(r.x0 + i) + 0.5f;
-            float best = INFINITY;
-            for (const Edge& e : sc.active) best = std::min(best, SegmentDistance2(px, py, e));
-            sc.cov[size_t(i)] = Clamp01(hw + 0.5f - std::sqrt(best));
+        int lo = n, hi = 0;
+        for (const Edge& e : sc.edges) {
+            if (!(std::min(e.y0, e.y1) - reach < py && std::max(e.y0, e.y1) + reach > py)) continue;
+            // Only the part of the edge within `reach` of this row can cover it: clip the edge
+            // to that band, then widen by reach.
+            float ex0 = e.x0, ex1 = e.x1;
+            if (e.y0 != e.y1) {
+                float t0 = (py - reach - e.y0) / (e.y1 - e.y0), t1 = (py + reach - e.y0) / (e.y1 - e.y0);
+                if (t0 > t1) std::swap(t0, t1);
+                t0 = Clamp01(t0);
+                t1 = Clamp01(t1);
+                ex0 = e.x0 + (e.x1 - e.x0) * t0;
+                ex1 = e.x0 + (e.x1 - e.x0) * t1;
+            }
+            const float left = std::min(ex0, ex1) - reach - float(r.x0), right = std::max(ex0, ex1) + reach - float(r.x0);
+            const int i0 = std::max(int(std::max(std::floor(left), -1.0f)), 0);
+            const int i1 = std::min(int(std::min(std::ceil(right), float(n))), n);
+            for (int i = i0; i < i1; ++i) {
+                const float d = std::sqrt(SegmentDistance2(float(r.x0 + i) + 0.5f, py, e));
+                cov[i] = std::max(cov[i], Clamp01(hw + 0.5f - d));
+            }
+            lo = std::min(lo, i0);
+            hi = std::max(hi, i1);
         }
-        sink.Row(y, r.x0, r.x1, sc.cov.data());
+        if (lo >= hi) continue;
+        sink.Row(y, r.x0 + lo, r.x0 + hi, cov + lo);
+        std::fill(cov + lo, cov + hi, 0.0f);
     }
 }
 
@@ -161,19 +178,25 @@ void Rasterize(const Shape& s, float strokeWidth, Region clip, Scratch& sc, RowS
     sc.cov.assign(size_t(n), 0.0f);
     float* cov = sc.cov.data();
     if (s.kind == Shape::Kind::Rect) {
-        // Exact area coverage: a rectangle on whole pixels comes out with crisp edges.
+        // Exact area coverage, separable: a rectangle on whole pixels comes out with crisp edges.
         const float x0 = s.a.x, y0 = s.a.y, x1 = s.a.x + s.b.x, y1 = s.a.y + s.b.y;
         const bool hollow = stroke && s.b.x > strokeWidth && s.b.y > strokeWidth;
+        sc.diff.assign(size_t(n) * 2, 0.0f);
+        float* outerX = sc.diff.data();
+        float* innerX = outerX + n;
+        for (int i = 0; i < n; ++i) {
+            outerX[i] = Overlap(float(r.x0 + i), x0 - hw, x1 + hw);
+            innerX[i] = hollow ? Overlap(float(r.x0 + i), x0 + hw, x1 - hw) : 0.0f;
+        }
         for (int y = r.y0; y < r.y1; ++y) {
             const float oy = Overlap(float(y), y0 - hw, y1 + hw);
             const float iy = hollow ? Overlap(float(y), y0 + hw, y1 - hw) : 0.0f;
             if (oy <= 0) continue;
-            for (int i = 0; i < n; ++i) {
-                const float px = float(r.x0 + i);
-                float c = Overlap(px, x0 - hw, x1 + hw) * oy;
-                if (hollow) c -= Overlap(px, x0 + hw, x1 - hw) * iy;
-                cov[i] = Clamp01(c);
+            if (oy >= 1 && iy <= 0) {
+                sink.Row(y, r.x0, r.x1, outerX);
+                continue;
             }
+            for (int i = 0; i < n; ++i) cov[i] = Clamp01(outerX[i] * oy - innerX[i] * iy);
             sink.Row(y, r.x0, r.x1, cov);
         }
         return;
@@ -208,16 +231,43 @@ void BoxPass(float* v, int n, int step, float r, std::vector<double>& prefix) {
     }
 }
 
+// One box pass down every column at once, from `in` to `out`, with running column sums.
+void VerticalPass(const float* in, float* out, int w, int h, float r, std::vector<double>& acc) {
+    const int k = int(r);
+    const float f = r - float(k);
+    const double norm = 1.0 / (2.0 * r + 1.0);
+    auto row = [&](int y) { return in + size_t(y) * size_t(w); };
+    acc.assign(size_t(w), 0.0);
+    for (int j = 0; j <= std::min(k, h - 1); ++j)
+        for (int x = 0; x < w; ++x) acc[size_t(x)] += row(j)[x];
+    for (int y = 0; y < h; ++y) {
+        const float* before = y - k - 1 >= 0 ? row(y - k - 1) : nullptr;
+        const float* after = y + k + 1 < h ? row(y + k + 1) : nullptr;
+        float* o = out + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) {
+            const double edge = (before ? before[x] : 0.0f) + (after ? after[x] : 0.0f);
+            o[x] = float((acc[size_t(x)] + f * edge) * norm);
+        }
+        if (after)
+            for (int x = 0; x < w; ++x) acc[size_t(x)] += after[x];
+        if (y - k >= 0)
+            for (int x = 0; x < w; ++x) acc[size_t(x)] -= row(y - k)[x];
+    }
+}
+
 }  // namespace
 
-void BlurPlane(float* data, int w, int h, float radius, std::vector<double>& line) {
+void BlurPlane(float* data, int w, int h, float radius, std::vector<double>& line, std::vector<float>& tmp) {
     if (!(radius > 0) || w <= 0 || h <= 0) return;
     const float r = radius / 3.0f;
     line.resize(size_t(std::max(w, h)) + 1);
     for (int pass = 0; pass < 3; ++pass)
         for (int y = 0; y < h; ++y) BoxPass(data + size_t(y) * size_t(w), w, 1, r, line);
-    for (int pass = 0; pass < 3; ++pass)
-        for (int x = 0; x < w; ++x) BoxPass(data + x, h, w, r, line);
+    tmp.resize(size_t(w) * size_t(h));
+    VerticalPass(data, tmp.data(), w, h, r, line);
+    VerticalPass(tmp.data(), data, w, h, r, line);
+    VerticalPass(data, tmp.data(), w, h, r, line);
+    std::copy(tmp.begin(), tmp.begin() + std::ptrdiff_t(size_t(w) * size_t(h)), data);
 }
 
 }  // namespace vt::paint_detail

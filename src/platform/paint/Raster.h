@@ -38,7 +38,7 @@ struct Crossing {
 
 // Buffers reused from one draw to the next, so that drawing does not allocate once warm.
 struct Scratch {
-    std::vector<float> cov, diff, mask;
+    std::vector<float> cov, diff, mask, blur;
     std::vector<Edge> edges, active;
     std::vector<Crossing> crossings;
     std::vector<double> line;
@@ -49,8 +49,8 @@ struct Scratch {
 void Rasterize(const Shape& shape, float strokeWidth, Region clip, Scratch& scratch, RowSink& sink);
 
 // Three box-blur passes along each axis, each of radius `radius` / 3 (fractional radii
-// included); values beyond the plane count as zero. `stride` is the distance between rows.
-void BlurPlane(float* data, int width, int height, float radius, std::vector<double>& line);
+// included); values beyond the plane count as zero. line and tmp are work buffers.
+void BlurPlane(float* data, int width, int height, float radius, std::vector<double>& line, std::vector<float>& tmp);
 
 // The margin a blur of this radius spreads into.
 int BlurMargin(float radius);

@@ -1,0 +1,142 @@
+#include "app/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "flow/GameManager.h"
+#include "flow/ScoreManager.h"
+#include "lanes/Lane.h"
+#include "lanes/LanesManager.h"
+#include "obstacles/Glass.h"
+#include "player/Controller.h"
+#include "player/PlayerManager.h"
+#include "tutorial/TutorialController.h"
+
+namespace Vantrel::app {
+
+namespace {
+// How long the bot looks at a screen before pressing its button, like a player would.
+constexpr double kButtonDelay = 1.0;
+// A finger low on the screen: well below the tutorial's y -1.3 limit.
+constexpr float kFingerY = -7.0f;
+}  // namespace
+
+Autoplay::Autoplay(AutoplayMode mode, int loseAt, content::GameScene& scene, vt::World& world)
+    : mode_(mode), loseAt_(loseAt), scene_(scene), world_(world) {}
+
+float Autoplay::FingerWorldY() const { return world_.camera.position.y + kFingerY; }
+
+void Autoplay::OnTraceEvent(std::string_view ev) {
+    if (!Active()) return;
+    double now = world_.clock.realtimeSinceStartup;
+    if (ev == "MenuManager.GameOver") {
+        pending_ = Pending::Replay;
+        pendingAt_ = now + kButtonDelay;
+    } else if (ev == "MenuManager.LevelPassed") {
+        pending_ = Pending::NextLevel;
+        pendingAt_ = now + kButtonDelay;
+    }
+}
+
+bool Autoplay::Target(float& x) const {
+    Lane* lane = LanesManager::GetActualLane();
+    if (!lane || !lane->class_break || !lane->class_break->col_this) return false;
+    Glass* glass = lane->class_break;
+    float pane = glass->node()->Position().x;
+    float half = glass->col_this->size.x * 0.5f;
+    float ball = scene_.carrier->Position().x;
+
+    bool tutorialFreeze = TutorialController::isTutorial;
+    AutoplayMode mode = mode_;
+    if (mode == AutoplayMode::LoseAt) mode = ScoreManager::score >= loseAt_ ? AutoplayMode::Lose : AutoplayMode::Perfect;
+    if (tutorialFreeze && mode == AutoplayMode::Lose && PlayerManager::instance &&
+        PlayerManager::instance->AnimationSpeed() == 0)
+        mode = AutoplayMode::Perfect;  // the freeze waits for the ball over the first pane
+
+    switch (mode) {
+        case AutoplayMode::Perfect: x = pane; return true;
+        case AutoplayMode::Plain: {
+            // Between the perfect zone's edge and the pane's edge, on the nearer side.
+            float offset = glass->perfectZone + (half - glass->perfectZone) * 0.5f;
+            x = ball >= pane ? pane + offset : pane - offset;
+            return true;
+        }
+        case AutoplayMode::Lose: {
+            float minX = Controller::instance ? Controller::instance->minX : -6;
+            float maxX = Controller::instance ? Controller::instance->maxX : 6;
+            float leftRoom = (pane - half) - minX, rightRoom = maxX - (pane + half);
+            x = leftRoom >= rightRoom ? (minX + pane - half) * 0.5f : (pane + half + maxX) * 0.5f;
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void Autoplay::Lift() {
+    if (!fingerDown_) return;
+    world_.input.QueuePointer(vt::PointerPhase::Up, world_.camera.WorldToScreen({finger_, FingerWorldY(), 0}, world_.screen));
+    fingerDown_ = false;
+}
+
+void Autoplay::Steer(float target) {
+    Controller* c = Controller::instance;
+    if (!c || !c->obj_drag) return;
+    float carrier = c->obj_drag->localPosition.x;
+    float halfWidth = world_.camera.orthographicSize * world_.camera.Aspect(world_.screen) - 0.3f;
+    bool working = c->Working() && c->enabled();
+    if (working && !wasWorking_ && fingerDown_) {
+        // The control came back on and anchored itself where the finger is now.
+        anchorFinger_ = finger_;
+        anchorCarrier_ = carrier;
+    }
+    wasWorking_ = working;
+    if (!working) return;
+    if (fingerDown_ && !c->Dragging()) Lift();  // a touch the control refused: try again
+    if (!fingerDown_) {
+        // Anchor on the side opposite to where the ball must go, so the sweep fits the screen.
+        float need = (target - carrier) / std::max(0.1f, c->deltaRate);
+        finger_ = std::clamp(-need * 0.5f, -halfWidth, halfWidth);
+        anchorFinger_ = finger_;
+        anchorCarrier_ = carrier;
+        world_.input.QueuePointer(vt::PointerPhase::Down,
+                                  world_.camera.WorldToScreen({finger_, FingerWorldY(), 0}, world_.screen));
+        fingerDown_ = true;
+        return;
+    }
+    float desired = anchorFinger_ + (target - anchorCarrier_) / std::max(0.1f, c->deltaRate);
+    if (std::fabs(desired) > halfWidth) {
+        Lift();
+        return;
+    }
+    if (desired != finger_) {
+        finger_ = desired;
+        world_.input.QueuePointer(vt::PointerPhase::Move,
+                                  world_.camera.WorldToScreen({finger_, FingerWorldY(), 0}, world_.screen));
+    }
+}
+
+void Autoplay::BeforeFrame() {
+    if (!Active()) return;
+    double now = world_.clock.realtimeSinceStartup;
+    if (pending_ != Pending::None && now >= pendingAt_) {
+        Pending p = pending_;
+        pending_ = Pending::None;
+        Lift();
+        if (p == Pending::Replay) {
+            // Replay: the menu comes back with a fresh stack and the ball at rest; then play.
+            GameManager::GenerateStartLanes();
+            PlayerManager::SetStartPosition();
+            pending_ = Pending::Play;
+            pendingAt_ = now + kButtonDelay * 0.5;
+        } else if (p == Pending::Play) {
+            GameManager::StartGame();
+        } else if (p == Pending::NextLevel) {
+            GameManager::NextLevel();
+        }
+        return;
+    }
+    float x = 0;
+    if (GameManager::inGame && Target(x)) Steer(x);
+}
+
+}  // namespace Vantrel::app

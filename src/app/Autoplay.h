@@ -1,0 +1,44 @@
+// The bot that plays through the real input path: it keeps a finger down low on the screen
+// and moves it so that the ball heads for its target on the working lane; between runs it
+// presses what a player would (replay then play, next level).
+#pragma once
+#include <string_view>
+
+#include "app/Options.h"
+#include "content/GameScene.h"
+#include "platform/World.h"
+
+namespace Vantrel::app {
+
+class Autoplay {
+public:
+    Autoplay(AutoplayMode mode, int loseAt, content::GameScene& scene, vt::World& world);
+
+    // Called before every frame: queues this frame's input and presses due buttons.
+    void BeforeFrame();
+    // Called for every trace line, to notice the screens that ask for a button.
+    void OnTraceEvent(std::string_view ev);
+
+    bool Active() const { return mode_ != AutoplayMode::None; }
+    // The world x the ball is steered to, if any (exposed for tests).
+    bool Target(float& x) const;
+
+private:
+    void Steer(float target);
+    void Lift();
+    float FingerWorldY() const;
+
+    AutoplayMode mode_;
+    int loseAt_;
+    content::GameScene& scene_;
+    vt::World& world_;
+    bool fingerDown_ = false;
+    bool wasWorking_ = false;
+    float anchorFinger_ = 0;  // finger world x at the last anchoring
+    float anchorCarrier_ = 0; // carrier local x at the last anchoring
+    float finger_ = 0;
+    enum class Pending { None, Replay, Play, NextLevel } pending_ = Pending::None;
+    double pendingAt_ = 0;
+};
+
+}  // namespace Vantrel::app

@@ -1,0 +1,17 @@
+// A parser for one flat JSON object per line (the input scripts): members are strings,
+// numbers or booleans. Anything else is an error with a short reason.
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace Vantrel::app {
+
+using JsonValue = std::variant<double, bool, std::string>;
+using JsonObject = std::map<std::string, JsonValue, std::less<>>;
+
+std::optional<JsonObject> ParseFlatObject(std::string_view text, std::string* error);
+
+}  // namespace Vantrel::app

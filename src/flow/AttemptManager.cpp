@@ -1,0 +1,36 @@
+#include "flow/AttemptManager.h"
+
+#include <algorithm>
+
+#include "flow/GameManager.h"
+#include "platform/World.h"
+
+namespace Vantrel {
+
+namespace {
+const Speed_SO kDefaultProfile{};  // a fixture without a profile still gets the reference times
+}
+
+void AttemptManager::Awake() {
+    instance = this;
+    attempts = vt::W().prefs->GetInt("attempts");
+    GameManager::event_player_dead.Subscribe(this, [this] { PlayerDied(); });
+    GameManager::event_level_complete.Subscribe(this, [this] { LevelComplete(); });
+}
+
+float AttemptManager::GetAccelerationTime() const {
+    const Speed_SO& s = speedData ? *speedData : kDefaultProfile;
+    return std::min(s.accelerationTimeMin + 10.0f * float(attempts), s.accelerationTimeMax);
+}
+
+void AttemptManager::PlayerDied() {
+    attempts += 1;
+    vt::W().prefs->SetInt("attempts", attempts);
+}
+
+void AttemptManager::LevelComplete() {
+    attempts = 0;
+    vt::W().prefs->SetInt("attempts", attempts);
+}
+
+}  // namespace Vantrel

@@ -1,0 +1,64 @@
+#include "flow/LevelManager.h"
+
+#include "platform/World.h"
+
+namespace Vantrel {
+
+namespace {
+// Used when the scene has not handed us a profile, so a bare fixture still gets sane speeds.
+const Speed_SO kDefaultProfile{};
+}  // namespace
+
+void LevelManager::Awake() {
+    instance = this;
+    auto& prefs = *vt::W().prefs;
+    if (!prefs.HasKey("level")) {
+        level = 1;
+        prefs.SetInt("level", 1);
+    } else {
+        level = prefs.GetInt("level");
+    }
+}
+
+int LevelManager::FinishScoreFor(int lvl) {
+    switch (lvl) {
+        case 1: return 25;
+        case 2: return 40;
+        case 3: return 50;
+        case 4: return 60;
+        case 5: return 65;
+        case 6: return 70;
+        case 7: return 75;
+        case 8: return 80;
+        case 9: return 95;
+        default: break;
+    }
+    return lvl >= 20 ? 3 * lvl + 88 : 5 * lvl + 50;
+}
+
+int LevelManager::GetFinishScore() {
+    finishScore = FinishScoreFor(level);
+    return finishScore;
+}
+
+float LevelManager::GetStartSpeed() const {
+    const Speed_SO& s = speedData ? *speedData : kDefaultProfile;
+    switch (level) {
+        case 1: return s.speedStart_lvl_1;
+        case 2: return s.speedStart_lvl_2;
+        case 3: return s.speedStart_lvl_3;
+        case 4: return s.speedStart_lvl_4;
+        case 5: return s.speedStart_lvl_5;
+        case 6: return s.speedStart_lvl_6;
+        case 7: return s.speedStart_lvl_7;
+        default: return s.speedStart_lvl_Default;
+    }
+}
+
+void LevelManager::LevelFinished() {
+    if (!instance) return;
+    level += 1;
+    vt::W().prefs->SetInt("level", level);
+}
+
+}  // namespace Vantrel

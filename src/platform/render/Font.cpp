@@ -1,0 +1,320 @@
+#include "platform/render/Font.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+#pragma GCC diagnostic pop
+
+namespace vt {
+
+namespace {
+
+constexpr const char* kFontFile = "DejaVuSans-Bold.ttf";
+
+// The baked set: printable ASCII and printable Latin-1 (é, ×, ° and friends).
+constexpr int kAsciiFirst = 32, kAsciiCount = 95;
+constexpr int kLatinFirst = 160, kLatinCount = 96;
+
+}  // namespace
+
+struct Font::Glyph {
+    int glyphIndex = 0;
+    int slot = 0;  // row/column in the kerning table
+    stbtt_packedchar packed{};
+};
+
+struct Font::Impl {
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    float scale = 1;
+    std::array<Glyph, 256> glyphs{};
+    std::array<bool, 256> present{};
+    int slots = 0;
+    std::vector<float> kerning;  // slots * slots, baked pixels
+};
+
+std::u32string DecodeUtf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + size_t(extra) >= s.size()) {  // stray or truncated sequence
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
+            if ((cc >> 6) != 2) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(U'\uFFFD');
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+Font::~Font() = default;
+
+std::shared_ptr<Font> Font::LoadFromMemory(std::vector<unsigned char> data, float pixelHeight, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::shared_ptr<Font> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (pixelHeight < 1 || pixelHeight > 512) return fail("font: pixel height out of range");
+    auto impl = std::make_unique<Impl>();
+    impl->data = std::move(data);
+    // stb_truetype trusts its input; refuse anything too short to hold a table directory.
+    if (impl->data.size() < 64) return fail("font: data is not a TrueType font");
+    int offset = stbtt_GetFontOffsetForIndex(impl->data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&impl->info, impl->data.data(), offset))
+        return fail("font: data is not a TrueType font");
+    impl->scale = stbtt_ScaleForPixelHeight(&impl->info, pixelHeight);
+
+    // Bake into the smallest power-of-two atlas that holds the set.
+    std::array<stbtt_packedchar, kAsciiCount> ascii{};
+    std::array<stbtt_packedchar, kLatinCount> latin{};
+    std::vector<unsigned char> coverage;
+    int w = 128, h = 128;
+    for (;;) {
+        coverage.assign(size_t(w) * size_t(h), 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, coverage.data(), w, h, 0, 2, nullptr)) return fail("font: out of memory");
+        stbtt_PackSetOversampling(&pc, 1, 1);
+        stbtt_pack_range ranges[2] = {};
+        ranges[0] = {pixelHeight, kAsciiFirst, nullptr, kAsciiCount, ascii.data(), 0, 0};
+        ranges[1] = {pixelHeight, kLatinFirst, nullptr, kLatinCount, latin.data(), 0, 0};
+        int ok = stbtt_PackFontRanges(&pc, impl->data.data(), 0, ranges, 2);
+        stbtt_PackEnd(&pc);
+        if (ok) break;
+        if (w >= 4096 && h >= 4096) return fail("font: glyphs do not fit a 4096 atlas");
+        (w <= h ? w : h) *= 2;
+    }
+
+    auto font = std::shared_ptr<Font>(new Font);
+    auto take = [&](int cp, const stbtt_packedchar& pc) {
+        int g = stbtt_FindGlyphIndex(&impl->info, cp);
+        if (g == 0 && cp != ' ') return;  // not in the font: falls back to '?'
+        Glyph& glyph = impl->glyphs[size_t(cp)];
+        glyph.glyphIndex = g;
+        glyph.packed = pc;
+        glyph.slot = impl->slots++;
+        impl->present[size_t(cp)] = true;
+    };
+    for (int i = 0; i < kAsciiCount; ++i) take(kAsciiFirst + i, ascii[size_t(i)]);
+    for (int i = 0; i < kLatinCount; ++i) take(kLatinFirst + i, latin[size_t(i)]);
+
+    impl->kerning.assign(size_t(impl->slots) * size_t(impl->slots), 0.0f);
+    for (int a = 0; a < 256; ++a) {
+        if (!impl->present[size_t(a)]) continue;
+        for (int b = 0; b < 256; ++b) {
+            if (!impl->present[size_t(b)]) continue;
+            const Glyph& ga = impl->glyphs[size_t(a)];
+            const Glyph& gb = impl->glyphs[size_t(b)];
+            int k = stbtt_GetGlyphKernAdvance(&impl->info, ga.glyphIndex, gb.glyphIndex);
+            impl->kerning[size_t(ga.slot) * size_t(impl->slots) + size_t(gb.slot)] = float(k) * impl->scale;
+        }
+    }
+
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&impl->info, &ascent, &descent, &gap);
+    font->pixelHeight_ = pixelHeight;
+    font->ascent_ = float(ascent) * impl->scale;
+    font->descent_ = -float(descent) * impl->scale;
+    font->lineGap_ = float(gap) * impl->scale;
+
+    // White glyphs whose alpha is the coverage: vertex colour tints them.
+    Image atlas(w, h);
+    for (size_t i = 0; i < coverage.size(); ++i) atlas.pixels[i] = {255, 255, 255, coverage[i]};
+    font->atlas_ = Textures::Create(std::move(atlas), "font atlas");
+    font->impl_ = std::move(impl);
+    return font;
+}
+
+std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = "font: cannot open " + path;
+        return nullptr;
+    }
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    auto font = LoadFromMemory(std::move(data), pixelHeight, &why);
+    if (!font && error) *error = why + " (" + path + ")";
+    return font;
+}
+
+std::vector<std::string> Font::DefaultPaths() {
+    std::vector<std::string> paths;
+#ifdef VANTREL_FONT_PATH
+    paths.emplace_back(VANTREL_FONT_PATH);
+#endif
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) paths.push_back((exe.parent_path() / "assets" / kFontFile).string());
+    paths.push_back(std::string("/usr/share/fonts/truetype/dejavu/") + kFontFile);
+    return paths;
+}
+
+std::shared_ptr<Font> Font::LoadDefault(float pixelHeight, std::string* error) {
+    std::string looked;
+    for (const std::string& path : DefaultPaths()) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            looked += (looked.empty() ? "" : ", ") + path;
+            continue;
+        }
+        return Load(path, pixelHeight, error);
+    }
+    if (error) *error = std::string("font: ") + kFontFile + " not found (looked in " + looked + ")";
+    return nullptr;
+}
+
+bool Font::HasGlyph(char32_t cp) const { return cp < 256 && impl_->present[cp]; }
+
+const Font::Glyph* Font::Find(char32_t cp) const {
+    if (cp < 256 && impl_->present[cp]) return &impl_->glyphs[cp];
+    return impl_->present[size_t('?')] ? &impl_->glyphs[size_t('?')] : nullptr;
+}
+
+float Font::Kerning(const Glyph* left, const Glyph* right) const {
+    if (!left || !right) return 0;
+    return impl_->kerning[size_t(left->slot) * size_t(impl_->slots) + size_t(right->slot)];
+}
+
+float Font::LineWidth(std::u32string_view line) const {
+    float pen = 0;
+    const Glyph* prev = nullptr;
+    for (char32_t cp : line) {
+        const Glyph* g = Find(cp);
+        if (!g) continue;
+        pen += Kerning(prev, g) + g->packed.xadvance;
+        prev = g;
+    }
+    return pen;
+}
+
+namespace {
+
+std::vector<std::u32string_view> SplitLines(const std::u32string& text) {
+    std::vector<std::u32string_view> lines;
+    std::u32string_view rest(text);
+    for (;;) {
+        size_t nl = rest.find(U'\n');
+        lines.push_back(rest.substr(0, nl));
+        if (nl == std::u32string_view::npos) break;
+        rest.remove_prefix(nl + 1);
+    }
+    return lines;
+}
+
+}  // namespace
+
+float Font::MeasureWidth(std::string_view utf8, float scale) const {
+    std::u32string text = DecodeUtf8(utf8);
+    float widest = 0;
+    for (auto line : SplitLines(text)) widest = std::max(widest, LineWidth(line));
+    return widest * scale;
+}
+
+Vec2 Font::Measure(std::string_view utf8, const TextStyle& style) const {
+    RectF b = Bounds(utf8, style);
+    return {MeasureWidth(utf8, style.scale), b.h};
+}
+
+namespace {
+
+struct BlockMetrics {
+    float pitch;      // baseline to baseline, baked pixels
+    float shift;      // added to every baseline so the anchor lands at 0
+    float top, bottom;  // block extent after the shift, y-up
+};
+
+BlockMetrics Block(int lines, float ascent, float descent, float lineHeight, const TextStyle& style) {
+    BlockMetrics m{};
+    m.pitch = lineHeight * style.lineSpacing;
+    float top = ascent, bottom = -(float(lines - 1) * m.pitch + descent);
+    switch (style.anchor) {
+        case TextAnchor::Baseline: m.shift = 0; break;
+        case TextAnchor::Top: m.shift = -top; break;
+        case TextAnchor::Bottom: m.shift = -bottom; break;
+        case TextAnchor::Middle: m.shift = -(top + bottom) / 2; break;
+    }
+    m.top = top + m.shift;
+    m.bottom = bottom + m.shift;
+    return m;
+}
+
+float LineStart(float width, TextAlign align) {
+    return align == TextAlign::Left ? 0 : align == TextAlign::Center ? -width / 2 : -width;
+}
+
+}  // namespace
+
+RectF Font::Bounds(std::string_view utf8, const TextStyle& style) const {
+    std::u32string text = DecodeUtf8(utf8);
+    auto lines = SplitLines(text);
+    BlockMetrics m = Block(int(lines.size()), ascent_, descent_, LineHeight(), style);
+    float x0 = 0, x1 = 0;
+    bool first = true;
+    for (auto line : lines) {
+        float w = LineWidth(line);
+        float s = LineStart(w, style.align);
+        x0 = first ? s : std::min(x0, s);
+        x1 = first ? s + w : std::max(x1, s + w);
+        first = false;
+    }
+    float k = style.scale;
+    return {x0 * k, m.bottom * k, (x1 - x0) * k, (m.top - m.bottom) * k};
+}
+
+std::vector<GlyphQuad> Font::Layout(std::string_view utf8, const TextStyle& style) const {
+    std::u32string text = DecodeUtf8(utf8);
+    auto lines = SplitLines(text);
+    BlockMetrics m = Block(int(lines.size()), ascent_, descent_, LineHeight(), style);
+    float aw = float(atlas_->Width()), ah = float(atlas_->Height());
+    float k = style.scale;
+    std::vector<GlyphQuad> quads;
+    quads.reserve(text.size());
+    for (size_t li = 0; li < lines.size(); ++li) {
+        float baseline = m.shift - float(li) * m.pitch;
+        float pen = LineStart(LineWidth(lines[li]), style.align);
+        const Glyph* prev = nullptr;
+        for (char32_t cp : lines[li]) {
+            const Glyph* g = Find(cp);
+            if (!g) continue;
+            pen += Kerning(prev, g);
+            const stbtt_packedchar& p = g->packed;
+            if (p.x1 > p.x0 && p.y1 > p.y0) {
+                GlyphQuad q;
+                q.local = {(pen + p.xoff) * k, (baseline - p.yoff2) * k, (p.xoff2 - p.xoff) * k, (p.yoff2 - p.yoff) * k};
+                q.uv = {p.x0 / aw, p.y0 / ah, (p.x1 - p.x0) / aw, (p.y1 - p.y0) / ah};
+                quads.push_back(q);
+            }
+            pen += p.xadvance;
+            prev = g;
+        }
+    }
+    return quads;
+}
+
+}  // namespace vt

@@ -1,0 +1,30 @@
+// The desktop audio device: opens SDL's default output (44.1 kHz stereo float) and has
+// its callback pull from a Mixer. Without a device (CI, headless) Open warns in one line
+// and returns false, and the game simply runs silent; the mixer works the same either way.
+#pragma once
+
+namespace vt {
+
+class Mixer;
+
+class SdlAudio {
+public:
+    SdlAudio() = default;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+    ~SdlAudio() { Close(); }
+
+    // Starts pulling from `mixer`, which must outlive Close. Reopening closes first.
+    bool Open(Mixer& mixer);
+    void Close();
+    bool IsOpen() const { return device_ != 0; }
+
+private:
+    static void Callback(void* user, unsigned char* stream, int bytes);
+
+    unsigned device_ = 0;
+    bool ownsSubsystem_ = false;
+    Mixer* mixer_ = nullptr;
+};
+
+}  // namespace vt

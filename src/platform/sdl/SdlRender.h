@@ -1,0 +1,88 @@
+// The SDL_Renderer backend for draw lists: a texture cache keyed by texture id (uploaded
+// on first use, dropped when the texture dies), one SDL_RenderGeometry call per command,
+// and an offscreen target on SDL's software renderer that needs no display at all.
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/DrawList.h"
+#include "platform/render/Image.h"
+#include "platform/render/Texture.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace vt {
+
+// Where draw-list pixels land on the render target: target = list * scale + offset, with
+// everything outside `viewport` (target pixels) clipped away. The default is one to one.
+struct RenderMapping {
+    float scale = 1;
+    float offsetX = 0, offsetY = 0;
+    bool clipToViewport = false;
+    RectI viewport;
+
+    // The largest centred rectangle of the virtual screen's aspect inside the target.
+    static RenderMapping Letterbox(int virtualWidth, int virtualHeight, int targetWidth, int targetHeight);
+};
+
+class SdlRenderer {
+public:
+    // Borrows `renderer`; it must outlive this object.
+    explicit SdlRenderer(SDL_Renderer* renderer, TextureLookup lookup = TextureLookup(&Textures::Find));
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    void Clear(Rgba8 color);
+    // False (with LastError) when SDL refused a texture or a draw; the rest is still drawn.
+    bool Draw(const DrawList& list, const RenderMapping& mapping = {});
+    // Destroys the SDL copies of textures that no longer exist. Draw calls it now and then.
+    void PurgeDeadTextures();
+    size_t CachedTextureCount() const { return cache_.size(); }
+    const std::string& LastError() const { return lastError_; }
+    SDL_Renderer* Handle() const { return renderer_; }
+
+private:
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        std::weak_ptr<const Texture> source;
+    };
+    SDL_Texture* Resolve(TextureId id);
+
+    SDL_Renderer* renderer_;
+    TextureLookup lookup_;
+    std::unordered_map<TextureId, Cached> cache_;
+    std::vector<Vertex> scratch_;
+    std::string lastError_;
+    int drawsSincePurge_ = 0;
+};
+
+// Renders draw lists into memory with SDL's software renderer: screenshots, benchmarks
+// and tests, with or without a display.
+class SdlOffscreen {
+public:
+    static std::unique_ptr<SdlOffscreen> Create(int width, int height, std::string* error = nullptr);
+    ~SdlOffscreen();
+
+    // Clears to `background`, draws the list and reads the result back.
+    bool Render(const DrawList& list, Image& out, Rgba8 background = {0, 0, 0, 255},
+                const RenderMapping& mapping = {});
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    SdlRenderer& Renderer() { return *renderer_; }
+    const std::string& LastError() const { return lastError_; }
+
+private:
+    SdlOffscreen() = default;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    int width_ = 0, height_ = 0;
+    std::string lastError_;
+};
+
+}  // namespace vt

@@ -1,0 +1,157 @@
+#include "platform/sdl/SdlWindow.h"
+
+#include <SDL.h>
+
+namespace vt {
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<SdlWindow> {
+        if (error) *error = why + ": " + SDL_GetError();
+        return nullptr;
+    };
+    std::unique_ptr<SdlWindow> w(new SdlWindow);
+    w->options_ = options;
+    if (w->options_.virtualWidth <= 0 || w->options_.virtualHeight <= 0) {
+        if (error) *error = "window: bad virtual screen size";
+        return nullptr;
+    }
+    if (!options.videoDriver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, options.videoDriver.c_str());
+    // Touches are handled as touches; the mouse events SDL would synthesise from them (and
+    // the touches it would synthesise from the mouse) would double every tap.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("window: cannot start SDL video");
+    w->sdlStarted_ = true;
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    if (!w->window_) return fail("window: cannot create window");
+    SDL_SetWindowMinimumSize(w->window_, 90, 160);
+    Uint32 rflags = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, rflags);
+    if (!w->sdlRenderer_) w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!w->sdlRenderer_) return fail("window: cannot create renderer");
+    w->renderer_ = std::make_unique<SdlRenderer>(w->sdlRenderer_);
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+RenderMapping SdlWindow::Mapping() const {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
+    return RenderMapping::Letterbox(options_.virtualWidth, options_.virtualHeight, ow, oh);
+}
+
+Vec2 SdlWindow::WindowToVirtual(Vec2 p) const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
+    if (ww <= 0 || wh <= 0) return p;
+    // High-DPI: the output can have more pixels than the window has coordinates.
+    Vec2 out{p.x * float(ow) / float(ww), p.y * float(oh) / float(wh)};
+    RenderMapping m = RenderMapping::Letterbox(options_.virtualWidth, options_.virtualHeight, ow, oh);
+    return {(out.x - m.offsetX) / m.scale, (out.y - m.offsetY) / m.scale};
+}
+
+void SdlWindow::Present(const DrawList& list, Rgba8 letterbox) {
+    renderer_->Clear(letterbox);
+    renderer_->Draw(list, Mapping());
+    SDL_RenderPresent(sdlRenderer_);
+}
+
+namespace {
+
+char KeyChar(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return char('A' + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return char('0' + (k - SDLK_0));
+    if (k == SDLK_SPACE) return ' ';
+    if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) return 27;
+    return 0;
+}
+
+}  // namespace
+
+void SdlWindow::PollEvents(std::vector<PlatformEvent>& out) {
+    using T = PlatformEvent::Type;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                out.push_back({T::Quit, {}, 0});
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && !focused_) {
+                    focused_ = true;
+                    out.push_back({T::FocusGained, {}, 0});
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
+                    focused_ = false;
+                    out.push_back({T::FocusLost, {}, 0});
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (focused_) {
+                    focused_ = false;
+                    out.push_back({T::FocusLost, {}, 0});
+                }
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (!focused_) {
+                    focused_ = true;
+                    out.push_back({T::FocusGained, {}, 0});
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat)
+                    if (char c = KeyChar(e.key.keysym.sym)) out.push_back({T::Key, {}, c});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !fingerDown_) {
+                    mouseDown_ = true;
+                    out.push_back({T::PointerDown, WindowToVirtual({float(e.button.x), float(e.button.y)}), 0});
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown_)
+                    out.push_back({T::PointerMove, WindowToVirtual({float(e.motion.x), float(e.motion.y)}), 0});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                    mouseDown_ = false;
+                    out.push_back({T::PointerUp, WindowToVirtual({float(e.button.x), float(e.button.y)}), 0});
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                // The first finger down is the pointer until it lifts; other fingers are ignored.
+                if (e.type == SDL_FINGERDOWN) {
+                    if (fingerDown_ || mouseDown_) break;
+                    fingerDown_ = true;
+                    primaryFinger_ = static_cast<long long>(e.tfinger.fingerId);
+                } else if (!fingerDown_ || static_cast<long long>(e.tfinger.fingerId) != primaryFinger_) {
+                    break;
+                }
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                Vec2 p = WindowToVirtual({e.tfinger.x * float(ww), e.tfinger.y * float(wh)});
+                T type = e.type == SDL_FINGERDOWN ? T::PointerDown : e.type == SDL_FINGERUP ? T::PointerUp : T::PointerMove;
+                if (e.type == SDL_FINGERUP) fingerDown_ = false;
+                out.push_back({type, p, 0});
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace vt

@@ -1,0 +1,69 @@
+// The desktop window: a resizable, high-DPI aware portrait window with a vsynced SDL
+// renderer, which presents draw lists of a fixed virtual screen letterboxed into it and
+// turns SDL's input into PlatformEvents in that virtual screen's pixels.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/render/DrawList.h"
+#include "platform/sdl/SdlRender.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace vt {
+
+// Backend-neutral input and lifecycle events; a headless runner can produce the same.
+struct PlatformEvent {
+    enum class Type { PointerDown, PointerMove, PointerUp, Key, FocusGained, FocusLost, Quit };
+    Type type = Type::Quit;
+    Vec2 position;  // virtual-screen pixels, pointer events only (may lie outside the screen)
+    char key = 0;   // Key only: 'A'..'Z', '0'..'9', ' ', or 27 for Escape / Back
+};
+
+struct WindowOptions {
+    std::string title = "Vantrel";
+    int width = 540, height = 960;  // logical window size
+    int virtualWidth = 1080, virtualHeight = 1920;
+    bool vsync = true;
+    bool resizable = true;
+    bool hidden = false;
+    std::string videoDriver;  // empty: SDL's choice; "dummy" works without a display
+};
+
+class SdlWindow {
+public:
+    static std::unique_ptr<SdlWindow> Open(const WindowOptions& options, std::string* error = nullptr);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Appends the events that arrived since the last call.
+    void PollEvents(std::vector<PlatformEvent>& out);
+    // Clears to `letterbox`, draws the virtual screen's list scaled into the window, presents.
+    void Present(const DrawList& list, Rgba8 letterbox = {0, 0, 0, 255});
+
+    // Window coordinates (as SDL reports the mouse) to virtual-screen pixels.
+    Vec2 WindowToVirtual(Vec2 windowPoint) const;
+    RenderMapping Mapping() const;  // virtual screen -> renderer output pixels
+    int VirtualWidth() const { return options_.virtualWidth; }
+    int VirtualHeight() const { return options_.virtualHeight; }
+    SdlRenderer& Renderer() { return *renderer_; }
+    bool HasFocus() const { return focused_; }
+
+private:
+    SdlWindow() = default;
+    WindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    bool sdlStarted_ = false;
+    bool focused_ = true;
+    bool mouseDown_ = false;
+    long long primaryFinger_ = -1;  // SDL_FingerID of the touch that acts as the pointer
+    bool fingerDown_ = false;
+};
+
+}  // namespace vt

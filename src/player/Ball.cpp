@@ -1,0 +1,38 @@
+#include "player/Ball.h"
+
+#include "player/PlayerManager.h"
+
+namespace Vantrel {
+
+void Ball::OnTop() { if (class_playerManager) class_playerManager->BallOnTop(); }
+void Ball::OnPreGround() { if (class_playerManager) class_playerManager->BallOnPreGround(); }
+void Ball::OnGround() { if (class_playerManager) class_playerManager->BallOnGround(); }
+void Ball::StartJumpeComplete() { if (class_playerManager) class_playerManager->StartJumpComplete(); }
+
+// Clip events without a bound operation arrive here by name.
+void Ball::OnAnimationEvent(const std::string& name) {
+    if (name == "OnTop") OnTop();
+    else if (name == "OnPreGround") OnPreGround();
+    else if (name == "OnGround") OnGround();
+    else if (name == "StartJumpeComplete") StartJumpeComplete();
+}
+
+void AnimatorEvent::OnStateUpdate(float normalizedTime) {
+    constexpr float kJumpEnd = 0.97f;
+    if (canInvoke && normalizedTime >= kJumpEnd) {
+        if (event_skin_jump_end.HasListeners()) event_skin_jump_end.Raise();
+        canInvoke = false;
+    }
+    if (!canInvoke && normalizedTime < kJumpEnd) canInvoke = true;
+}
+
+void Shadow::Follow() {
+    if (!ball) return;
+    vt::Node* self = node();
+    self->SetPosition(ball->Position());
+    self->localPosition = {self->localPosition.x, 0.58f, 0};
+    float d = vt::Vec3::Distance(ball->Position(), self->Position());
+    self->localScale = vt::Vec3::One() * (d * delta);
+}
+
+}  // namespace Vantrel

@@ -1,0 +1,86 @@
+#include "player/Controller.h"
+
+#include "platform/World.h"
+#include "tutorial/TutorialController.h"
+
+namespace Vantrel {
+
+namespace {
+// During the tutorial a drag may only start from the lower part of the screen, below the
+// field the hand demonstrates on.
+constexpr float kTutorialTouchMaxY = -1.3f;
+}  // namespace
+
+void Controller::StartControll(bool isTutorial) {
+    if (instance) instance->_StartControll(isTutorial);
+}
+
+void Controller::StopControll() {
+    if (!instance) return;
+    instance->working = false;
+    instance->SetEnabled(false);
+    instance->Release();
+}
+
+void Controller::StopControll2() { if (instance) instance->working2 = false; }
+void Controller::StartControll2() { if (instance) instance->working2 = true; }
+void Controller::OutTutorial() { if (instance) instance->isTutorialProcess = false; }
+
+void Controller::_StartControll(bool isTutorial) {
+    if (isTutorial) {
+        StartSequence(TutorialDelayIE());
+    } else {
+        working = true;
+        TouchDown();  // a finger still down keeps steering without a jump
+    }
+    // After the anchoring above, which still used the previous restriction.
+    isTutorialProcess = TutorialController::isTutorial;
+    SetEnabled(true);
+}
+
+vt::Sequence Controller::TutorialDelayIE() {
+    working = false;
+    co_await vt::Wait(1.9);
+    working = true;
+    TouchDown();
+}
+
+vt::Vec3 Controller::PointerWorld() const {
+    vt::World& w = vt::W();
+    vt::Vec2 p = w.input.PointerPosition();
+    return w.camera.ScreenToWorld({p.x + screenPoint.x, p.y + screenPoint.y, screenPoint.z}, w.screen);
+}
+
+void Controller::Update() {
+    const vt::Input& in = vt::W().input;
+    if (in.PointerDown()) TouchDown();
+    if (working2 && working && dragging) Follow();
+    if (in.PointerUp()) Release();
+}
+
+void Controller::TouchDown() {
+    vt::Vec3 w = PointerWorld();
+    if (!isTutorialProcess || w.y < kTutorialTouchMaxY) dragging = true;
+    oldPos = newPos = {w.x, 0, -10};
+    if (obj_drag) oldObjectPos = obj_drag->localPosition;
+}
+
+void Controller::Follow() {
+    if (!obj_drag) return;
+    vt::Vec3 w = PointerWorld();
+    newPos = {w.x, 0, -10};
+    dragPos = (newPos - oldPos) * deltaRate;
+    vt::Vec3 target = oldObjectPos + dragPos;
+    // Per-frame smoothing; a full step lands exactly on the target.
+    obj_drag->localPosition = moveSpeed >= 1 ? target : vt::Vec3::Lerp(obj_drag->localPosition, target, moveSpeed);
+    vt::Vec3 p = obj_drag->Position();
+    if (p.x < minX) obj_drag->SetPosition({minX, p.y, p.z});
+    else if (p.x > maxX) obj_drag->SetPosition({maxX, p.y, p.z});
+}
+
+void Controller::Release() {
+    dragging = false;
+    oldPos = newPos = vt::Vec3::Zero();
+}
+
+}  // namespace Vantrel

@@ -1,0 +1,45 @@
+#include "services/AnalyticsManager.h"
+
+#include <string>
+
+#include "flow/LevelManager.h"
+#include "flow/ScoreManager.h"
+#include "platform/World.h"
+
+namespace Vantrel {
+
+namespace {
+vt::IAnalytics* Sdk() { return vt::W().services.analytics; }
+std::string LevelId() { return "Level_" + std::to_string(LevelManager::level); }
+}  // namespace
+
+void AnalyticsManager::Start() {
+    if (auto* sdk = Sdk()) sdk->Initialize();
+}
+
+void AnalyticsManager::GameStarted() {
+    if (!instance) return;
+    if (auto* sdk = Sdk()) sdk->Progression(vt::ProgressionStatus::Start, LevelId());
+}
+
+void AnalyticsManager::GameFinish() {
+    if (!instance) return;
+    if (auto* sdk = Sdk()) sdk->Progression(vt::ProgressionStatus::Complete, LevelId());
+}
+
+void AnalyticsManager::GameLost() {
+    if (!instance) return;
+    if (auto* sdk = Sdk()) sdk->Progression(vt::ProgressionStatus::Fail, LevelId(), ScoreManager::score);
+}
+
+void AnalyticsManager::TutorialEnd() {
+    if (!instance) return;
+    if (auto* sdk = Sdk()) sdk->Design("tutorial_end");
+}
+
+void AnalyticsManager::TutorialDie() {
+    if (!instance) return;
+    if (auto* sdk = Sdk()) sdk->Design("tutorial_die");
+}
+
+}  // namespace Vantrel

@@ -1,0 +1,287 @@
+#include "platform/render/DrawList.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "platform/render/DrawQueue.h"
+#include "platform/render/Rasterise.h"
+
+namespace vt {
+namespace {
+
+constexpr Rgba8 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+constexpr Rgba8 kNothing{0, 0, 0, 0};
+
+// Local y-up pixels with the origin at the bottom-left of a target `height` pixels tall.
+Affine2 YUp(float height) { return Affine2::Translate(0, height) * Affine2::Scale(1, -1); }
+
+void ExpectNear(Vec2 got, Vec2 want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
+}
+
+// 4x4 texture, one colour per quadrant as seen on screen: red top-left, green top-right,
+// blue bottom-left, white bottom-right.
+TextureRef QuadrantTexture() {
+    Image img(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) img.At(x, y) = y < 2 ? (x < 2 ? kRed : kGreen) : (x < 2 ? kBlue : kWhite);
+    return Textures::Create(img, "quadrants");
+}
+
+RectF VertexBounds(const DrawList& list) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const Vertex& v : list.vertices) {
+        x0 = std::min(x0, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        x1 = std::max(x1, v.position.x);
+        y1 = std::max(y1, v.position.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+TEST(RenderAffine, ComposesRightToLeftAndInverts) {
+    const float quarter = std::numbers::pi_v<float> / 2;
+    struct Case {
+        const char* name;
+        Affine2 xf;
+        Vec2 in, out;
+    } cases[] = {
+        {"rotate then translate", Affine2::Translate(10, 5) * Affine2::Rotate(quarter), {1, 0}, {10, 6}},
+        {"translate then rotate", Affine2::Rotate(quarter) * Affine2::Translate(10, 5), {1, 0}, {-5, 11}},
+        {"scale then rotate", Affine2::Rotate(quarter) * Affine2::Scale(2, 3), {1, 1}, {-3, 2}},
+        {"TRS", Affine2::TRS({4, 4}, -quarter, {2, 2}), {0, 1}, {6, 4}},
+        {"degrees", Affine2::RotateDegrees(180), {2, 1}, {-2, -1}},
+    };
+    for (const Case& c : cases) {
+        ExpectNear(c.xf.Apply(c.in), c.out, c.name);
+        ExpectNear(c.xf.Inverse().Apply(c.out), c.in, c.name);
+    }
+    ExpectNear(Affine2::Translate(100, 100).ApplyVector({1, 2}), {1, 2}, "vectors ignore translation");
+}
+
+TEST(RenderBatching, MergesOnlyIdenticalState) {
+    TextureRef a = Textures::Create(Image(2, 2, kWhite)), b = Textures::Create(Image(2, 2, kWhite));
+    const RectF r{0, 0, 4, 4};
+    const RectF uv{0, 0, 1, 1};
+    struct Case {
+        const char* name;
+        void (*second)(DrawList&, TextureId a, TextureId b);
+        size_t commands;
+    } cases[] = {
+        {"same texture and blend", [](DrawList& l, TextureId a, TextureId) { l.AddQuad(a, {}, {8, 0, 4, 4}, {0, 0, 1, 1}, Color::White()); }, 1},
+        {"other texture", [](DrawList& l, TextureId, TextureId b) { l.AddQuad(b, {}, {8, 0, 4, 4}, {0, 0, 1, 1}, Color::White()); }, 2},
+        {"additive", [](DrawList& l, TextureId a, TextureId) { l.AddQuad(a, {}, {8, 0, 4, 4}, {0, 0, 1, 1}, Color::White(), BlendMode::Additive); }, 2},
+        {"clipped", [](DrawList& l, TextureId a, TextureId) {
+             l.PushClip({0, 0, 5, 5});
+             l.AddQuad(a, {}, {8, 0, 4, 4}, {0, 0, 1, 1}, Color::White());
+             l.PopClip();
+         }, 2},
+        {"batch break", [](DrawList& l, TextureId a, TextureId) {
+             l.BreakBatch();
+             l.AddQuad(a, {}, {8, 0, 4, 4}, {0, 0, 1, 1}, Color::White());
+         }, 2},
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        list.AddQuad(a->id, {}, r, uv, Color::White());
+        c.second(list, a->id, b->id);
+        ASSERT_EQ(list.commands.size(), c.commands) << c.name;
+        int covered = 0;
+        for (const DrawCommand& cmd : list.commands) {
+            EXPECT_EQ(cmd.firstIndex, covered) << c.name;
+            covered += cmd.indexCount;
+        }
+        EXPECT_EQ(covered, 12) << c.name;
+    }
+}
+
+TEST(RenderBatching, NestedClipsIntersect) {
+    DrawList list;
+    list.PushClip({0, 0, 10, 10});
+    list.PushClip({5, 5, 10, 10});
+    list.AddRect({0, 0, 4, 4}, Color::White());
+    list.PopClip();
+    list.AddRect({0, 0, 4, 4}, Color::White());
+    ASSERT_EQ(list.commands.size(), 2u);
+    EXPECT_EQ(list.commands[0].clip, (RectI{5, 5, 5, 5}));
+    EXPECT_EQ(list.commands[1].clip, (RectI{0, 0, 10, 10}));
+}
+
+// Each item is a rect whose red channel carries its expected rank.
+TEST(RenderDrawQueue, OrdersByLayerThenOrderThenSubmission) {
+    struct Item {
+        int layer, order, rank;
+    } items[] = {{1, 0, 5}, {0, 3, 3}, {0, -2, 0}, {0, 3, 4}, {0, 1, 1}, {0, 1, 2}, {2, -9, 6}};
+    DrawQueue queue;
+    for (const Item& it : items)
+        queue.Begin(it.layer, it.order).AddRect({0, 0, 1, 1}, Color{float(it.rank) / 255.0f, 0, 0, 1});
+    DrawList out;
+    queue.Flatten(out);
+    EXPECT_EQ(queue.ItemCount(), 0u);
+    ASSERT_EQ(out.commands.size(), 1u) << "same state after sorting should batch into one command";
+    ASSERT_EQ(out.indices.size(), 6u * std::size(items));
+    for (size_t q = 0; q < std::size(items); ++q)
+        EXPECT_EQ(out.vertices[size_t(out.indices[q * 6])].color.r, q) << "quad " << q;
+}
+
+TEST(RenderDrawQueue, SortingGroupDrawsAsOneUnit) {
+    // A group at order 5 whose members have orders 100 and -100 stays between orders 4 and 6.
+    DrawQueue group;
+    group.Begin(0, 100).AddRect({0, 0, 1, 1}, Color{2 / 255.0f, 0, 0, 1});
+    group.Begin(0, -100).AddRect({0, 0, 1, 1}, Color{1 / 255.0f, 0, 0, 1});
+    DrawList groupList;
+    group.Flatten(groupList);
+
+    TextureRef other = Textures::Create(Image(1, 1, kWhite));
+    DrawQueue queue;
+    queue.Begin(0, 6).AddQuad(other->id, {}, {0, 0, 1, 1}, {0, 0, 1, 1}, Color{3 / 255.0f, 0, 0, 1});
+    queue.Submit(0, 5, groupList);
+    queue.Begin(0, 4).AddQuad(other->id, {}, {0, 0, 1, 1}, {0, 0, 1, 1}, Color{0, 0, 0, 1});
+    DrawList out;
+    queue.Flatten(out);
+    ASSERT_EQ(out.commands.size(), 3u);
+    for (int q = 0; q < 4; ++q) EXPECT_EQ(out.vertices[size_t(out.indices[size_t(q) * 6])].color.r, q);
+}
+
+TEST(RenderSprite, PivotPlacesTheQuad) {
+    // 100x50 pixels at 100 px/unit is 1 x 0.5 units; the view draws 100 screen px per unit, y up,
+    // with the world origin at screen (200, 300).
+    TextureRef tex = Textures::Create(Image(100, 50, kWhite));
+    const Affine2 view = Affine2::Translate(200, 300) * Affine2::Scale(100, -100);
+    struct Case {
+        Vec2 pivot;
+        RectF screen;
+    } cases[] = {
+        {{0, 0}, {200, 250, 100, 50}},
+        {{0.5f, 0.5f}, {150, 275, 100, 50}},
+        {{0.5f, 1}, {150, 300, 100, 50}},
+        {{1, 0}, {100, 250, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        list.AddSprite(*Sprite::Create(tex, 100, c.pivot), view);
+        RectF b = VertexBounds(list);
+        EXPECT_NEAR(b.x, c.screen.x, 1e-3f) << c.pivot.x << "," << c.pivot.y;
+        EXPECT_NEAR(b.y, c.screen.y, 1e-3f) << c.pivot.x << "," << c.pivot.y;
+        EXPECT_NEAR(b.w, c.screen.w, 1e-3f);
+        EXPECT_NEAR(b.h, c.screen.h, 1e-3f);
+    }
+}
+
+TEST(RenderSprite, AtlasRectKeepsImageOrientation) {
+    // The top-right 2x2 of a 4x4 atlas, drawn y-up: its screen top-left corner samples the
+    // rect's top-left texel.
+    auto sprite = Sprite::Create(QuadrantTexture(), RectI{2, 0, 2, 2}, 1, {0, 0});
+    DrawList list;
+    list.AddSprite(*sprite, YUp(2));
+    for (const Vertex& v : list.vertices) {
+        Vec2 wantUv{v.position.x < 1 ? 0.5f : 1.0f, v.position.y < 1 ? 0.0f : 0.5f};
+        ExpectNear(v.uv, wantUv, "corner uv");
+    }
+    Image target(2, 2);
+    RasteriseDrawList(list, target);
+    EXPECT_EQ(target.At(0, 0), kGreen);
+    EXPECT_EQ(target.At(1, 1), kGreen);
+}
+
+TEST(RenderSprite, FillDrawsOnlyItsShare) {
+    // The quadrant sprite covers a 40x40 target; half a fill keeps one half of the picture
+    // where it was, not a squeezed copy of the whole.
+    auto sprite = Sprite::Create(QuadrantTexture(), 0.1f, {0, 0});
+    struct Case {
+        FillDirection dir;
+        Rgba8 topLeft, topRight, bottomLeft, bottomRight;
+    } cases[] = {
+        {FillDirection::BottomUp, kNothing, kNothing, kBlue, kWhite},
+        {FillDirection::TopDown, kRed, kGreen, kNothing, kNothing},
+        {FillDirection::LeftToRight, kRed, kNothing, kBlue, kNothing},
+        {FillDirection::RightToLeft, kNothing, kGreen, kNothing, kWhite},
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        SpriteStyle style;
+        style.fill = 0.5f;
+        style.fillDirection = c.dir;
+        list.AddSprite(*sprite, YUp(40), style);
+        Image target(40, 40);
+        RasteriseDrawList(list, target);
+        int dir = int(c.dir);
+        EXPECT_EQ(target.At(10, 10), c.topLeft) << "direction " << dir;
+        EXPECT_EQ(target.At(30, 10), c.topRight) << "direction " << dir;
+        EXPECT_EQ(target.At(10, 30), c.bottomLeft) << "direction " << dir;
+        EXPECT_EQ(target.At(30, 30), c.bottomRight) << "direction " << dir;
+    }
+    DrawList none;
+    SpriteStyle empty;
+    empty.fill = 0;
+    none.AddSprite(*sprite, YUp(40), empty);
+    EXPECT_TRUE(none.Empty());
+}
+
+TEST(RenderSprite, NineSliceKeepsBordersUnstretched) {
+    // 30x30 source with a 10 px red frame around green, drawn 90x60: the frame stays 10 px.
+    Image img(30, 30, kRed);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x) img.At(x, y) = kGreen;
+    auto sprite = Sprite::Create(Textures::Create(img, "frame", false), 1, {0, 0}, SliceBorders{10, 10, 10, 10});
+    DrawList list;
+    SpriteStyle style;
+    style.size = {90, 60};
+    list.AddSprite(*sprite, YUp(60), style);
+    Image target(90, 60);
+    RasteriseDrawList(list, target);
+    EXPECT_EQ(target.At(5, 5), kRed);
+    EXPECT_EQ(target.At(45, 5), kRed);
+    EXPECT_EQ(target.At(5, 30), kRed);
+    EXPECT_EQ(target.At(84, 54), kRed);
+    EXPECT_EQ(target.At(15, 30), kGreen);  // a stretched sprite would still be red here
+    EXPECT_EQ(target.At(45, 30), kGreen);
+    EXPECT_EQ(target.At(75, 45), kGreen);
+}
+
+TEST(RenderRaster, BlendsAlphaAndAdditiveOnce) {
+    Image target(20, 20, Rgba8{0, 0, 0, 255});
+    DrawList list;
+    list.AddRect({0, 0, 20, 10}, Color{1, 1, 1, 0.5f});
+    list.AddRect({0, 10, 20, 10}, Color{1, 0, 0, 1});
+    list.AddRect({0, 10, 20, 10}, Color{0, 1, 0, 1}, {}, BlendMode::Additive);
+    RasteriseDrawList(list, target);
+    // Every pixel of the half-transparent rect, its diagonal included, is blended exactly once.
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) ASSERT_EQ(target.At(x, y), (Rgba8{128, 128, 128, 255})) << x << "," << y;
+    EXPECT_EQ(target.At(7, 15), (Rgba8{255, 255, 0, 255}));
+}
+
+TEST(RenderRaster, ClipRectBoundsDrawing) {
+    Image target(20, 20);
+    DrawList list;
+    list.PushClip({5, 5, 5, 5});
+    list.AddRect({0, 0, 20, 20}, Color{1, 0, 0, 1});
+    list.PopClip();
+    RasteriseDrawList(list, target);
+    EXPECT_EQ(target.At(7, 7), kRed);
+    EXPECT_EQ(target.At(4, 7), kNothing);
+    EXPECT_EQ(target.At(10, 7), kNothing);
+    EXPECT_EQ(target.At(7, 12), kNothing);
+}
+
+TEST(RenderRaster, PolylineBlendsStartToEndColour) {
+    Image target(100, 40);
+    DrawList list;
+    const Vec2 points[] = {{10, 20}, {50, 20}, {90, 20}};
+    list.AddPolyline(points, 6, Color{1, 0, 0, 1}, Color{0, 0, 1, 1});
+    RasteriseDrawList(list, target);
+    Rgba8 start = target.At(11, 20), end = target.At(88, 20);
+    EXPECT_GT(start.r, 240);
+    EXPECT_LT(start.b, 15);
+    EXPECT_GT(end.b, 240);
+    EXPECT_LT(end.r, 15);
+    EXPECT_EQ(target.At(50, 19).a, 255);
+    EXPECT_EQ(target.At(50, 24), kNothing);  // half-width is 3
+    EXPECT_EQ(target.At(95, 20), kNothing);
+}
+
+}  // namespace
+}  // namespace vt

@@ -1,0 +1,125 @@
+#include "platform/sdl/SdlRender.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/render/Rasterise.h"
+#include "platform/sdl/SdlWindow.h"
+
+namespace vt {
+namespace {
+
+constexpr Rgba8 kBackground{20, 40, 60, 255};
+
+std::unique_ptr<SdlOffscreen> MakeOffscreen(int w, int h) {
+    std::string error;
+    auto target = SdlOffscreen::Create(w, h, &error);
+    if (!target) ADD_FAILURE() << "SDL's software renderer needs no display, yet: " << error;
+    return target;
+}
+
+TEST(RenderSdl, OffscreenDrawsAQuadWithoutADisplay) {
+    auto target = MakeOffscreen(64, 64);
+    ASSERT_TRUE(target);
+    DrawList list;
+    list.AddRect({16, 16, 32, 32}, Color{1, 0, 0, 1});
+    Image out;
+    ASSERT_TRUE(target->Render(list, out, kBackground)) << target->LastError();
+    ASSERT_EQ(out.width, 64);
+    ASSERT_EQ(out.height, 64);
+    EXPECT_EQ(out.At(32, 32), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(out.At(20, 44), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(out.At(4, 4), kBackground);
+    EXPECT_EQ(out.At(50, 32), kBackground);
+    EXPECT_EQ(out.At(32, 12), kBackground);
+}
+
+TEST(RenderSdl, MatchesTheReferenceRasteriser) {
+    // Texture orientation, vertex tint, alpha, additive and clipping against the reference.
+    Image tex(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) tex.At(x, y) = y < 2 ? Rgba8{255, 0, 0, 255} : Rgba8{0, 0, 255, 255};
+    auto sprite = Sprite::Create(Textures::Create(tex, "halves", false), 0.1f, {0, 0});
+    DrawList list;
+    list.AddSprite(*sprite, Affine2::Translate(0, 40) * Affine2::Scale(1, -1));
+    list.AddRect({40, 0, 40, 20}, Color{1, 1, 1, 0.5f});
+    list.AddRect({40, 20, 40, 20}, Color{1, 0, 0, 1});
+    list.AddRect({40, 20, 40, 20}, Color{0, 1, 0, 1}, {}, BlendMode::Additive);
+    list.PushClip({0, 50, 20, 10});
+    list.AddRect({0, 40, 80, 20}, Color{1, 1, 1, 1});
+    list.PopClip();
+
+    auto target = MakeOffscreen(80, 60);
+    ASSERT_TRUE(target);
+    Image sdl;
+    ASSERT_TRUE(target->Render(list, sdl, kBackground)) << target->LastError();
+    Image reference(80, 60, kBackground);
+    RasteriseDrawList(list, reference);
+    const struct {
+        int x, y;
+    } probes[] = {{10, 10}, {30, 10}, {10, 30}, {30, 30}, {60, 10}, {60, 30}, {10, 55}, {30, 55}, {10, 45}};
+    for (auto p : probes) {
+        Rgba8 a = sdl.At(p.x, p.y), b = reference.At(p.x, p.y);
+        EXPECT_NEAR(a.r, b.r, 3) << p.x << "," << p.y;
+        EXPECT_NEAR(a.g, b.g, 3) << p.x << "," << p.y;
+        EXPECT_NEAR(a.b, b.b, 3) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(reference.At(10, 10), (Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(reference.At(60, 30), (Rgba8{255, 255, 0, 255}));
+    EXPECT_EQ(reference.At(30, 55), kBackground);
+}
+
+TEST(RenderSdl, LetterboxedMappingScalesAndCentres) {
+    auto target = MakeOffscreen(200, 120);
+    ASSERT_TRUE(target);
+    // A 100x100 virtual screen in a 200x120 target: scale 1.2, bars left and right.
+    RenderMapping m = RenderMapping::Letterbox(100, 100, 200, 120);
+    EXPECT_FLOAT_EQ(m.scale, 1.2f);
+    EXPECT_EQ(m.viewport, (RectI{40, 0, 120, 120}));
+    DrawList list;
+    list.AddRect({-50, 0, 200, 100}, Color{0, 1, 0, 1});  // wider than the screen: clipped to it
+    Image out;
+    ASSERT_TRUE(target->Render(list, out, kBackground, m));
+    EXPECT_EQ(out.At(100, 60), (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(out.At(45, 60), (Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(out.At(35, 60), kBackground);
+    EXPECT_EQ(out.At(165, 60), kBackground);
+}
+
+TEST(RenderSdl, DeadTexturesLeaveTheCache) {
+    auto target = MakeOffscreen(8, 8);
+    ASSERT_TRUE(target);
+    Image out;
+    {
+        TextureRef tex = Textures::Create(Image(2, 2, Rgba8{255, 255, 255, 255}));
+        DrawList list;
+        list.AddQuad(tex->id, {}, {0, 0, 8, 8}, {0, 0, 1, 1}, Color::White());
+        ASSERT_TRUE(target->Render(list, out));
+        EXPECT_EQ(target->Renderer().CachedTextureCount(), 1u);
+    }
+    target->Renderer().PurgeDeadTextures();
+    EXPECT_EQ(target->Renderer().CachedTextureCount(), 0u);
+}
+
+TEST(RenderSdlWindow, MapsWindowPointsToTheVirtualScreen) {
+    WindowOptions options;
+    options.videoDriver = "dummy";
+    options.hidden = true;
+    options.vsync = false;
+    std::string error;
+    auto window = SdlWindow::Open(options, &error);
+    if (!window) GTEST_SKIP() << "SDL's dummy video driver is unavailable here: " << error;
+    Vec2 centre = window->WindowToVirtual({270, 480});
+    EXPECT_NEAR(centre.x, 540, 0.5f);
+    EXPECT_NEAR(centre.y, 960, 0.5f);
+    Vec2 corner = window->WindowToVirtual({540, 960});
+    EXPECT_NEAR(corner.x, 1080, 0.5f);
+    EXPECT_NEAR(corner.y, 1920, 0.5f);
+    DrawList list;
+    list.AddRect({0, 0, 1080, 1920}, Color{1, 0, 0, 1});
+    window->Present(list);
+    std::vector<PlatformEvent> events;
+    window->PollEvents(events);  // must not block or crash without a display
+}
+
+}  // namespace
+}  // namespace vt

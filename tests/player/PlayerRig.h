@@ -1,0 +1,140 @@
+// A small hand-built ball for the player and tutorial tests: a carrier with the ball's
+// parent and the ball, a bounce player with two short clips whose moments sit at known
+// times, two skins with animators, the drag control and the speed profile.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/GameScene.h"
+#include "flow/AttemptManager.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "flow/Speed_SO.h"
+#include "platform/Animation.h"
+#include "platform/Renderers.h"
+#include "platform/Trace.h"
+#include "platform/World.h"
+#include "player/Ball.h"
+#include "player/Controller.h"
+#include "player/PlayerManager.h"
+
+namespace Vantrel::testing {
+
+// The clips: the start jump lasts 0.5 s and ends with its hook; one bounce lasts 1 s with
+// the top at 0.25, the pre-touch-down at 0.9 and the touch-down at 0.95.
+inline std::shared_ptr<vt::AnimationClip> StartClip() {
+    auto c = std::make_shared<vt::AnimationClip>();
+    c->name = "player_start";
+    c->length = 0.5f;
+    c->events = {{0.5f, "StartJumpeComplete", nullptr}};
+    return c;
+}
+inline std::shared_ptr<vt::AnimationClip> JumpClip() {
+    auto c = std::make_shared<vt::AnimationClip>();
+    c->name = "player_jump";
+    c->length = 1.0f;
+    c->loop = true;
+    c->events = {{0.25f, "OnTop", nullptr}, {0.9f, "OnPreGround", nullptr}, {0.95f, "OnGround", nullptr}};
+    return c;
+}
+
+// Collects trace lines while alive.
+struct TraceCapture {
+    std::vector<std::string> lines;
+    TraceCapture() { vt::SetTraceSink([this](const vt::TraceLine& l) { lines.push_back(l.Members()); }); }
+    ~TraceCapture() { vt::SetTraceSink(nullptr); }
+    int Count(const std::string& needle) const {
+        int n = 0;
+        for (auto& l : lines) n += l.find(needle) != std::string::npos;
+        return n;
+    }
+};
+
+struct PlayerRig {
+    static constexpr double kDt = 1.0 / 60.0;
+
+    vt::World w;
+    Speed_SO speed;
+    vt::Node* carrier = nullptr;
+    vt::Node* parent = nullptr;  // tr_playerParent
+    vt::Node* ball = nullptr;    // obj_player = tr_player
+    PlayerManager* pm = nullptr;
+    vt::AnimationPlayer* anim = nullptr;
+    Controller* ctl = nullptr;
+    GameManager* gm = nullptr;
+    LevelManager* level = nullptr;
+    AttemptManager* attempts = nullptr;
+    vt::TrailRenderer* trail = nullptr;
+    std::vector<vt::Animator*> skinAnimators;
+
+    explicit PlayerRig(bool withGameManager = false) {
+        content::ResetAllStatics();
+        vt::Node* root = &w.Root();
+        carrier = w.CreateNode("Carrier", root);
+        parent = carrier->CreateChild("PlayerParent");
+        ball = parent->CreateChild("Ball");
+        trail = ball->AddComponent<vt::TrailRenderer>();
+
+        vt::Node* sys = w.CreateNode("Systems", root);
+        level = sys->AddComponent<LevelManager>();
+        level->speedData = &speed;
+        attempts = sys->AddComponent<AttemptManager>();
+        attempts->speedData = &speed;
+        if (withGameManager) gm = sys->AddComponent<GameManager>();
+        ctl = sys->AddComponent<Controller>();
+        ctl->obj_drag = carrier;
+
+        pm = w.CreateNode("PlayerManager", root)->AddComponent<PlayerManager>();
+        pm->speedData = &speed;
+        pm->obj_player = ball;
+        pm->tr_player = ball;
+        pm->tr_playerParent = parent;
+        pm->class_trail = trail;
+
+        anim = ball->AddComponent<vt::AnimationPlayer>();
+        anim->AddClip(StartClip());
+        anim->AddClip(JumpClip());
+        pm->anim_player = anim;
+        ball->AddComponent<Ball>()->class_playerManager = pm;
+
+        auto loop = std::make_shared<vt::AnimationClip>();
+        loop->length = 1;
+        loop->loop = true;
+        for (int s = 0; s < 2; ++s) {
+            vt::Node* skin = ball->CreateChild("Skin_" + std::to_string(s));
+            auto* a = skin->AddComponent<vt::Animator>();
+            for (const char* st : {"Idle", "Jump", "Die"}) a->AddState({st, loop, 1, {}});
+            skin->SetActive(false);
+            pm->obj_skins.push_back(skin);
+            skinAnimators.push_back(a);
+        }
+    }
+    ~PlayerRig() { content::ResetAllStatics(); }
+
+    // Creation, then the first frame (first activation).
+    void Build() {
+        w.BuildScene();
+        Step();
+    }
+    void Step(int frames = 1) {
+        for (int i = 0; i < frames; ++i) w.Step(kDt);
+    }
+    void StepFor(double seconds) { Step(int(seconds * 60.0 + 0.5)); }
+    template <class Pred>
+    bool StepUntil(Pred pred, double maxSeconds) {
+        for (int i = 0; i < int(maxSeconds * 60); ++i) {
+            if (pred()) return true;
+            Step();
+        }
+        return pred();
+    }
+    // A bounce run at a constant speed: the acceleration is stopped.
+    void StartRunAt(float s) {
+        PlayerManager::StartJumping(false);
+        vt::Tweens::Kill("playerSpeed");
+        pm->SetSpeed(s);
+    }
+};
+
+}  // namespace Vantrel::testing
