@@ -6,6 +6,7 @@
 #include "backgrounds/Backgrounds.h"
 #include "content/Art.h"
 #include "content/Clips.h"
+#include "content/SceneParts.h"
 #include "content/SceneValues.h"
 #include "effects/Effects.h"
 #include "flow/AttemptManager.h"
@@ -94,7 +95,7 @@ GameScene::GameScene(vt::World& w) : world(w) {
     Node* root = &w.Root();
     BuildSystems(root);
     BuildLaneTemplates();
-    BuildBackgrounds(root);
+    backgrounds = BuildBackgrounds(root);
 
     lanesParent = w.CreateNode("LanesParent");
     lanesParent->localPosition = {0, kParentsRestY, 0};
@@ -180,9 +181,7 @@ void GameScene::BuildSystems(Node* root) {
     sys->CreateChild("Challenges")->AddComponent<Challenges>();
     sys->CreateChild("SoundManager")->AddComponent<SoundManager>();
     sys->CreateChild("VibrationManager")->AddComponent<VibrationManager>();
-    sys->CreateChild("ExplosionManager")->AddComponent<ExplosionManager>();
-    sys->CreateChild("PerfectTextManager")->AddComponent<PerfectTextManager>();
-    sys->CreateChild("CoinManager")->AddComponent<CoinManager>();
+    BuildEffects(sys);
     sys->CreateChild("ResumeManager")->AddComponent<ResumeManager>();
     sys->CreateChild("AnalyticsManager")->AddComponent<AnalyticsManager>();
     sys->CreateChild("Monetization_System")->AddComponent<Monetization_System>();
@@ -507,18 +506,6 @@ void GameScene::BuildTutorial(Node* root) {
     Node* marker = root->CreateChild("TutorialMarker");
     tutorialMarker = marker->AddComponent<GlassTutorial>();
     tutorialMarker->sr_this = AddSprite(marker, art.tutorialMarker, Color::White(), 3);
-}
-
-// ---- Backgrounds ------------------------------------------------------------------------------
-
-void GameScene::BuildBackgrounds(Node* root) {
-    Node* bgRoot = root->CreateChild("Backgrounds");
-    bgRoot->AddComponent<BackgroundManager>();
-    for (int c = 0; c < 9; ++c) {
-        auto* bg = bgRoot->CreateChild("Background_" + std::to_string(c))->AddComponent<Background>();
-        bg->colorIndex = c;
-        backgrounds.push_back(bg);
-    }
 }
 
 }  // namespace Vantrel::content

@@ -64,7 +64,6 @@ private:
     void BuildPlayer(vt::Node* root);
     void BuildBooster(vt::Node* root);
     void BuildTutorial(vt::Node* root);
-    void BuildBackgrounds(vt::Node* root);
 };
 
 }  // namespace Vantrel::content
