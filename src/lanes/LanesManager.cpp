@@ -1,0 +1,422 @@
+#include "lanes/LanesManager.h"
+
+#include <algorithm>
+
+#include "backgrounds/Backgrounds.h"
+#include "effects/Effects.h"
+#include "flow/AttemptManager.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "flow/ScoreManager.h"
+#include "lanes/Lane.h"
+#include "platform/Prefs.h"
+#include "platform/World.h"
+#include "player/PlayerManager.h"
+#include "settings/SoundManager.h"
+#include "skins/Challenges.h"
+#include "skins/SkinsManager.h"
+
+namespace Vantrel {
+
+namespace {
+constexpr float kOffsetRange = 4.0f;  // random lane offsets are drawn from [-4, 4]
+constexpr int kFinalLaneAhead = 7;
+constexpr int kColorCount = 9;
+constexpr const char* kMovingLaneId = "movingLane";
+
+// Start palettes of levels 2..10, applied when the player moves on to them.
+constexpr int kLevelStartColor[] = {3, 0, 4, 6, 7, 1, 5, 2, 8};
+}  // namespace
+
+LanesManager::LanesManager() {
+    instance = this;
+    LevelColors = {
+        {4, 6, 3}, {0, 7, 1}, {5, 6, 2}, {4, 0, 8}, {2, 3, 6}, {7, 1, 4}, {0, 2, 1},
+        {7, 0, 5}, {2, 8, 3}, {6, 0, 7}, {8, 5, 2}, {4, 6, 3, 5}, {0, 7, 1, 8}, {5, 6, 2, 3},
+        {4, 0, 8, 7}, {2, 3, 6, 4}, {7, 1, 4, 6}, {0, 2, 1, 4}, {2, 0, 4, 5}, {7, 6, 3, 1}, {5, 0, 8, 4},
+    };
+}
+
+void LanesManager::Awake() {
+    auto& prefs = *vt::W().prefs;
+    if (prefs.HasKey("menuColorIndex")) {
+        menuColorIndex = prefs.GetInt("menuColorIndex");
+    } else {
+        menuColorIndex = 8;
+        prefs.SetInt("menuColorIndex", 8);
+    }
+    SkinsManager::event_ornament_changed.Subscribe(this, [this] { OrnamentChanged(); });
+}
+
+void LanesManager::Update() {
+    const vt::Input& input = vt::W().input;
+    if (input.KeyDown('C') || input.KeyDown('V')) {
+        if (Background* bg = CurrentBackground()) bg->Hide();
+        colorIndex = (colorIndex + (input.KeyDown('C') ? 1 : kColorCount - 1)) % kColorCount;
+        ChangeColors();
+    }
+    if (input.KeyDown('G')) ReverseLanes();
+}
+
+Background* LanesManager::CurrentBackground() const {
+    if (colorIndex < 0 || colorIndex >= int(class_backgrounds.size())) return nullptr;
+    return class_backgrounds[size_t(colorIndex)];
+}
+
+void LanesManager::OrnamentChanged() {
+    ornamentIndex = SkinsManager::selectedOrnament;
+    for (Lane* lane : class_lanes)
+        if (lane) lane->SetOrnament(ornamentIndex);
+}
+
+// ---- Building stacks --------------------------------------------------------------------------
+
+Lane* LanesManager::CloneLane(int templateIndex, int slot, float x) {
+    vt::Node* lane = obj_sampleLanes[size_t(templateIndex)]->Instantiate(tr_lanesContainer);
+    lane->localPosition = {x, -v3_lanePosAdd.y * float(slot), 0};
+    lane->SetActive(true);
+    obj_newLane = lane;
+    obj_lanes.push_back(lane);
+    sg_lanes.push_back(lane->GetComponent<vt::SortingGroup>());
+    Lane* component = lane->GetComponent<Lane>();
+    class_lanes.push_back(component);
+    return component;
+}
+
+void LanesManager::Restart() {
+    lanesCount = 0;
+    currentLane = 0;
+    colorChangerCounter = 0;
+    tr_lanesContainer->localPosition = {0, 0, 0};
+}
+
+void LanesManager::DestroyLanes() {
+    Restart();
+    // A running rise belongs to the stack being thrown away.
+    if (moveTween.IsActive()) moveTween.Kill();
+    for (vt::Node* lane : obj_lanes)
+        if (lane) lane->Destroy();
+    obj_lanes.clear();
+    sg_lanes.clear();
+    class_lanes.clear();
+}
+
+void LanesManager::GetReadyForStart() {
+    LanesManager* self = instance;
+    self->finalLaneGenerated = false;
+    self->ornamentIndex = SkinsManager::selectedOrnament;
+    self->finishScore = LevelManager::GetFinishScore();
+    self->ResetStage();
+    if (self->ps_finish) self->ps_finish->node()->SetActive(false);
+
+    int n = 0;
+    if (AttemptManager::attempts <= 6) {
+        int level = LevelManager::level;
+        n = level >= 20 ? 5 : level >= 14 ? 3 : level == 13 ? 2 : level == 12 ? 1 : 0;
+    }
+    self->ReverseLanesSetup(n);
+}
+
+void LanesManager::ReverseLanesSetup(int count) {
+    list_reverseLanes.clear();
+    if (count <= 0) return;
+    vt::Random& random = vt::W().random;
+    int high = LevelManager::finishScore;  // exclusive: the last value is finishScore - 1
+    list_reverseLanes.push_back(random.Range(10, high));
+    for (int i = 1; i < count; ++i) {
+        int v = 0;
+        bool refused = true;
+        while (refused) {
+            v = random.Range(10, high);
+            refused = std::any_of(list_reverseLanes.begin(), list_reverseLanes.end(),
+                                  [v](int e) { return e - 15 < v && v < e + 15; });
+        }
+        list_reverseLanes.push_back(v);
+    }
+    std::sort(list_reverseLanes.begin(), list_reverseLanes.end());
+}
+
+void LanesManager::GenerateStartLanes() {
+    LanesManager* self = instance;
+    self->ornamentIndex = SkinsManager::selectedOrnament;
+    self->DestroyLanes();
+    if (Background* bg = self->CurrentBackground()) bg->Generate();
+
+    Lane* first = self->CloneLane(0, 0, 0.0f);
+    first->SetLaneColors(self->colorIndex);
+    first->StartWorking(true);
+    if (self->ornamentIndex != -1) first->SetOrnament(self->ornamentIndex);
+    self->lanesCount = 1;
+    self->colorChangerCounter += 1;
+
+    for (int i = 0; i < self->startLanesCount; ++i) {
+        int difficulty = self->GenerateLaneDifficulty();
+        Lane* lane = self->CloneLane(difficulty, self->lanesCount, self->GenerateLanePositionX());
+        self->lanesCount += 1;
+        if (LevelManager::level >= 31) self->colorChangerCounter += 1;
+        lane->SetLaneColors(self->colorIndex);
+        if (self->ornamentIndex != -1) lane->SetOrnament(self->ornamentIndex);
+    }
+    self->ResortLanesGroups();
+}
+
+void LanesManager::GenerateTutorialLanes() {
+    LanesManager* self = instance;
+    self->DestroyLanes();
+    if (Background* bg = self->CurrentBackground()) bg->Generate();
+
+    Lane* first = self->CloneLane(0, 0, -2.5f);
+    first->SetLaneColors(self->colorIndex);
+    first->StartWorking(true);
+    self->lanesCount = 1;
+
+    for (float x : {0.0f, 2.5f, 0.0f, 1.25f}) {
+        Lane* lane = self->CloneLane(0, self->lanesCount, x);
+        self->lanesCount += 1;
+        lane->SetLaneColors(self->colorIndex);
+    }
+    for (int i = 4; i < self->startLanesCount; ++i) {
+        int difficulty = self->GenerateLaneDifficulty();
+        Lane* lane = self->CloneLane(difficulty, self->lanesCount, self->GenerateLanePositionX());
+        self->lanesCount += 1;
+        lane->SetLaneColors(self->colorIndex);
+    }
+    self->ResortLanesGroups();
+}
+
+int LanesManager::GenerateLaneDifficulty() {
+    int r = vt::W().random.Range(0, 101);
+    if (r < 50) return 0;
+    if (r < 85) return 1;
+    if (r < 95) return 2;
+    if (r < 100 && hardcoreCounter >= 21) {
+        hardcoreCounter = 0;
+        return 3;
+    }
+    return 0;
+}
+
+float LanesManager::GenerateLanePositionX() { return vt::W().random.Range(-kOffsetRange, kOffsetRange); }
+
+// ---- Play -------------------------------------------------------------------------------------
+
+void LanesManager::GlassBreaked(bool isPerfect, bool isColorChanger) {
+    LanesManager* self = instance;
+    self->Move();
+    self->currentLane += 1;
+    if (self->currentLane < int(self->class_lanes.size())) self->class_lanes[size_t(self->currentLane)]->StartWorking(true);
+    self->GenerateNewLane();
+    GameManager::GlassBreaked(isPerfect, isColorChanger);
+    if (isColorChanger) {
+        SoundManager::PlayColorChangeSound();
+        self->NewColors();
+        Challenges::ColorChanged();
+    }
+    auto& due = self->list_reverseLanes;
+    if (!due.empty() && !GameManager::perfectMode && GameManager::perfectCombo <= 3 && ScoreManager::score >= due.front()) {
+        due.erase(due.begin());
+        ReverseLanes();
+    }
+}
+
+void LanesManager::Move() {
+    moveTime = PlayerManager::moveDelta * 0.8f;
+    if (moveTween.IsActive()) moveTween.Kill(true);
+    float y = tr_lanesContainer->localPosition.y + v3_lanePosAdd.y;
+    moveTween = vt::Tweens::LocalMoveY(tr_lanesContainer, y, moveTime).SetEase(moveEase);
+    if (Background* bg = CurrentBackground()) {
+        if (GameManager::perfectMode) {
+            bg->Move(0.1f, 200, 0);
+            bg->Move(moveTime, 25, 0.1f);
+        } else {
+            bg->Move(moveTime, 25, 0);
+        }
+    }
+}
+
+void LanesManager::GenerateNewLane() {
+    int difficulty = GenerateLaneDifficulty();
+    Lane* lane = finalLaneGenerated ? CloneLane(difficulty, lanesCount - 1, 0.0f)
+                                    : CloneLane(difficulty, lanesCount, GenerateLanePositionX());
+    lanesCount += 1;
+    const int level = LevelManager::level;
+    if (level >= 10 && AttemptManager::attempts <= 2) hardcoreCounter += 1;
+    ResortLanesGroups();
+
+    lane->SetLaneColors(colorIndex);
+    if (ornamentIndex != -1) lane->SetOrnament(ornamentIndex);
+
+    if (level >= 31) {
+        if (!GameManager::perfectMode) colorChangerCounter += 1;
+        if (colorChangerCounter > colorChangeCount) {
+            if (!finalLaneGenerated) lane->SetColorChanger(GetNextColorIndex());
+            colorChangerCounter = 0;
+        }
+    } else if (level >= 10 && CanGenerateNewColor()) {
+        lane->SetColorChanger(GetNextColorIndex());
+        NextStage();
+    }
+
+    if (finalLaneGenerated) return;
+    if (ScoreManager::score > finishScore) {
+        SetFinalLanes();
+        return;
+    }
+    if (AttemptManager::attempts > 6) return;
+
+    int chance = level >= 30 ? 35 : level >= 20 ? 25 : level >= 17 ? 15 : 0;
+    if (vt::W().random.Range(0, 100) < chance) lane->SetMovingLane();
+}
+
+void LanesManager::SetFinalLanes() {
+    finalLaneGenerated = true;
+    const int c = currentLane;
+    const int count = int(class_lanes.size());
+    if (c + kFinalLaneAhead < count) class_lanes[size_t(c + kFinalLaneAhead)]->SetFinalLane();
+    if (c + kFinalLaneAhead + 1 < count) class_lanes[size_t(c + kFinalLaneAhead + 1)]->SetFinishOrnament();
+    vt::Tweens::Kill(kMovingLaneId);
+    for (int i = c + kFinalLaneAhead + 1; i < count; ++i) {
+        vt::Node* lane = obj_lanes[size_t(i)];
+        // A flip still under way would carry the lane off the straight column again.
+        vt::Tweens::Kill(lane);
+        lane->localPosition.x = 0;
+    }
+}
+
+void LanesManager::OneFinishGlassBreaked() {
+    LanesManager* self = instance;
+    self->currentLane += 1;
+    if (self->currentLane < int(self->class_lanes.size())) self->class_lanes[size_t(self->currentLane)]->StartWorking(true);
+}
+
+void LanesManager::FinishReached() {
+    if (instance->ps_finish) instance->ps_finish->node()->SetActive(true);
+}
+
+void LanesManager::BlockHit() {
+    LanesManager* self = instance;
+    if (self->moveTween.IsActive()) self->moveTween.Kill(false);
+    SoundManager::PlayLostSound();
+    GameManager::GameOver();
+}
+
+Lane* LanesManager::GetActualLane() {
+    LanesManager* self = instance;
+    if (!self || self->currentLane < 0 || self->currentLane >= int(self->class_lanes.size())) return nullptr;
+    return self->class_lanes[size_t(self->currentLane)];
+}
+
+void LanesManager::ReverseLanes() {
+    LanesManager* self = instance;
+    vt::Tweens::Kill(kMovingLaneId);
+    int done = 0;
+    for (int i = int(self->class_lanes.size()) - 2; i >= 0 && done < self->startLanesCount - 1; --i, ++done) {
+        vt::Node* lane = self->obj_lanes[size_t(i)];
+        vt::Tweens::LocalMoveX(lane, -lane->localPosition.x, 0.5f);
+        self->class_lanes[size_t(i)]->BeamAnimation();
+    }
+}
+
+void LanesManager::PerfectLanes() {
+    LanesManager* self = instance;
+    vt::Tweens::Kill(kMovingLaneId);
+    const int n = int(self->class_lanes.size());
+    if (n < 2) return;
+    const int reference = std::max(0, n - 1 - self->startLanesCount);
+    const float x = self->obj_lanes[size_t(reference)]->localPosition.x;
+    int done = 0;
+    for (int i = n - 2; i >= 0 && done < self->startLanesCount + 1; --i, ++done) {
+        vt::Tweens::LocalMoveX(self->obj_lanes[size_t(i)], x, 0.5f);
+        if (i > self->currentLane) self->class_lanes[size_t(i)]->BeamAnimationFull();
+    }
+}
+
+void LanesManager::PerfectLanes(float x) {
+    LanesManager* self = instance;
+    vt::Tweens::Kill(kMovingLaneId);
+    const int n = int(self->class_lanes.size());
+    int done = 0;
+    for (int i = n - 2; i >= 0 && done < self->startLanesCount + 1; --i, ++done)
+        vt::Tweens::LocalMoveX(self->obj_lanes[size_t(i)], x, 0.1f);
+}
+
+void LanesManager::ResortLanesGroups() {
+    int order = 40;
+    int done = 0;
+    for (int i = int(sg_lanes.size()) - 1; i >= 0 && done < startLanesCount + 4; --i, ++done)
+        if (sg_lanes[size_t(i)]) sg_lanes[size_t(i)]->sortingOrder = order++;
+}
+
+// ---- Palette ----------------------------------------------------------------------------------
+
+int LanesManager::GetColorIndex() { return instance->colorIndex; }
+
+int LanesManager::GetNextColorIndex() {
+    const int level = LevelManager::level;
+    if (level >= 31) {
+        do {
+            nextColorIndex = vt::W().random.Range(0, kColorCount);
+        } while (nextColorIndex == colorIndex);
+    } else if (level >= 10) {
+        nextColorIndex = LevelColors[size_t(level - 10)][size_t(colorStage - 1)];
+    }
+    return nextColorIndex;
+}
+
+bool LanesManager::CanGenerateNewColor() {
+    const int level = LevelManager::level;
+    if (level < 10 || level > 30) return false;
+    const int n = int(LevelColors[size_t(level - 10)].size());
+    if (colorStage > n) return false;
+    const int f = LevelManager::GetFinishScore();
+    return ScoreManager::score >= (f / (n + 1)) * colorStage - 16;
+}
+
+void LanesManager::NewColors() {
+    if (Background* bg = CurrentBackground()) bg->Hide();
+    colorIndex = nextColorIndex;
+    ChangeColors();
+}
+
+void LanesManager::ChangeColors() {
+    const int ci = colorIndex;
+    event_color_changed.Raise();
+    BackgroundManager::ChangeColors(ci);
+    ExplosionManager::SetColor(ci);
+    if (Background* bg = CurrentBackground()) {
+        bg->Generate();
+        bg->Show();
+    }
+    const int count = int(class_lanes.size());
+    for (int i = std::max(0, count - startLanesCount - 1); i < count; ++i) class_lanes[size_t(i)]->SwitchLaneColors(ci);
+}
+
+void LanesManager::SetMenuColor() {
+    LanesManager* self = instance;
+    if (Background* bg = self->CurrentBackground()) bg->Hide();
+    self->colorIndex = self->menuColorIndex;
+    BackgroundManager::ChangeColors(self->colorIndex);
+    ExplosionManager::SetColor(self->colorIndex);
+    if (Background* bg = self->CurrentBackground()) {
+        bg->Generate();
+        bg->Show();
+    }
+    for (Lane* lane : self->class_lanes) lane->SwitchLaneColors(self->colorIndex);
+}
+
+void LanesManager::SaveMenuColor() {
+    LanesManager* self = instance;
+    self->menuColorIndex = self->colorIndex;
+    vt::W().prefs->SetInt("menuColorIndex", self->menuColorIndex);
+}
+
+void LanesManager::SetNextLevelColor() {
+    LanesManager* self = instance;
+    if (Background* bg = self->CurrentBackground()) bg->Hide();
+    const int level = LevelManager::level;
+    if (level >= 2 && level <= 10) self->colorIndex = kLevelStartColor[level - 2];
+    self->ChangeColors();
+    SaveMenuColor();
+}
+
+}  // namespace Vantrel

@@ -1,0 +1,129 @@
+#include "obstacles/Glass.h"
+
+#include <cmath>
+
+#include "flow/GameManager.h"
+#include "lanes/Lane.h"
+#include "player/PlayerManager.h"
+#include "skins/Container.h"
+#include "tutorial/TutorialController.h"
+
+namespace Vantrel {
+
+namespace {
+// A lane still rising from below has not reached its place and must not be hit yet.
+constexpr float kArmedAboveY = -3.5f;
+constexpr float kDeadCentre = 0.01f;
+}  // namespace
+
+void Glass::RemapReferences(const vt::CloneMap& map) {
+    map.RemapInPlace(sr_glass);
+    map.RemapInPlace(sr_glassExplosionClone);
+    map.RemapInPlace(sr_perfectZone);
+    map.RemapInPlace(class_parentLane);
+    map.RemapInPlace(col_this);
+    // A clone starts unarmed and unsubscribed whatever its template was doing.
+    isWorking = false;
+    listening = false;
+    subCollision = subFinish = subRevive = {};
+}
+
+void Glass::OnEnable() {
+    Bound.center = node()->Position();
+    Bound.size = {col_this ? col_this->size.x : 0, col_this ? col_this->size.y : 0, 1};
+}
+
+void Glass::OnDisable() { StopListening(); }
+
+void Glass::SetColor(int index) {
+    const int d = int(difficulty);
+    sr_glass->sprite = Container::GetGlassSprite(index, d);
+    if (sr_glassExplosionClone) sr_glassExplosionClone->sprite = Container::GetGlassSprite(index, d);
+    if (sr_perfectZone) sr_perfectZone->color = Container::GetPerfectZoneColor(index);
+}
+
+void Glass::SetColorChanger(int index) {
+    isColorChanger = true;
+    sr_glass->sprite = Container::GetGlassSprite(index, int(difficulty));
+    if (sr_perfectZone) sr_perfectZone->color = Container::GetPerfectZoneColor(index);
+}
+
+void Glass::SwitchColor(int colorIndex) {
+    const int d = int(difficulty);
+    sr_glass->sprite = Container::GetGlassSprite(colorIndex, d);
+    if (sr_glassExplosionClone) sr_glassExplosionClone->sprite = Container::GetGlassSprite(colorIndex, d);
+}
+
+void Glass::SetWorking(bool value) {
+    isWorking = value;
+    if (value) Listen();
+}
+
+void Glass::ShowPerfectZone() {
+    if (sr_perfectZone) sr_perfectZone->SetEnabled(true);
+}
+
+void Glass::Disable() { node()->SetActive(false); }
+
+void Glass::Listen() {
+    if (listening) return;
+    listening = true;
+    subCollision = PlayerManager::event_on_collision.Subscribe(this, [this] { OnCollision(); });
+    subFinish = PlayerManager::event_on_finish_collision.Subscribe(this, [this] { OnFinishCollision(); });
+    subRevive = PlayerManager::event_on_revive.Subscribe(this, [this] { ReviveBreak(); });
+}
+
+void Glass::StopListening() {
+    if (!listening) return;
+    listening = false;
+    PlayerManager::event_on_collision.Unsubscribe(subCollision);
+    PlayerManager::event_on_finish_collision.Unsubscribe(subFinish);
+    PlayerManager::event_on_revive.Unsubscribe(subRevive);
+}
+
+void Glass::OnCollision() {
+    if (!isWorking) return;
+    const vt::Vec3 at = node()->Position();
+    if (at.y <= kArmedAboveY) return;
+    vt::Node* ball = PlayerManager::PlayerTransform();
+    if (!ball) return;
+    const float bx = ball->Position().x;
+    Bound.center = at;
+    if (!Bound.Contains({bx, at.y, 0})) return;
+    isWorking = false;
+    bool isPerfect = false;
+    if (!TutorialController::isTutorial && !GameManager::perfectMode) {
+        const float d = std::fabs(bx - at.x);
+        isPerfect = d <= kDeadCentre || d < perfectZone;
+    }
+    class_parentLane->Breaked(isPerfect, isColorChanger);
+    node()->SetActive(false);
+}
+
+void Glass::OnFinishCollision() {
+    if (!isWorking) return;
+    isWorking = false;
+    class_parentLane->FinishBreaked();
+    node()->SetActive(false);
+}
+
+void Glass::ReviveBreak() {
+    class_parentLane->Breaked(false, false);
+    node()->SetActive(false);
+}
+
+// ---- Shards -----------------------------------------------------------------------------------
+
+void GlassParticles::RemapReferences(const vt::CloneMap& map) { map.RemapInPlace(system); }
+
+void GlassParticles::SetPoints() {
+    if (!system) return;
+    const int n = int(positions.size());
+    system->Emit(n);
+    particles.assign(size_t(n), vt::Particle{});
+    int got = system->GetParticles(particles);
+    for (int i = 0; i < n && i < got; ++i) particles[size_t(i)].position = positions[size_t(i)];
+    system->SetParticles(particles, std::min(n, got));
+}
+
+}  // namespace Vantrel
