@@ -1,3 +1,4 @@
+// Static entry points tolerate a missing stack so that component tests can run on partial scenes.
 #include "lanes/LanesManager.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ void LanesManager::DestroyLanes() {
 
 void LanesManager::GetReadyForStart() {
     LanesManager* self = instance;
+    if (!self) return;
     self->finalLaneGenerated = false;
     self->ornamentIndex = SkinsManager::selectedOrnament;
     self->finishScore = LevelManager::GetFinishScore();
@@ -138,6 +140,7 @@ void LanesManager::ReverseLanesSetup(int count) {
 
 void LanesManager::GenerateStartLanes() {
     LanesManager* self = instance;
+    if (!self) return;
     self->ornamentIndex = SkinsManager::selectedOrnament;
     self->DestroyLanes();
     if (Background* bg = self->CurrentBackground()) bg->Generate();
@@ -162,6 +165,7 @@ void LanesManager::GenerateStartLanes() {
 
 void LanesManager::GenerateTutorialLanes() {
     LanesManager* self = instance;
+    if (!self) return;
     self->DestroyLanes();
     if (Background* bg = self->CurrentBackground()) bg->Generate();
 
@@ -202,6 +206,7 @@ float LanesManager::GenerateLanePositionX() { return vt::W().random.Range(-kOffs
 
 void LanesManager::GlassBreaked(bool isPerfect, bool isColorChanger) {
     LanesManager* self = instance;
+    if (!self) return;
     self->Move();
     self->currentLane += 1;
     if (self->currentLane < int(self->class_lanes.size())) self->class_lanes[size_t(self->currentLane)]->StartWorking(true);
@@ -285,16 +290,18 @@ void LanesManager::SetFinalLanes() {
 
 void LanesManager::OneFinishGlassBreaked() {
     LanesManager* self = instance;
+    if (!self) return;
     self->currentLane += 1;
     if (self->currentLane < int(self->class_lanes.size())) self->class_lanes[size_t(self->currentLane)]->StartWorking(true);
 }
 
 void LanesManager::FinishReached() {
-    if (instance->ps_finish) instance->ps_finish->node()->SetActive(true);
+    if (instance && instance->ps_finish) instance->ps_finish->node()->SetActive(true);
 }
 
 void LanesManager::BlockHit() {
     LanesManager* self = instance;
+    if (!self) return;
     if (self->moveTween.IsActive()) self->moveTween.Kill(false);
     SoundManager::PlayLostSound();
     GameManager::GameOver();
@@ -308,6 +315,7 @@ Lane* LanesManager::GetActualLane() {
 
 void LanesManager::ReverseLanes() {
     LanesManager* self = instance;
+    if (!self) return;
     vt::Tweens::Kill(kMovingLaneId);
     int done = 0;
     for (int i = int(self->class_lanes.size()) - 2; i >= 0 && done < self->startLanesCount - 1; --i, ++done) {
@@ -319,6 +327,7 @@ void LanesManager::ReverseLanes() {
 
 void LanesManager::PerfectLanes() {
     LanesManager* self = instance;
+    if (!self) return;
     vt::Tweens::Kill(kMovingLaneId);
     const int n = int(self->class_lanes.size());
     if (n < 2) return;
@@ -333,6 +342,7 @@ void LanesManager::PerfectLanes() {
 
 void LanesManager::PerfectLanes(float x) {
     LanesManager* self = instance;
+    if (!self) return;
     vt::Tweens::Kill(kMovingLaneId);
     const int n = int(self->class_lanes.size());
     int done = 0;
@@ -349,7 +359,7 @@ void LanesManager::ResortLanesGroups() {
 
 // ---- Palette ----------------------------------------------------------------------------------
 
-int LanesManager::GetColorIndex() { return instance->colorIndex; }
+int LanesManager::GetColorIndex() { return instance ? instance->colorIndex : 0; }
 
 int LanesManager::GetNextColorIndex() {
     const int level = LevelManager::level;
@@ -393,6 +403,7 @@ void LanesManager::ChangeColors() {
 
 void LanesManager::SetMenuColor() {
     LanesManager* self = instance;
+    if (!self) return;
     if (Background* bg = self->CurrentBackground()) bg->Hide();
     self->colorIndex = self->menuColorIndex;
     BackgroundManager::ChangeColors(self->colorIndex);
@@ -406,12 +417,14 @@ void LanesManager::SetMenuColor() {
 
 void LanesManager::SaveMenuColor() {
     LanesManager* self = instance;
+    if (!self) return;
     self->menuColorIndex = self->colorIndex;
     vt::W().prefs->SetInt("menuColorIndex", self->menuColorIndex);
 }
 
 void LanesManager::SetNextLevelColor() {
     LanesManager* self = instance;
+    if (!self) return;
     if (Background* bg = self->CurrentBackground()) bg->Hide();
     const int level = LevelManager::level;
     if (level >= 2 && level <= 10) self->colorIndex = kLevelStartColor[level - 2];

@@ -23,6 +23,7 @@ int AppearanceLimit(int attempts, int created) {
 
 void BoostersManager::CreateBreakerBoosterIfcan() {
     BoostersManager* self = instance;
+    if (!self) return;
     const int a = vt::W().random.Range(0, 100);
     if (a > AppearanceLimit(AttemptManager::attempts, self->createdCount)) return;
     Booster_Breaker* booster = self->class_boosterBreaker;
@@ -35,7 +36,9 @@ void BoostersManager::HideBoosters() {
     if (instance && instance->class_boosterBreaker) instance->class_boosterBreaker->Hide();
 }
 
-void BoostersManager::ResetCounters() { instance->createdCount = 0; }
+void BoostersManager::ResetCounters() {
+    if (instance) instance->createdCount = 0;
+}
 
 float BoostersManager::GetBreakerPositionX() {
     return instance && instance->class_boosterBreaker ? instance->class_boosterBreaker->node()->Position().x : 0.0f;

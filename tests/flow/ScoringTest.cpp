@@ -139,7 +139,7 @@ TEST_F(ScoringTest, FiveInARowStartPerfectMode) {
 
 TEST_F(ScoringTest, LevelOneResetsTheCounterYetReachesPerfectMode) {
     LevelManager::level = 1;
-    LevelManager::finishScore = 25;
+    LevelManager::finishScore = 50;
     ScoreManager::score = 0;
     for (int i = 0; i < 4; ++i) {
         Log log = Break(true);

@@ -15,10 +15,11 @@ using vt::Collider2D;
 
 class Pickup : public vt::Component {
 public:
-    std::vector<std::string> hits;
+    // Kept outside the component: a pickup that destroys itself is freed after the frame.
+    std::vector<std::string>* hits = nullptr;
     bool destroyOnHit = false;
     void OnTriggerEnter2D(Collider2D* other) override {
-        hits.push_back(other->node()->name);
+        hits->push_back(other->node()->name);
         if (destroyOnHit) node()->Destroy();
     }
 };
@@ -30,6 +31,7 @@ protected:
         auto* tc = trigger->AddComponent<Collider2D>();
         tc->isTrigger = true;
         pickup = trigger->AddComponent<Pickup>();
+        pickup->hits = &hits;
         ball = world.CreateNode("Ball");
         ball->AddComponent<Collider2D>()->isBody = true;
         ball->localPosition = {5, 0, 0};
@@ -43,44 +45,45 @@ protected:
     vt::Node* trigger;
     vt::Node* ball;
     Pickup* pickup;
+    std::vector<std::string> hits;
 };
 
 TEST_F(PhysicsTest, EnterFiresOncePerContactStartAndAgainAfterSeparation) {
     Frame();
-    EXPECT_TRUE(pickup->hits.empty());
+    EXPECT_TRUE(hits.empty());
     ball->localPosition = {0.9f, 0.5f, 0};  // boxes of 1 x 1 overlap
     Frame();
     Frame();
     Frame();
-    EXPECT_EQ(pickup->hits, std::vector<std::string>{"Ball"});
+    EXPECT_EQ(hits, std::vector<std::string>{"Ball"});
     ball->localPosition = {1.5f, 0, 0};
     Frame();
     ball->localPosition = {0, 0, 0};
     Frame();
-    EXPECT_EQ(pickup->hits, (std::vector<std::string>{"Ball", "Ball"}));
+    EXPECT_EQ(hits, (std::vector<std::string>{"Ball", "Ball"}));
 }
 
 TEST_F(PhysicsTest, TheTriggersScaleSizesItsBox) {
     trigger->localScale = {0, 0, 0};
     ball->localPosition = {1.2f, 0, 0};
     Frame();
-    EXPECT_TRUE(pickup->hits.empty());
+    EXPECT_TRUE(hits.empty());
     trigger->localScale = {3, 3, 1};  // half extent 1.5 reaches the ball's box
     Frame();
-    EXPECT_EQ(pickup->hits.size(), 1u);
+    EXPECT_EQ(hits.size(), 1u);
 }
 
 TEST_F(PhysicsTest, AnInactiveTriggerHearsNothingAndDestroyingItselfOnContactIsSafe) {
     trigger->SetActive(false);
     ball->localPosition = {0, 0, 0};
     Frame();
-    EXPECT_TRUE(pickup->hits.empty());
+    EXPECT_TRUE(hits.empty());
     trigger->SetActive(true);
     pickup->destroyOnHit = true;
     vt::Node* second = world.CreateNode("Second");
     second->AddComponent<Collider2D>()->isBody = true;
     Frame();
-    EXPECT_EQ(pickup->hits, std::vector<std::string>{"Ball"}) << "the dead trigger hears no more contacts";
+    EXPECT_EQ(hits, std::vector<std::string>{"Ball"}) << "the dead trigger hears no more contacts";
     Frame();
     EXPECT_EQ(world.Root().Find("Booster"), nullptr);
 }

@@ -36,7 +36,8 @@ TEST(TransformTest, ComposedTransformsApplyRightToLeftAndInvert) {
     Affine3 m = parent * child;
     ExpectNear(m.Inverse().Apply(m.Apply(p)), p);
     ExpectNear(m.Apply(m.Inverse().Apply(p)), p);
-    ExpectNear(Affine3::TRS({5, 0, 0}, {}, {0, 1, 1}).Inverse().Apply({5, 3, 0}), {0, 0, 0});
+    // A collapsed axis inverts to zero instead of filling the point with NaNs.
+    ExpectNear(Affine3::TRS({5, 0, 0}, {}, {0, 1, 1}).Inverse().Apply({5, 3, 0}), {0, 3, 0});
 }
 
 TEST(TransformTest, DecomposeReadsBackEulerAndScale) {
