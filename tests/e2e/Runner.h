@@ -1,0 +1,77 @@
+// Runs the real executable in headless mode and reads back its trace and stored preferences.
+#pragma once
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "app/FlatJson.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+using Vantrel::app::JsonObject;
+
+struct Run {
+    int status = -1;
+    std::vector<JsonObject> trace;
+    std::string traceText;
+    std::string errors;
+
+    // Trace lines whose "ev" equals `ev`.
+    std::vector<const JsonObject*> Of(const std::string& ev) const {
+        std::vector<const JsonObject*> out;
+        for (const JsonObject& o : trace) {
+            auto it = o.find("ev");
+            if (it != o.end() && std::get<std::string>(it->second) == ev) out.push_back(&o);
+        }
+        return out;
+    }
+    std::vector<std::string> Events() const {
+        std::vector<std::string> out;
+        for (const JsonObject& o : trace) out.push_back(std::get<std::string>(o.at("ev")));
+        return out;
+    }
+    const JsonObject& Summary() const { return *Of("summary").back(); }
+};
+
+inline double Num(const JsonObject& o, const std::string& key) { return std::get<double>(o.at(key)); }
+inline bool Flag(const JsonObject& o, const std::string& key) { return std::get<bool>(o.at(key)); }
+
+inline std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A fresh folder per test under the system's temporary directory.
+inline fs::path TempDir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("vantrel-e2e-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+inline Run Headless(const std::string& args, const fs::path& dir) {
+    Run r;
+    fs::path trace = dir / "trace.jsonl", err = dir / "stderr.txt";
+    std::string cmd = std::string(VANTREL_BINARY) + " --headless " + args + " --trace '" + trace.string() + "' 2>'" +
+                      err.string() + "' >/dev/null";
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.errors = ReadFile(err);
+    r.traceText = ReadFile(trace);
+    std::istringstream lines(r.traceText);
+    for (std::string line; std::getline(lines, line);) {
+        std::string why;
+        if (auto o = Vantrel::app::ParseFlatObject(line, &why)) r.trace.push_back(std::move(*o));
+    }
+    return r;
+}
+
+}  // namespace e2e
