@@ -41,6 +41,7 @@ public:
     // adding components runs no lifecycle; afterwards additions run it at once.
     void BuildScene();
     bool Built() const { return built_; }
+    size_t ActiveComponentCount() const { return active_.size(); }
 
     // One frame of `realDelta` seconds.
     void Step(double realDelta);
