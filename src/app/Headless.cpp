@@ -11,6 +11,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "app/Screenshot.h"
 #include "flow/AttemptManager.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
@@ -159,6 +160,7 @@ int RunHeadless(const Options& o) {
     bool quit = false;
     bool autostarted = !o.autostart;
     int64_t frames = 0;
+    Screenshots shots(o.screenshots);
     while (!stopped && !quit) {
         double frameEnd = world.clock.realtimeSinceStartup + dt;
         if (frameEnd > o.duration + 1e-9) break;
@@ -188,6 +190,7 @@ int RunHeadless(const Options& o) {
         bot.BeforeFrame();
         session->Step();
         ++frames;
+        shots.AfterFrame(world);
         if (!autostarted) {
             // The play button, pressed once the menu has built the stack.
             autostarted = true;
@@ -205,10 +208,11 @@ int RunHeadless(const Options& o) {
              .Add("levelsFinished", levelsFinished)
              .Add("frames", (long long)frames)
              .Members());
+    const bool shotsTaken = shots.Finish(world);
     vt::SetTraceSink({});
     for (auto& [name, event] : GameEvents()) event->SetRaiseObserver({});
     session.reset();
-    return 0;
+    return shotsTaken ? 0 : 2;
 }
 
 }  // namespace Vantrel::app

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Desktop.h"
 #include "app/Headless.h"
 #include "app/Options.h"
 
@@ -20,8 +21,5 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->headless) return Vantrel::app::RunHeadless(*options);
-    // The window comes with the desktop front end; until then the game runs headless.
-    std::cerr << "vantrel: the desktop window is not built yet; running headless\n";
-    options->headless = true;
-    return Vantrel::app::RunHeadless(*options);
+    return Vantrel::app::RunDesktop(*options);
 }

@@ -9,6 +9,7 @@
 #include "content/SceneParts.h"
 #include "content/SceneValues.h"
 #include "effects/Effects.h"
+#include "effects/SharedMaterial.h"
 #include "flow/AttemptManager.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
@@ -181,7 +182,7 @@ void GameScene::BuildSystems(Node* root) {
     sys->CreateChild("Challenges")->AddComponent<Challenges>();
     sys->CreateChild("SoundManager")->AddComponent<SoundManager>();
     sys->CreateChild("VibrationManager")->AddComponent<VibrationManager>();
-    BuildEffects(sys);
+    effects = BuildEffects(sys);
     sys->CreateChild("ResumeManager")->AddComponent<ResumeManager>();
     sys->CreateChild("AnalyticsManager")->AddComponent<AnalyticsManager>();
     sys->CreateChild("Monetization_System")->AddComponent<Monetization_System>();
@@ -303,6 +304,8 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
     shards->startRotationMax = 180;
     shards->angularSpeedMax = 540;
     shards->sortingOrder = 5;
+    // The shards take the palette's particle texture through the explosions' shared material.
+    UseSharedMaterial(explode, *effects.explosions->mat_partciles_break);
     auto* gp = explode->AddComponent<GlassParticles>();
     gp->system = shards;
     for (int i = 0; i < 9; ++i) gp->positions.push_back({(i - 4) * v.paneWidth / 9.0f, (i % 3 - 1) * 0.2f, 0});

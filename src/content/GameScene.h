@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "content/SceneParts.h"
 #include "flow/Speed_SO.h"
 #include "platform/World.h"
 
@@ -45,6 +46,7 @@ public:
     BoostersManager* boosters = nullptr;
     Booster_Breaker* booster = nullptr;
     std::vector<Background*> backgrounds;
+    EffectsParts effects;
 
     vt::Node* templates = nullptr;  // inactive: the lane templates live here
     std::array<vt::Node*, 4> laneTemplates{};

@@ -1,6 +1,7 @@
-// What the scene draws with: sprite renderers with per-instance materials, sorting groups,
-// line and trail renderers, world-space text and particle systems. These hold state and
-// simulate; turning them into draw lists is the renderer's business.
+// What the scene draws with: sprite renderers with per-instance or shared materials, sorting
+// groups, line and trail renderers, world-space text and particle systems. These hold state
+// and simulate; SceneRenderer (platform/render) turns them into draw lists. Everything draws
+// by (sorting layer, sorting order, scene order); a sorting group draws its subtree as one unit.
 #pragma once
 #include <functional>
 #include <map>
@@ -10,20 +11,19 @@
 
 #include "platform/Gradient.h"
 #include "platform/Scene.h"
+#include "platform/render/Sprite.h"
 
 namespace vt {
 
-struct Sprite;
-struct Texture;
-using SpriteRef = std::shared_ptr<const Sprite>;
-using TextureRef = std::shared_ptr<const Texture>;
-
-// Named properties of one renderer's own material ("_Fill", "_MainTex", colour).
+// Named properties of a material. The sprite drawing reads "_Fill" (0..1, the share of the
+// sprite drawn, 1 when absent; which share is `fillDirection`), "_MainTex" (replaces the
+// sprite's texture, same layout) and `color`, which tints everything drawn with it.
 struct Material {
     std::map<std::string, float, std::less<>> floats;
     std::map<std::string, TextureRef, std::less<>> textures;
     Color color = Color::White();
     bool additive = false;
+    FillDirection fillDirection = FillDirection::BottomUp;
 
     void SetFloat(const std::string& name, float v) { floats[name] = v; }
     float GetFloat(std::string_view name, float def = 0) const {
@@ -41,12 +41,17 @@ class SpriteRenderer : public Cloneable<SpriteRenderer> {
 public:
     SpriteRef sprite;
     Color color = Color::White();
+    // The renderer's own material, unless `sharedMaterial` is set: then that one, which many
+    // renderers (and their clones) use at once, so one change recolours them all.
     Material material;
+    std::shared_ptr<Material> sharedMaterial;
     int sortingLayer = 0;
     int sortingOrder = 0;
-    bool flipX = false;
-    // World size override; zero means the sprite's own size.
+    bool flipX = false;  // mirrored about the pivot
+    // Local size override; zero means the sprite's own size.
     Vec2 size;
+
+    const Material& DrawnMaterial() const { return sharedMaterial ? *sharedMaterial : material; }
 };
 
 // Draws its subtree as one unit at its own order: everything under it sorts together.
@@ -61,17 +66,22 @@ public:
     std::vector<Vec3> points;  // local to the node
     Color startColor = Color::White();
     Color endColor = Color::White();
-    float width = 0.1f;
+    float width = 0.1f;  // world units, across the line
+    int sortingLayer = 0;
     int sortingOrder = 0;
 };
 
 class TextMesh : public Cloneable<TextMesh> {
 public:
     enum class Align { Left, Center, Right };
+    // Which height of the text sits at the node's origin.
+    enum class Anchor { Upper, Middle, Lower };
     std::string text;
     Color color = Color::White();
-    float characterSize = 1;  // world height of a line
+    float characterSize = 1;  // local height of a line
     Align alignment = Align::Center;
+    Anchor anchor = Anchor::Middle;
+    int sortingLayer = 0;
     int sortingOrder = 0;
 };
 
@@ -82,6 +92,7 @@ public:
     bool emitting = true;
     Gradient colorGradient;
     std::function<float(float)> widthCurve;  // size over life, 0 = newest
+    int sortingLayer = 0;
     int sortingOrder = 0;
     float minVertexDistance = 0.05f;
 
@@ -136,10 +147,13 @@ public:
     // Over life (t: 0 born, 1 dead).
     std::function<float(float)> sizeOverLife;
     std::function<float(float)> alphaOverLife;
-    // Look.
+    // Look: a quad per particle, startSize high, showing the shared material's "_MainTex",
+    // else `texture`, else `sprite`; tinted by the particle's colour and the material's.
     TextureRef texture;
     SpriteRef sprite;
+    std::shared_ptr<Material> sharedMaterial;
     bool additive = false;
+    int sortingLayer = 0;
     int sortingOrder = 0;
 
     void Play();

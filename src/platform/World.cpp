@@ -5,6 +5,7 @@
 
 #include "platform/Animation.h"
 #include "platform/Physics.h"
+#include "platform/Trace.h"
 
 namespace vt {
 
@@ -18,6 +19,9 @@ World::World()
       physics_(std::make_unique<Physics2D>()) {
     previous_ = g_current;
     g_current = this;
+    audio.onClipStarted = [](const std::string& clip) {
+        if (Tracing()) Trace(TraceLine("sound").Add("clip", clip));
+    };
 }
 
 World::~World() {

@@ -1,5 +1,6 @@
 // The world: one running game. Owns the scene root, the clocks, input, camera, the
-// scheduler, the tweens, the animation players, the trigger contacts and the services,
+// scheduler, the tweens, the animation players, the trigger contacts, the services and the
+// audio mixer,
 // and runs the frame in a fixed order so that every run is reproducible:
 //   input -> Start/Update -> sequences and delayed calls -> animation -> tweens (scaled, real)
 //   -> trigger contacts -> LateUpdate -> (the app draws) -> destroyed nodes are freed.
@@ -18,6 +19,7 @@
 #include "platform/Scene.h"
 #include "platform/Sequence.h"
 #include "platform/Tween.h"
+#include "platform/audio/Mixer.h"
 
 namespace vt {
 
@@ -41,6 +43,7 @@ public:
     // adding components runs no lifecycle; afterwards additions run it at once.
     void BuildScene();
     bool Built() const { return built_; }
+    // Components that take part in the frame: only active, enabled ones ever do.
     size_t ActiveComponentCount() const { return active_.size(); }
 
     // One frame of `realDelta` seconds.
@@ -65,6 +68,12 @@ public:
     // Local date and time: the machine's, or a fixed start moving on with real time.
     Calendar calendar;
     LocalDateTime Now() const { return calendar.Current(clock.realtimeSinceStartup); }
+    // The game's audio: effect voices and the music voice. Whatever pulls from it (the
+    // desktop's audio device) hears it; headless nothing does, and every clip that starts
+    // still becomes a {"ev":"sound","clip":...} trace line. A device must be closed before
+    // the world goes.
+    static constexpr int kAudioVoices = 8;
+    Mixer audio{kAudioVoices};
     AnimationSystem& animation() { return *animation_; }
     Physics2D& physics() { return *physics_; }
 

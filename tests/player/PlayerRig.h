@@ -13,11 +13,11 @@
 #include "flow/Speed_SO.h"
 #include "platform/Animation.h"
 #include "platform/Renderers.h"
-#include "platform/Trace.h"
 #include "platform/World.h"
 #include "player/Ball.h"
 #include "player/Controller.h"
 #include "player/PlayerManager.h"
+#include "player/SceneRig.h"
 
 namespace Vantrel::testing {
 
@@ -38,18 +38,6 @@ inline std::shared_ptr<vt::AnimationClip> JumpClip() {
     c->events = {{0.25f, "OnTop", nullptr}, {0.9f, "OnPreGround", nullptr}, {0.95f, "OnGround", nullptr}};
     return c;
 }
-
-// Collects trace lines while alive.
-struct TraceCapture {
-    std::vector<std::string> lines;
-    TraceCapture() { vt::SetTraceSink([this](const vt::TraceLine& l) { lines.push_back(l.Members()); }); }
-    ~TraceCapture() { vt::SetTraceSink(nullptr); }
-    int Count(const std::string& needle) const {
-        int n = 0;
-        for (auto& l : lines) n += l.find(needle) != std::string::npos;
-        return n;
-    }
-};
 
 struct PlayerRig {
     static constexpr double kDt = 1.0 / 60.0;
@@ -117,15 +105,15 @@ struct PlayerRig {
         w.BuildScene();
         Step();
     }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) w.Step(kDt);
+    void Step(int frames = 1, double dt = kDt) {
+        for (int i = 0; i < frames; ++i) w.Step(dt);
     }
-    void StepFor(double seconds) { Step(int(seconds * 60.0 + 0.5)); }
+    void StepFor(double seconds, double dt = kDt) { Step(int(seconds / dt + 0.5), dt); }
     template <class Pred>
-    bool StepUntil(Pred pred, double maxSeconds) {
-        for (int i = 0; i < int(maxSeconds * 60); ++i) {
+    bool StepUntil(Pred pred, double maxSeconds, double dt = kDt) {
+        for (int i = 0; i < int(maxSeconds / dt); ++i) {
             if (pred()) return true;
-            Step();
+            Step(1, dt);
         }
         return pred();
     }

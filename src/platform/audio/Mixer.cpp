@@ -11,10 +11,11 @@ namespace {
 // Gain changes slew at most this much per frame: a full 0..1 step takes ~6 ms.
 constexpr float kGainSlew = 1.0f / 256.0f;
 
-// The limiter holds the sum under kLimit; the soft clipper above the same knee takes
-// whatever the 1 ms attack lets through, and bounds everything strictly inside [-1, 1].
+// The limiter holds the sum at kLimit: its gain drops at once to what the loudest sample
+// needs, so no overshoot reaches the clipper (a 1 ms attack let a perfect burst of a dozen
+// breaks soft-clip for several milliseconds), and it recovers over 150 ms. The soft clipper
+// above the same knee stays as the last guard that keeps everything inside [-1, 1].
 constexpr float kLimit = 0.9f;
-const float kAttack = 1.0f - std::exp(-1.0f / (0.001f * kAudioSampleRate));
 const float kRelease = 1.0f - std::exp(-1.0f / (0.150f * kAudioSampleRate));
 
 float SoftClip(float x) {
@@ -213,7 +214,7 @@ void Mixer::MixChunk(float* out, int frames) {
         if (!std::isfinite(x)) x = 0.0f;
         float a = std::fabs(x);
         float want = a > kLimit ? kLimit / a : 1.0f;
-        g += (want - g) * (want < g ? kAttack : kRelease);
+        g = want < g ? want : g + (want - g) * kRelease;
         float y = SoftClip(x * g);
         out[2 * i] = y;
         out[2 * i + 1] = y;

@@ -1,11 +1,13 @@
 // The game's sounds, made from the synth: glass breaks, the loss, the palette change,
 // the button click and the music loop. Each recipe is deterministic (same arguments,
-// same samples) and peaks under 1; effects are mastered near -1 dBFS peak, the music
-// near -14 dBFS RMS, so the mixer's volumes are what sets the balance.
+// same samples) and peaks under 1. The effects are mastered by the loudness of their
+// sounding part (glass -17, loss -15, colour change -16, click -16 dBFS RMS) and the music
+// to -21 dBFS RMS, so that at volume 1 everywhere the music sits under every effect.
 #pragma once
 #include "platform/audio/AudioClip.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace vt::Recipes {
 
@@ -22,9 +24,19 @@ AudioClip MakeLoss();
 AudioClip MakeColorChange();
 // A button: short and soft. Named "button".
 AudioClip MakeClick();
-// A calm loop of soft pad, simple bass and a light arpeggio, exactly `seconds` long
-// (16 to 32 s suit it; the tempo follows the length) and seamless at the loop point.
-// Named "music".
-AudioClip MakeMusicLoop(float seconds = 24.0f);
+// A light loop of soft pad, bass, a bell arpeggio and a shaker, with a soft kick and snap
+// in its second half; exactly `seconds` long and seamless at the loop point. Whole passes
+// of its eight-bar progression fill the length at the tempo nearest 110 BPM (32 s: two
+// passes at 120 BPM). Named "music".
+AudioClip MakeMusicLoop(float seconds = 32.0f);
+
+// The game's clips, made on first use and shared from then on: every world and scene in
+// the process plays the same immutable samples, and synthesis is paid once.
+struct EffectClips {
+    std::vector<AudioClipPtr> glassBreaks;  // one per variant
+    AudioClipPtr lost, colorChange, button;
+};
+const EffectClips& GameEffects();
+const AudioClipPtr& GameMusic();
 
 }  // namespace vt::Recipes

@@ -193,7 +193,8 @@ void FadeOut(Buffer& buf, float seconds) {
 // ------------------------------------------------------------------ filters
 
 void OnePole::SetLowPass(float hz) {
-    a_ = 1.0f - std::exp(-kTwoPi * std::clamp(hz, 1.0f, kNyquistGuard) / kRate);
+    const float g = std::tan(kPi * std::clamp(hz, 1.0f, kNyquistGuard) / kRate);
+    g_ = g / (1.0f + g);
     highPass_ = false;
 }
 
@@ -278,6 +279,7 @@ void Reverb(Buffer& buf, float size, float damping, float wet, float tail) {
     // Freeverb's mutually prime delay lengths at 44.1 kHz.
     static constexpr std::array<int, 8> kComb = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
     static constexpr std::array<int, 4> kAllpass = {556, 441, 341, 225};
+    constexpr float kAllpassGain = 0.5f;
     buf.resize(buf.size() + Frames(tail), 0.0f);
     const size_t n = buf.size();
     const float fb = 0.70f + 0.28f * std::clamp(size, 0.0f, 1.0f);
@@ -313,11 +315,14 @@ void Reverb(Buffer& buf, float size, float damping, float wet, float tail) {
     for (int len : kAllpass) {
         ap.assign(len, 0.0f);
         int k = 0;
+        // A true Schroeder allpass (flat magnitude): Freeverb's cheaper form lifts some
+        // frequencies by up to 4.4 dB per stage, which made the tail ring metallic and
+        // far louder than the dry signal.
         for (size_t i = 0; i < n; ++i) {
-            float delayed = ap[k];
-            float in = rev[i];
-            rev[i] = delayed - in;
-            ap[k] = in + delayed * 0.5f;
+            const float delayed = ap[k];
+            const float w = rev[i] + kAllpassGain * delayed;
+            rev[i] = delayed - kAllpassGain * w;
+            ap[k] = w;
             if (++k == len) k = 0;
         }
     }

@@ -86,19 +86,23 @@ void FadeOut(Buffer& buf, float seconds);
 
 // ------------------------------------------------------------------ filters
 
-// One-pole low/high pass (6 dB/octave): cheap smoothing and tilt.
+// One-pole low/high pass (6 dB/octave): cheap smoothing and tilt. Trapezoidal, like the
+// state-variable filter below, so the high pass stays flat up to Nyquist (a forward-Euler
+// pole lost most of a decibel at the top) and the low pass has its zero there.
 class OnePole {
 public:
     void SetLowPass(float hz);
     void SetHighPass(float hz);
     float Process(float x) {
-        lp_ += a_ * (x - lp_);
-        return highPass_ ? x - lp_ : lp_;
+        const float v = (x - s_) * g_;
+        const float lp = v + s_;
+        s_ = lp + v;
+        return highPass_ ? x - lp : lp;
     }
-    void Reset() { lp_ = 0; }
+    void Reset() { s_ = 0; }
 
 private:
-    float a_ = 1.0f, lp_ = 0.0f;
+    float g_ = 1.0f, s_ = 0.0f;  // g_ = G / (1 + G) of the prewarped cutoff
     bool highPass_ = false;
 };
 

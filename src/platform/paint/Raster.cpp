@@ -169,8 +169,13 @@ void Rasterize(const Shape& s, float strokeWidth, Region clip, Scratch& sc, RowS
     if (r.Empty()) return;
 
     if (s.kind == Shape::Kind::Polygon) {
-        if (stroke) StrokePolygon(s, hw, r, sc, sink);
-        else FillPolygon(s, Intersect(r, Cover(s.GetBounds(), 0, clip)), sc, sink);
+        if (stroke) {
+            StrokePolygon(s, hw, r, sc, sink);
+            return;
+        }
+        // The fill needs no anti-aliasing margin; a polygon just outside the clip has none left.
+        const Region inner = Intersect(r, Cover(s.GetBounds(), 0, clip));
+        if (!inner.Empty()) FillPolygon(s, inner, sc, sink);
         return;
     }
 
@@ -202,9 +207,51 @@ void Rasterize(const Shape& s, float strokeWidth, Region clip, Scratch& sc, RowS
         return;
     }
 
+    if (!stroke && s.kind == Shape::Kind::RoundRect && s.radius >= 0.5f) {
+        // Away from the corners a rounded rectangle is a rectangle: rows between the corner
+        // arcs take the exact rectangle coverage, and in the corner rows only the pixels beside
+        // the arcs need a distance. (With a radius of half a pixel or more the two agree.)
+        const float x0 = s.a.x, y0 = s.a.y, x1 = s.a.x + s.b.x, y1 = s.a.y + s.b.y, rr = s.radius;
+        sc.diff.assign(size_t(n), 0.0f);
+        float* across = sc.diff.data();
+        for (int i = 0; i < n; ++i) across[i] = Overlap(float(r.x0 + i), x0, x1);
+        for (int y = r.y0; y < r.y1; ++y) {
+            if (float(y) >= y0 + rr && float(y) + 1 <= y1 - rr) {
+                sink.Row(y, r.x0, r.x1, across);
+                continue;
+            }
+            const float py = float(y) + 0.5f, edge = Overlap(float(y), y0, y1);
+            for (int i = 0; i < n; ++i) {
+                const float px = float(r.x0 + i);
+                cov[i] = px >= x0 + rr && px + 1 <= x1 - rr ? edge : Clamp01(0.5f - s.Distance({px + 0.5f, py}));
+            }
+            sink.Row(y, r.x0, r.x1, cov);
+        }
+        return;
+    }
+
+    const bool circle = !stroke && s.kind == Shape::Kind::Ellipse && s.b.x == s.b.y;
     for (int y = r.y0; y < r.y1; ++y) {
         const float py = float(y) + 0.5f;
+        // A disc's row is fully covered within R - 0.5 of the centre and empty beyond R + 0.5:
+        // only the pixels between need the distance.
+        int full0 = n, full1 = n;
+        if (circle) {
+            const float dy = py - s.a.y, inner = s.b.x - 0.5f;
+            const float reach = inner * inner - dy * dy;
+            if (reach > 0) {
+                const float half = std::sqrt(reach);
+                full0 = std::clamp(int(std::ceil(s.a.x - half - 0.5f)) - r.x0 + 1, 0, n);
+                full1 = std::clamp(int(std::floor(s.a.x + half - 0.5f)) - r.x0, 0, n);
+                if (full1 <= full0) full0 = full1 = n;
+            }
+        }
         for (int i = 0; i < n; ++i) {
+            if (i == full0) {
+                std::fill(cov + full0, cov + full1, 1.0f);
+                i = full1 - 1;
+                continue;
+            }
             const float d = s.Distance({float(r.x0 + i) + 0.5f, py});
             cov[i] = Clamp01(0.5f - (stroke ? std::abs(d) - hw : d));
         }
@@ -221,6 +268,17 @@ void BoxPass(float* v, int n, int step, float r, std::vector<double>& prefix) {
     const int k = int(r);
     const float f = r - float(k);
     const double norm = 1.0 / (2.0 * r + 1.0);
+    if (k == 0) {
+        // A radius under one pixel is a three-tap filter: no running sums needed.
+        const float fn = float(norm), ff = f * fn;
+        float prev = 0;
+        for (int i = 0; i < n; ++i) {
+            const float cur = v[i * step], next = i + 1 < n ? v[(i + 1) * step] : 0.0f;
+            v[i * step] = cur * fn + (prev + next) * ff;
+            prev = cur;
+        }
+        return;
+    }
     prefix[0] = 0;
     for (int i = 0; i < n; ++i) prefix[size_t(i) + 1] = prefix[size_t(i)] + v[i * step];
     auto at = [&](int i) { return i >= 0 && i < n ? prefix[size_t(i) + 1] - prefix[size_t(i)] : 0.0; };
@@ -237,6 +295,17 @@ void VerticalPass(const float* in, float* out, int w, int h, float r, std::vecto
     const float f = r - float(k);
     const double norm = 1.0 / (2.0 * r + 1.0);
     auto row = [&](int y) { return in + size_t(y) * size_t(w); };
+    if (k == 0) {
+        const float fn = float(norm), ff = f * fn;
+        for (int y = 0; y < h; ++y) {
+            const float* mid = row(y);
+            const float* before = y > 0 ? row(y - 1) : nullptr;
+            const float* after = y + 1 < h ? row(y + 1) : nullptr;
+            float* o = out + size_t(y) * size_t(w);
+            for (int x = 0; x < w; ++x) o[x] = mid[x] * fn + ((before ? before[x] : 0.0f) + (after ? after[x] : 0.0f)) * ff;
+        }
+        return;
+    }
     acc.assign(size_t(w), 0.0);
     for (int j = 0; j <= std::min(k, h - 1); ++j)
         for (int x = 0; x < w; ++x) acc[size_t(x)] += row(j)[x];

@@ -64,8 +64,7 @@ void DrawList::AddQuadCorners(TextureId texture, const Vec2 pos[4], const Vec2 u
     Rgba8 c = VertexColor(color);
     if (c.a == 0) return;  // invisible under both blend modes
     const Vertex v[4] = {{pos[0], c, uv[0]}, {pos[1], c, uv[1]}, {pos[2], c, uv[2]}, {pos[3], c, uv[3]}};
-    static constexpr int kQuad[6] = {0, 1, 2, 0, 2, 3};
-    AddTriangles(texture, blend, v, kQuad);
+    AddTriangles(texture, blend, v, kQuadIndices);
 }
 
 void DrawList::AddQuad(TextureId texture, const Affine2& xf, RectF local, RectF uv, Color color,
@@ -89,16 +88,23 @@ RectF SpriteUv(const Sprite& sprite) {
     return {sprite.rect.x / tw, sprite.rect.y / th, sprite.rect.w / tw, sprite.rect.h / th};
 }
 
-TextureId SpriteTexture(const Sprite& sprite) {
+TextureId SpriteTexture(const Sprite& sprite, const SpriteStyle& style) {
+    if (style.texture != kNoTexture) return style.texture;
     return sprite.texture ? sprite.texture->id : Textures::White()->id;
 }
 
 }  // namespace
 
-void DrawList::AddSprite(const Sprite& sprite, const Affine2& xf, const SpriteStyle& style) {
+void DrawList::AddSprite(const Sprite& sprite, const Affine2& placed, const SpriteStyle& style) {
+    // Flipping mirrors the drawing about the pivot, as a sprite renderer's flip does.
+    const Affine2 xf = style.flipX || style.flipY
+                           ? placed * Affine2::Scale(style.flipX ? -1.0f : 1.0f, style.flipY ? -1.0f : 1.0f)
+                           : placed;
     bool resized = style.size.x != 0 || style.size.y != 0;
     if (resized && sprite.borders.Any()) {
-        AddSlicedSprite(sprite, xf, style.size, style);
+        SpriteStyle unflipped = style;
+        unflipped.flipX = unflipped.flipY = false;
+        AddSlicedSprite(sprite, xf, style.size, unflipped);
         return;
     }
     float fill = std::clamp(style.fill, 0.0f, 1.0f);
@@ -106,14 +112,12 @@ void DrawList::AddSprite(const Sprite& sprite, const Affine2& xf, const SpriteSt
     Vec2 size = resized ? style.size : sprite.Size();
     RectF local{-sprite.pivot.x * size.x, -sprite.pivot.y * size.y, size.x, size.y};
     RectF uv = SpriteUv(sprite);
-    if (style.flipX) uv = {uv.Right(), uv.y, -uv.w, uv.h};
-    if (style.flipY) uv = {uv.x, uv.Bottom(), uv.w, -uv.h};
     if (fill < 1) {
         float cut = 1 - fill;
         switch (style.fillDirection) {
             case FillDirection::BottomUp:  // keep local bottom, i.e. uv's bottom
                 local.h *= fill;
-                //mut
+                uv.y += uv.h * cut;
                 uv.h *= fill;
                 break;
             case FillDirection::TopDown:
@@ -133,7 +137,7 @@ void DrawList::AddSprite(const Sprite& sprite, const Affine2& xf, const SpriteSt
                 break;
         }
     }
-    AddQuad(SpriteTexture(sprite), xf, local, uv, style.color, style.blend);
+    AddQuad(SpriteTexture(sprite, style), xf, local, uv, style.color, style.blend);
 }
 
 void DrawList::AddSlicedSprite(const Sprite& sprite, const Affine2& xf, Vec2 size, const SpriteStyle& style) {
@@ -170,9 +174,10 @@ void DrawList::AddSlicedSprite(const Sprite& sprite, const Affine2& xf, Vec2 siz
         for (int col = 0; col < 3; ++col) {
             if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
             int i0 = row * 4 + col, i1 = i0 + 1, i2 = i0 + 5, i3 = i0 + 4;
-            for (int k : {i0, i1, i2, i0, i2, i3}) idx[n++] = k;
+            const int corner[4] = {i0, i1, i2, i3};
+            for (int k : kQuadIndices) idx[n++] = corner[k];
         }
-    AddTriangles(SpriteTexture(sprite), style.blend, v, std::span<const int>(idx, size_t(n)));
+    AddTriangles(SpriteTexture(sprite, style), style.blend, v, std::span<const int>(idx, size_t(n)));
 }
 
 void DrawList::AddStrip(std::span<const StripPoint> points, const Affine2& xf, BlendMode blend, TextureId texture) {
@@ -200,9 +205,16 @@ void DrawList::AddStrip(std::span<const StripPoint> points, const Affine2& xf, B
         Vec2 t = din + dout;
         float tl = std::hypot(t.x, t.y);
         Vec2 normal = tl > 1e-6f ? Vec2{-t.y / tl, t.x / tl} : segNormal;
-        // Miter join, limited so that sharp turns do not shoot out spikes.
+        // Miter join for gentle turns. Past a right angle the miter would shoot out a spike
+        // along the path (a trail whose ball turns back does that at every bounce), so there
+        // the strip simply turns square at the point.
         float cosHalf = normal.x * segNormal.x + normal.y * segNormal.y;
-        float miter = std::min(1 / std::max(cosHalf, 1e-3f), 3.0f);
+        float miter = 1;
+        if (cosHalf >= 0.7071f) {
+            miter = 1 / cosHalf;
+        } else {
+            normal = segNormal;
+        }
         Vec2 off = normal * (pts[i].width * 0.5f * miter);
         Rgba8 c = VertexColor(pts[i].color);
         float u = total > 0 ? along[i] / total : 0;
@@ -248,7 +260,7 @@ void DrawList::AddText(const Font& font, std::string_view text, const Affine2& x
         v.push_back({xf.Apply({l.Right(), l.y}), c, {t.Right(), t.Bottom()}});
         v.push_back({xf.Apply({l.Right(), l.Bottom()}), c, {t.Right(), t.y}});
         v.push_back({xf.Apply({l.x, l.Bottom()}), c, {t.x, t.y}});
-        for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+        for (int k : kQuadIndices) idx.push_back(base + k);
     }
     AddTriangles(font.Atlas()->id, style.blend, v, idx);
 }

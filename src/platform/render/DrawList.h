@@ -42,18 +42,18 @@ struct DrawCommand {
     }
 };
 
-// Which share of a sprite a fill below 1 keeps: BottomUp keeps the bottom part.
-enum class FillDirection : uint8_t { BottomUp, TopDown, LeftToRight, RightToLeft };
-
 struct SpriteStyle {
     Color color = Color::White();
     BlendMode blend = BlendMode::Alpha;
     float fill = 1;  // 0..1, share of the sprite drawn
     FillDirection fillDirection = FillDirection::BottomUp;
-    bool flipX = false, flipY = false;
+    bool flipX = false, flipY = false;  // mirrored about the pivot
     // Local size to draw at; zero means the sprite's own size. A sprite with borders is
     // 9-sliced to this size, one without is stretched.
     Vec2 size;
+    // Draws this texture instead of the sprite's, over the same share of it (a material's
+    // main texture swapped for another of the same layout).
+    TextureId texture = kNoTexture;
 };
 
 struct StripPoint {
@@ -61,6 +61,11 @@ struct StripPoint {
     float width = 1;
     Color color = Color::White();
 };
+
+// The two triangles of a quad whose corners are bottom-left, bottom-right, top-right,
+// top-left: split along the bottom-right to top-left diagonal, the split that SDL's software
+// renderer recognises as a rectangle and blits several times faster than two triangles.
+inline constexpr int kQuadIndices[6] = {0, 1, 3, 1, 2, 3};
 
 // A colour as vertices carry it: clamped to 0..1 (NaN to 0) and rounded to bytes.
 Rgba8 VertexColor(Color c);
@@ -93,8 +98,10 @@ public:
     // An untextured rectangle (the white texture) in `xf`'s local space.
     void AddRect(RectF rect, Color color, const Affine2& xf = {}, BlendMode blend = BlendMode::Alpha);
     // The sprite around its pivot at the origin of `xf`, in world units (pixels / ppu).
+    // A fill below 1 applies to simple sprites; a 9-sliced one is drawn whole.
     void AddSprite(const Sprite& sprite, const Affine2& xf, const SpriteStyle& style = {});
     // The sprite 9-sliced to `size` local units: corners keep their size, edges stretch.
+    // Flips are AddSprite's business; here they are ignored.
     void AddSlicedSprite(const Sprite& sprite, const Affine2& xf, Vec2 size, const SpriteStyle& style = {});
     // A strip through the points: widths and colours per point, u runs 0..1 along the length.
     void AddStrip(std::span<const StripPoint> points, const Affine2& xf = {},

@@ -73,7 +73,7 @@ void DrawTriangle(const Vertex& v0in, const Vertex& v1in, const Vertex& v2in, co
             float px = float(x) + 0.5f;
             float w0 = Edge(p1, p2, px, py), w1 = Edge(p2, p0, px, py), w2 = Edge(p0, p1, px, py);
             if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-            
+            if ((w0 == 0 && !own0) || (w1 == 0 && !own1) || (w2 == 0 && !own2)) continue;
             float l0 = w0 * inv, l1 = w1 * inv, l2 = w2 * inv;
             Px vc{c[0].r * l0 + c[1].r * l1 + c[2].r * l2, c[0].g * l0 + c[1].g * l1 + c[2].g * l2,
                   c[0].b * l0 + c[1].b * l1 + c[2].b * l2, c[0].a * l0 + c[1].a * l1 + c[2].a * l2};

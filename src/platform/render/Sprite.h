@@ -2,6 +2,7 @@
 // 9-slice borders. Immutable and shared (SpriteRef), so swapping a renderer's sprite is a
 // pointer copy.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,9 @@
 #include "platform/render/Texture.h"
 
 namespace vt {
+
+// Which share of a sprite a fill below 1 keeps: BottomUp keeps the bottom part.
+enum class FillDirection : uint8_t { BottomUp, TopDown, LeftToRight, RightToLeft };
 
 // Border widths in pixels of the source rectangle.
 struct SliceBorders {

@@ -1,6 +1,8 @@
 // The desktop audio device: opens SDL's default output (44.1 kHz stereo float) and has
 // its callback pull from a Mixer. Without a device (CI, headless) Open warns in one line
 // and returns false, and the game simply runs silent; the mixer works the same either way.
+// The desktop game opens it on its world's mixer and closes it before the world goes:
+//     vt::SdlAudio audio;  audio.Open(world.audio);  ...  audio.Close();
 #pragma once
 
 namespace vt {

@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 
 namespace vt {
 
@@ -27,7 +29,10 @@ RenderMapping RenderMapping::Letterbox(int vw, int vh, int tw, int th) {
 }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextureLookup lookup)
-    : renderer_(renderer), lookup_(std::move(lookup)) {}
+    : renderer_(renderer), lookup_(std::move(lookup)) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 SdlRenderer::~SdlRenderer() {
     for (auto& [id, entry] : cache_)
@@ -95,10 +100,12 @@ bool SdlRenderer::Draw(const DrawList& list, const RenderMapping& m) {
     }
     const auto* sdlVerts = reinterpret_cast<const SDL_Vertex*>(verts);
     int vertexCount = int(list.vertices.size());
+    const TextureId white = Textures::White()->id;
     for (const DrawCommand& cmd : list.commands) {
         if (cmd.indexCount <= 0) continue;
         SDL_Texture* tex = nullptr;
-        if (cmd.texture != kNoTexture) {
+        // Plain white times the vertex colour is the vertex colour: no texture needed.
+        if (cmd.texture != kNoTexture && cmd.texture != white) {
             tex = Resolve(cmd.texture);
             if (!tex) continue;  // the texture died before this frame was drawn
         }
@@ -124,6 +131,13 @@ bool SdlRenderer::Draw(const DrawList& list, const RenderMapping& m) {
         } else {
             SDL_RenderSetClipRect(renderer_, nullptr);
         }
+        if (!tex && software_) {
+            if (!DrawFlat(cmd, sdlVerts, vertexCount, list.indices.data(), int(mode))) {
+                lastError_ = std::string("sdl: draw failed: ") + SDL_GetError();
+                ok = false;
+            }
+            continue;
+        }
         if (SDL_RenderGeometry(renderer_, tex, sdlVerts, vertexCount, list.indices.data() + cmd.firstIndex,
                                cmd.indexCount) != 0) {
             lastError_ = std::string("sdl: draw failed: ") + SDL_GetError();
@@ -131,6 +145,109 @@ bool SdlRenderer::Draw(const DrawList& list, const RenderMapping& m) {
         }
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    return ok;
+}
+
+namespace {
+
+bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// The pixels whose centres lie in [a, b): the rule the triangles are filled by.
+int FirstPixel(float a) { return int(std::ceil(a - 0.5f)); }
+
+// Two triangles that exactly tile an axis-aligned rectangle: four distinct corners, the
+// shared edge a diagonal. Corners come back as top-left, top-right, bottom-left, bottom-right
+// (y down).
+bool AsRectangle(const SDL_Vertex* v, const int* t, const SDL_Vertex* corner[4]) {
+    int ids[4], n = 0, shared[2], ns = 0;
+    for (int i = 0; i < 6; ++i) {
+        bool seen = false;
+        for (int k = 0; k < n; ++k) seen = seen || ids[k] == t[i];
+        if (!seen) {
+            if (n == 4) return false;
+            ids[n++] = t[i];
+        }
+    }
+    if (n != 4) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 3; k < 6; ++k)
+            if (t[i] == t[k] && ns < 2) shared[ns++] = t[i];
+    if (ns != 2) return false;
+    float x0 = v[ids[0]].position.x, x1 = x0, y0 = v[ids[0]].position.y, y1 = y0;
+    for (int k = 1; k < 4; ++k) {
+        x0 = std::min(x0, v[ids[k]].position.x);
+        x1 = std::max(x1, v[ids[k]].position.x);
+        y0 = std::min(y0, v[ids[k]].position.y);
+        y1 = std::max(y1, v[ids[k]].position.y);
+    }
+    for (auto& c : std::span(corner, 4)) c = nullptr;
+    for (int k = 0; k < 4; ++k) {
+        const SDL_FPoint& p = v[ids[k]].position;
+        bool left = p.x == x0, top = p.y == y0;
+        if ((!left && p.x != x1) || (!top && p.y != y1)) return false;
+        const SDL_Vertex*& slot = corner[(top ? 0 : 2) + (left ? 0 : 1)];
+        if (slot) return false;
+        slot = &v[ids[k]];
+    }
+    const SDL_FPoint &a = v[shared[0]].position, &b = v[shared[1]].position;
+    return a.x != b.x && a.y != b.y;
+}
+
+}  // namespace
+
+bool SdlRenderer::DrawFlat(const DrawCommand& cmd, const SDL_Vertex* verts, int vertexCount, const int* indices,
+                           int blendMode) {
+    const auto mode = SDL_BlendMode(blendMode);
+    bool ok = true;
+    run_.clear();
+    auto flush = [&] {
+        if (run_.empty()) return;
+        SDL_SetRenderDrawBlendMode(renderer_, mode);  // a fill may have changed it
+        if (SDL_RenderGeometry(renderer_, nullptr, verts, vertexCount, run_.data(), int(run_.size())) != 0) ok = false;
+        run_.clear();
+    };
+    auto fill = [&](SDL_Color c, int x0, int y0, int x1, int y1) {
+        if (c.a == 0 && mode == SDL_BLENDMODE_BLEND) return;
+        // Opaque over anything is a plain store, which SDL does fastest.
+        SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 && mode == SDL_BLENDMODE_BLEND ? SDL_BLENDMODE_NONE : mode);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+        if (SDL_RenderFillRect(renderer_, &r) != 0) ok = false;
+    };
+    const int* idx = indices + cmd.firstIndex;
+    int i = 0;
+    for (; i + 6 <= cmd.indexCount; i += 3) {
+        const SDL_Vertex* c[4];
+        if (!AsRectangle(verts, idx + i, c)) {
+            run_.insert(run_.end(), idx + i, idx + i + 3);
+            continue;
+        }
+        bool solid = SameColor(c[0]->color, c[1]->color) && SameColor(c[0]->color, c[2]->color) &&
+                     SameColor(c[0]->color, c[3]->color);
+        bool vertical = SameColor(c[0]->color, c[1]->color) && SameColor(c[2]->color, c[3]->color);
+        if (!solid && !vertical) {
+            run_.insert(run_.end(), idx + i, idx + i + 3);
+            continue;
+        }
+        flush();
+        float top = c[0]->position.y, bottom = c[2]->position.y;
+        int x0 = FirstPixel(c[0]->position.x), x1 = FirstPixel(c[1]->position.x);
+        int y0 = FirstPixel(top), y1 = FirstPixel(bottom);
+        if (solid) {
+            if (x1 > x0 && y1 > y0) fill(c[0]->color, x0, y0, x1, y1);
+        } else {
+            // A top-to-bottom gradient, shaded as the triangles would be: row by row at pixel centres.
+            const SDL_Color a = c[0]->color, b = c[2]->color;
+            for (int y = y0; y < y1 && x1 > x0; ++y) {
+                float t = std::clamp((float(y) + 0.5f - top) / (bottom - top), 0.0f, 1.0f);
+                auto mix = [t](Uint8 p, Uint8 q) { return Uint8(std::lround(float(p) + (float(q) - float(p)) * t)); };
+                fill({mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)}, x0, y, x1, y + 1);
+            }
+        }
+        i += 3;  // the pair's second triangle
+    }
+    for (; i + 3 <= cmd.indexCount; i += 3) run_.insert(run_.end(), idx + i, idx + i + 3);
+    flush();
     return ok;
 }
 
@@ -159,17 +276,27 @@ SdlOffscreen::~SdlOffscreen() {
 }
 
 bool SdlOffscreen::Render(const DrawList& list, Image& out, Rgba8 background, const RenderMapping& mapping) {
+    bool drawn = Draw(list, background, mapping);
+    return ReadPixels(out) && drawn;
+}
+
+bool SdlOffscreen::Draw(const DrawList& list, Rgba8 background, const RenderMapping& mapping) {
     renderer_->Clear(background);
     bool ok = renderer_->Draw(list, mapping);
     if (!ok) lastError_ = renderer_->LastError();
+    // SDL queues draws; the software renderer rasterises them here.
     SDL_RenderFlush(sdlRenderer_);
+    return ok;
+}
+
+bool SdlOffscreen::ReadPixels(Image& out) {
     out = Image(width_, height_);
     if (SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels, surface_->pitch,
                           SDL_PIXELFORMAT_RGBA32, out.pixels.data(), width_ * 4) != 0) {
         lastError_ = std::string("sdl: cannot read back pixels: ") + SDL_GetError();
         return false;
     }
-    return ok;
+    return true;
 }
 
 }  // namespace vt

@@ -14,6 +14,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Vertex;
 
 namespace vt {
 
@@ -52,6 +53,11 @@ private:
         std::weak_ptr<const Texture> source;
     };
     SDL_Texture* Resolve(TextureId id);
+    // Untextured triangles on a software renderer: axis-aligned quads of one colour or of a
+    // top-to-bottom gradient become rectangle fills, which SDL does many times faster than
+    // shading triangles (a full-screen backdrop costs tens of milliseconds as triangles).
+    bool DrawFlat(const DrawCommand& cmd, const SDL_Vertex* verts, int vertexCount, const int* indices,
+                  int blendMode);
 
     SDL_Renderer* renderer_;
     TextureLookup lookup_;
@@ -59,6 +65,8 @@ private:
     std::vector<Vertex> scratch_;
     std::string lastError_;
     int drawsSincePurge_ = 0;
+    bool software_ = false;
+    std::vector<int> run_;
 };
 
 // Renders draw lists into memory with SDL's software renderer: screenshots, benchmarks
@@ -71,6 +79,9 @@ public:
     // Clears to `background`, draws the list and reads the result back.
     bool Render(const DrawList& list, Image& out, Rgba8 background = {0, 0, 0, 255},
                 const RenderMapping& mapping = {});
+    // The two halves of Render: drawing (finished when it returns) and reading back.
+    bool Draw(const DrawList& list, Rgba8 background = {0, 0, 0, 255}, const RenderMapping& mapping = {});
+    bool ReadPixels(Image& out);
     int Width() const { return width_; }
     int Height() const { return height_; }
     SdlRenderer& Renderer() { return *renderer_; }

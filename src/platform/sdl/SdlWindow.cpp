@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace vt {
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string* error) {
@@ -21,13 +23,25 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Sharp on high-density screens: on Windows, be DPI aware and let window coordinates be
+    // scaled while the drawable keeps every pixel, as macOS and Wayland do by themselves.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("window: cannot start SDL video");
     w->sdlStarted_ = true;
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    int width = options.width, height = options.height;
+    SDL_Rect usable{};
+    if (options.fitDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        float k = std::min(0.85f * float(usable.w) / float(options.virtualWidth),
+                           0.85f * float(usable.h) / float(options.virtualHeight));
+        width = std::max(90, int(float(options.virtualWidth) * k));
+        height = std::max(160, int(float(options.virtualHeight) * k));
+    }
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, flags);
+                                  width, height, flags);
     if (!w->window_) return fail("window: cannot create window");
     SDL_SetWindowMinimumSize(w->window_, 90, 160);
     Uint32 rflags = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
@@ -80,6 +94,17 @@ char KeyChar(SDL_Keycode k) {
 
 }  // namespace
 
+void SdlWindow::PushPointer(std::vector<PlatformEvent>& out, PlatformEvent::Type type, Vec2 position) {
+    lastPointer_ = position;
+    out.push_back({type, position, 0});
+}
+
+void SdlWindow::ReleasePointer(std::vector<PlatformEvent>& out) {
+    if (!mouseDown_ && !fingerDown_) return;
+    mouseDown_ = fingerDown_ = false;
+    out.push_back({PlatformEvent::Type::PointerUp, lastPointer_, 0});
+}
+
 void SdlWindow::PollEvents(std::vector<PlatformEvent>& out) {
     using T = PlatformEvent::Type;
     SDL_Event e;
@@ -94,12 +119,14 @@ void SdlWindow::PollEvents(std::vector<PlatformEvent>& out) {
                     out.push_back({T::FocusGained, {}, 0});
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && focused_) {
                     focused_ = false;
+                    ReleasePointer(out);
                     out.push_back({T::FocusLost, {}, 0});
                 }
                 break;
             case SDL_APP_WILLENTERBACKGROUND:
                 if (focused_) {
                     focused_ = false;
+                    ReleasePointer(out);
                     out.push_back({T::FocusLost, {}, 0});
                 }
                 break;
@@ -116,17 +143,17 @@ void SdlWindow::PollEvents(std::vector<PlatformEvent>& out) {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !fingerDown_) {
                     mouseDown_ = true;
-                    out.push_back({T::PointerDown, WindowToVirtual({float(e.button.x), float(e.button.y)}), 0});
+                    PushPointer(out, T::PointerDown, WindowToVirtual({float(e.button.x), float(e.button.y)}));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID && mouseDown_)
-                    out.push_back({T::PointerMove, WindowToVirtual({float(e.motion.x), float(e.motion.y)}), 0});
+                    PushPointer(out, T::PointerMove, WindowToVirtual({float(e.motion.x), float(e.motion.y)}));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                     mouseDown_ = false;
-                    out.push_back({T::PointerUp, WindowToVirtual({float(e.button.x), float(e.button.y)}), 0});
+                    PushPointer(out, T::PointerUp, WindowToVirtual({float(e.button.x), float(e.button.y)}));
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -145,7 +172,7 @@ void SdlWindow::PollEvents(std::vector<PlatformEvent>& out) {
                 Vec2 p = WindowToVirtual({e.tfinger.x * float(ww), e.tfinger.y * float(wh)});
                 T type = e.type == SDL_FINGERDOWN ? T::PointerDown : e.type == SDL_FINGERUP ? T::PointerUp : T::PointerMove;
                 if (e.type == SDL_FINGERUP) fingerDown_ = false;
-                out.push_back({type, p, 0});
+                PushPointer(out, type, p);
                 break;
             }
             default:

@@ -26,6 +26,9 @@ struct PlatformEvent {
 struct WindowOptions {
     std::string title = "Vantrel";
     int width = 540, height = 960;  // logical window size
+    // Instead of width x height: the largest window of the virtual screen's shape that
+    // takes at most 85 % of the display's usable height and width.
+    bool fitDisplay = false;
     int virtualWidth = 1080, virtualHeight = 1920;
     bool vsync = true;
     bool resizable = true;
@@ -55,6 +58,9 @@ public:
 
 private:
     SdlWindow() = default;
+    void PushPointer(std::vector<PlatformEvent>& out, PlatformEvent::Type type, Vec2 position);
+    // A press the window will never see end (focus went elsewhere) ends here, where it was.
+    void ReleasePointer(std::vector<PlatformEvent>& out);
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
@@ -62,6 +68,7 @@ private:
     bool sdlStarted_ = false;
     bool focused_ = true;
     bool mouseDown_ = false;
+    Vec2 lastPointer_;  // virtual-screen pixels of the last pointer event
     long long primaryFinger_ = -1;  // SDL_FingerID of the touch that acts as the pointer
     bool fingerDown_ = false;
 };

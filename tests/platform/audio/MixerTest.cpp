@@ -50,7 +50,8 @@ TEST(AudioMixer, OverlappingLoudVoicesStayInsideUnitRange) {
     }
     auto out = mixer.Render(20000);
     for (float s : out) ASSERT_TRUE(std::isfinite(s) && s >= -1.0f && s <= 1.0f) << s;
-    EXPECT_GT(PeakOf(out), 0.85f);  // limited, not squashed to nothing
+    EXPECT_LE(PeakOf(out), 0.9f + 1e-5f);  // held at the limiter's knee: nothing is clipped
+    EXPECT_GT(PeakOf(out), 0.85f);         // limited, not squashed to nothing
 }
 
 TEST(AudioMixer, OneShotsOnOneVoiceOverlapAndEndWithTheirClip) {
@@ -60,11 +61,12 @@ TEST(AudioMixer, OneShotsOnOneVoiceOverlapAndEndWithTheirClip) {
     mixer.Advance(400);
     mixer.PlayOneShot(0, clip);  // the first one keeps playing underneath
     EXPECT_EQ(mixer.GetVoice(0).OneShotCount(), 2);
-    auto out = mixer.Render(1000);
+    auto out = mixer.Render(1001);
     EXPECT_NEAR(out[0], 0.5f, 1e-6f);              // both
     EXPECT_NEAR(out[2 * 599], 0.5f, 1e-6f);        // the first ends after frame 999 overall
     EXPECT_NEAR(out[2 * 600], 0.25f, 1e-6f);       // only the second
-    EXPECT_NEAR(out[2 * 999], 0.0f, 1e-6f);        // both done
+    EXPECT_NEAR(out[2 * 999], 0.25f, 1e-6f);       // the second's last frame (1399 overall)
+    EXPECT_NEAR(out[2 * 1000], 0.0f, 1e-6f);       // both done
     EXPECT_FALSE(mixer.GetVoice(0).IsPlaying());
     EXPECT_EQ(PeakOf(mixer.Render(512)), 0.0f);
 }
@@ -166,16 +168,21 @@ TEST(AudioMixer, GameThreadPlaysWhileDeviceThreadMixes) {
             for (float s : buf) outOfRange = outOfRange || !(s >= -1.0f && s <= 1.0f);
         }
     });
+    // The game thread only starts once the device is really pulling; otherwise a slow
+    // thread start lets the whole loop finish before a single mix and nothing is tested.
+    while (mixer.FramesMixed() == 0) std::this_thread::yield();
+    const int64_t before = mixer.FramesMixed();
     for (int i = 0; i < 5000; ++i) {
         mixer.GetVoice(i % 4).SetVolume(0.5f + (i % 3));
         mixer.PlayOneShot(i % 4, clip);
         if (i % 97 == 0) mixer.GetVoice(i % 4).Stop();
         if (i % 500 == 0) mixer.PlayMusic(clip);
     }
+    // And the device mixes on after the loop, so some mixes surely met the loop's state.
+    while (mixer.FramesMixed() < before + 4 * 256) std::this_thread::yield();
     done = true;
     device.join();
     EXPECT_FALSE(outOfRange);
-    EXPECT_GT(mixer.FramesMixed(), 0);
 }
 
 TEST(AudioMixer, RejectsAVoiceThatDoesNotExist) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <set>
+#include <vector>
 
 namespace vt::Recipes {
 namespace {
@@ -18,7 +19,7 @@ void ExpectPlayable(const AudioClip& clip, float minRmsDb) {
     ASSERT_FALSE(clip.Empty());
     EXPECT_EQ(clip.sampleRate, kAudioSampleRate);
     for (float s : clip.samples) ASSERT_TRUE(std::isfinite(s));
-    EXPECT_LE(Synth::Peak(clip.samples), 1.0f);
+    EXPECT_LE(Synth::Peak(clip.samples), 0.95f);  // headroom: overlapping effects meet the limiter late
     EXPECT_GT(Synth::RmsDb(clip.samples), minRmsDb);
     double mean = 0;
     for (float s : clip.samples) mean += s;
@@ -73,7 +74,7 @@ TEST(AudioRecipes, MusicLoopIsExactMasteredAndSeamless) {
     const AudioClip music = MakeMusicLoop(16.0f);
     ExpectPlayable(music, -40.0f);
     EXPECT_EQ(music.Frames(), Synth::Frames(16.0f));
-    EXPECT_NEAR(Synth::RmsDb(music.samples), -14.0f, 1.0f);
+    EXPECT_NEAR(Synth::RmsDb(music.samples), -21.0f, 1.0f);
 
     // Through the mixer, the step across the loop point is no bigger than the steps
     // around it, and the start already carries the previous bar's ringing.
@@ -89,6 +90,32 @@ TEST(AudioRecipes, MusicLoopIsExactMasteredAndSeamless) {
     EXPECT_LE(seam, 1.5f * around);
     Buffer opening(music.samples.begin(), music.samples.begin() + Synth::Frames(0.1f));
     EXPECT_GT(Synth::RmsDb(opening), -30.0f);
+}
+
+// The loudest 20 ms: what stands out when an effect plays over the music.
+float LoudestDb(const Buffer& b) {
+    const size_t w = std::min<size_t>(Synth::Frames(0.02f), b.size());
+    float best = -INFINITY;
+    for (size_t i = 0; i + w <= b.size(); i += std::max<size_t>(w / 4, 1))
+        best = std::max(best, Synth::RmsDb(Buffer(b.begin() + i, b.begin() + i + w)));
+    return best;
+}
+
+TEST(AudioRecipes, TheSharedBankHasEveryClipAndTheMusicSitsUnderTheEffects) {
+    const EffectClips& fx = GameEffects();
+    EXPECT_EQ(&fx, &GameEffects());  // made once
+    ASSERT_EQ(fx.glassBreaks.size(), size_t(kGlassBreakVariants));
+    const float bed = Synth::RmsDb(GameMusic()->samples);
+    struct Case {
+        AudioClipPtr clip;
+        float volumeDb, above;
+    };
+    std::vector<Case> cases = {{fx.lost, 0.0f, 6.0f}, {fx.colorChange, 0.0f, 6.0f}, {fx.button, 0.0f, 3.0f}};
+    for (const auto& glass : fx.glassBreaks) cases.push_back({glass, -1.9f, 6.0f});  // played at 0.8
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.clip && !c.clip->Empty());
+        EXPECT_GT(LoudestDb(c.clip->samples) + c.volumeDb, bed + c.above) << c.clip->name;
+    }
 }
 
 TEST(AudioRecipes, MusicIsRepeatable) {

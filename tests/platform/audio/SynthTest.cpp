@@ -104,8 +104,9 @@ TEST(AudioSynth, DecaysReachMinus60DbAtT60) {
     Buffer d(Frames(0.6f), 1.0f);
     ApplyDecay(d, 0.0f, 0.5f);
     EXPECT_NEAR(20 * std::log10(d[Frames(0.5f)]), -60.0f, 0.5f);
+    // The peak of the one cycle that starts at t60 (a window before it would peak higher).
     Buffer p = Partial(1000.0f, 0.5f, 0.6f);
-    float late = Peak(Buffer(p.begin() + Frames(0.495f), p.begin() + Frames(0.505f)));
+    float late = Peak(Buffer(p.begin() + Frames(0.5f), p.begin() + Frames(0.501f)));
     EXPECT_NEAR(20 * std::log10(late), -60.0f, 0.5f);
     EXPECT_NEAR(ZeroCrossings(p, 0, Frames(0.1f)), 200, 2);
 }

@@ -105,7 +105,9 @@ TEST(PaintBounds, ShapesOffOrAcrossTheEdgeOrDegenerateNeverWriteOutOfRange) {
         Shape::Rect(4, 4, 0, 5), Shape::Rect(4, 4, -3, -3), Shape::Circle({8, 8}, -1),
         Shape::RoundRect(10, 10, 20, 20, 50), Shape::Ring({8, 8}, 3, 5), Shape::Capsule({-50, 3}, {50, 17}, 3),
         Shape::Polygon({{-10, -10}, {30, 0}, {8, 40}}), Shape::Polygon({{1, 1}, {2, 2}}),
-        Shape::Circle({NAN, 8}, 4), Shape::Ellipse({8, 1e30f}, 4, 4), Shape::Rect(15.5f, 15.5f, 4, 4)};
+        Shape::Circle({NAN, 8}, 4), Shape::Ellipse({8, 1e30f}, 4, 4), Shape::Rect(15.5f, 15.5f, 4, 4),
+        // Less than a pixel beyond the right and bottom edges: inside the anti-aliasing margin only.
+        Shape::Polygon({{16.3f, 2}, {16.8f, 5}, {16.2f, 9}}), Shape::Polygon({{2, 16.4f}, {9, 16.2f}, {5, 16.9f}})};
     for (int pass = 0; pass < 2; ++pass) {
         p.SetClip(pass ? &clip : nullptr, pass * 3, -pass * 5);
         for (const Shape& s : shapes) {

@@ -252,6 +252,12 @@ TEST(RenderRaster, BlendsAlphaAndAdditiveOnce) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_EQ(target.At(x, y), (Rgba8{128, 128, 128, 255})) << x << "," << y;
     EXPECT_EQ(target.At(7, 15), (Rgba8{255, 255, 0, 255}));
+    // A square's diagonal runs through pixel centres: they too belong to one triangle only.
+    Image square(10, 10, Rgba8{0, 0, 0, 255});
+    DrawList half;
+    half.AddRect({0, 0, 10, 10}, Color{1, 1, 1, 0.5f});
+    RasteriseDrawList(half, square);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(square.At(i, i), (Rgba8{128, 128, 128, 255})) << "diagonal " << i;
 }
 
 TEST(RenderRaster, ClipRectBoundsDrawing) {
@@ -281,6 +287,18 @@ TEST(RenderRaster, PolylineBlendsStartToEndColour) {
     EXPECT_EQ(target.At(50, 19).a, 255);
     EXPECT_EQ(target.At(50, 24), kNothing);  // half-width is 3
     EXPECT_EQ(target.At(95, 20), kNothing);
+}
+
+TEST(RenderRaster, StripsTurningBackDoNotSpike) {
+    // Right, then almost straight back: the turn point must not shoot out past its width.
+    Image target(100, 60);
+    DrawList list;
+    const Vec2 points[] = {{10, 30}, {50, 30}, {10, 34}};
+    list.AddPolyline(points, 6, Color{1, 1, 1, 1}, Color{1, 1, 1, 1});
+    RasteriseDrawList(list, target);
+    EXPECT_EQ(target.At(30, 30).a, 255);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 54; x < 100; ++x) ASSERT_EQ(target.At(x, y), kNothing) << x << "," << y;
 }
 
 }  // namespace

@@ -68,6 +68,36 @@ TEST(RenderSdl, MatchesTheReferenceRasteriser) {
     EXPECT_EQ(reference.At(30, 55), kBackground);
 }
 
+TEST(RenderSdl, FlatShapesMatchTheReference) {
+    // Untextured rectangles and gradients take the software renderer's fill path, turned
+    // shapes its triangles; in any mix they must look as the reference draws them.
+    DrawList list;
+    const Vec2 column[] = {{30, 0}, {30, 100}};
+    list.AddPolyline(column, 40, Color{1, 0, 0, 1}, Color{0, 0, 1, 1});  // top red to bottom blue
+    list.AddRect({40, 10, 30, 30}, Color{0, 1, 0, 0.5f});
+    list.AddRect({60, 85, 30, 10}, Color{1, 1, 0, 1});
+    list.AddRect({-6, -6, 12, 12}, Color{1, 1, 1, 0.5f}, Affine2::Translate(70, 70) * Affine2::RotateDegrees(30));
+    list.AddRect({75, 5, 20, 20}, Color{0, 0.5f, 1, 1}, {}, BlendMode::Additive);
+
+    auto target = MakeOffscreen(100, 100);
+    ASSERT_TRUE(target);
+    Image sdl;
+    ASSERT_TRUE(target->Render(list, sdl, kBackground)) << target->LastError();
+    Image reference(100, 100, kBackground);
+    RasteriseDrawList(list, reference);
+    const struct {
+        int x, y;
+    } probes[] = {{30, 2}, {30, 50}, {15, 97}, {45, 20}, {20, 20}, {70, 70}, {66, 66}, {74, 88}, {85, 15}, {97, 50}};
+    for (auto p : probes) {
+        Rgba8 a = sdl.At(p.x, p.y), b = reference.At(p.x, p.y);
+        EXPECT_NEAR(a.r, b.r, 3) << p.x << "," << p.y;
+        EXPECT_NEAR(a.g, b.g, 3) << p.x << "," << p.y;
+        EXPECT_NEAR(a.b, b.b, 3) << p.x << "," << p.y;
+    }
+    EXPECT_GT(reference.At(30, 50).r, 100);
+    EXPECT_GT(reference.At(30, 50).b, 100);
+}
+
 TEST(RenderSdl, LetterboxedMappingScalesAndCentres) {
     auto target = MakeOffscreen(200, 120);
     ASSERT_TRUE(target);

@@ -1,0 +1,64 @@
+#include "app/Screenshot.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "platform/Trace.h"
+#include "platform/render/Png.h"
+#include "platform/sdl/SdlRender.h"
+
+namespace Vantrel::app {
+
+FrameCapture::FrameCapture() = default;
+FrameCapture::~FrameCapture() = default;
+
+bool FrameCapture::Capture(vt::World& world, vt::Image& out, std::string* error) {
+    const int w = world.screen.width, h = world.screen.height;
+    if (!target_ || target_->Width() != w || target_->Height() != h) {
+        target_ = vt::SdlOffscreen::Create(w, h, error);
+        if (!target_) return false;
+    }
+    list_.Clear();
+    scene_.Build(world, list_);
+    if (!target_->Render(list_, out, kClearColor)) {
+        if (error) *error = target_->LastError();
+        return false;
+    }
+    return true;
+}
+
+Screenshots::Screenshots(std::vector<Options::Shot> shots) : shots_(std::move(shots)) {
+    std::stable_sort(shots_.begin(), shots_.end(), [](const auto& a, const auto& b) { return a.t < b.t; });
+}
+
+Screenshots::~Screenshots() = default;
+
+void Screenshots::AfterFrame(vt::World& world) {
+    const double now = world.clock.realtimeSinceStartup;
+    if (next_ >= shots_.size() || shots_[next_].t > now + 1e-9) return;
+    if (!capture_) capture_ = std::make_unique<FrameCapture>();
+    vt::Image picture;
+    std::string error;
+    bool drawn = capture_->Capture(world, picture, &error);
+    // Shots due in the same frame share its picture.
+    for (; next_ < shots_.size() && shots_[next_].t <= now + 1e-9; ++next_) {
+        const Options::Shot& shot = shots_[next_];
+        if (drawn && vt::WritePng(picture, shot.file, &error)) {
+            vt::Trace(vt::TraceLine("screenshot").Add("at", shot.t).Add("file", shot.file));
+            continue;
+        }
+        std::cerr << "vantrel: screenshot '" << shot.file << "' failed: " << error << "\n";
+        failed_ = true;
+    }
+}
+
+bool Screenshots::Finish(const vt::World& world) {
+    for (; next_ < shots_.size(); ++next_) {
+        std::cerr << "vantrel: screenshot '" << shots_[next_].file << "' at " << shots_[next_].t
+                  << " s not taken: the run ended at " << world.clock.realtimeSinceStartup << " s\n";
+        failed_ = true;
+    }
+    return !failed_;
+}
+
+}  // namespace Vantrel::app

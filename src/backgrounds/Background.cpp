@@ -1,0 +1,116 @@
+#include "backgrounds/Background.h"
+
+#include <memory>
+
+#include "backgrounds/CanvasRect.h"
+#include "platform/Trace.h"
+#include "platform/Tween.h"
+
+namespace Vantrel {
+
+namespace {
+constexpr float kFadeTime = 1.0f;
+
+// Moves a node's local y by `delta`, adding each step's change to wherever the node is, so
+// that moves overlapping on one layer (the perfect-mode pair) add up instead of overriding
+// one another.
+vt::TweenHandle MoveYBy(vt::Node* n, float delta, float duration) {
+    auto added = std::make_shared<float>(0.0f);
+    return vt::Tweens::Float(
+        n, [added] { return *added = 0.0f; },
+        [n, added](float v) {
+            n->localPosition.y += v - *added;
+            *added = v;
+        },
+        delta, duration);
+}
+
+vt::TweenHandle FadeMaterial(SharedMaterial* m, float alpha, float duration) {
+    return vt::Tweens::Float(m, [m] { return m->GetAlpha(); }, [m](float a) { m->SetAlpha(a); }, alpha, duration);
+}
+}  // namespace
+
+void Background::Awake() {
+    HideNow();
+    for (size_t i = 0; i < tr_foregrounds.size(); ++i) {
+        tr_backgrounds[i]->SetParent(tr_backgroundsParent);
+        tr_foregrounds[i]->SetParent(tr_foregroundsParent);
+    }
+}
+
+void Background::Generate() {
+    if (vt::Tracing()) vt::Trace(vt::TraceLine("Background.Generate").Add("colorIndex", colorIndex));
+    tr_backgroundsParent->localPosition = {0, 0, 0};
+    tr_foregroundsParent->localPosition = {0, 0, 0};
+    for (size_t i = 0; i < tr_foregrounds.size(); ++i) {
+        const vt::Vec2 at{0, -kPanelSpacing * float(i)};
+        SetAnchoredPosition(tr_backgrounds[i], at);
+        SetAnchoredPosition(tr_foregrounds[i], at);
+    }
+    GenerateParts();
+}
+
+void Background::Move(float moveTime, float step, float delay) {
+    if (vt::Tracing())
+        vt::Trace(vt::TraceLine("Background.Move")
+                      .Add("colorIndex", colorIndex)
+                      .Add("moveTime", double(moveTime))
+                      .Add("step", double(step))
+                      .Add("delay", double(delay)));
+    if (delay == 0) {
+        vt::Tweens::Kill(tr_backgroundsParent);
+        vt::Tweens::Kill(tr_foregroundsParent);
+    }
+    vt::Ref<Background> self = this;
+    MoveYBy(tr_backgroundsParent, step, 2 * moveTime)
+        .SetEase(vt::Ease::Linear)
+        .SetDelay(delay)
+        .OnUpdate([self] {
+            if (self) Wrap(self->tr_backgrounds);
+        });
+    MoveYBy(tr_foregroundsParent, 5 * step, moveTime)
+        .SetEase(vt::Ease::Linear)
+        .SetDelay(delay)
+        .OnUpdate([self] {
+            if (self) Wrap(self->tr_foregrounds);
+        });
+}
+
+void Background::Wrap(const std::vector<vt::Node*>& panels) {
+    for (vt::Node* p : panels)
+        if (p->Position().y >= kWrapTopY) p->SetPosition({0, kWrapToY, 0});
+}
+
+void Background::Hide() {
+    if (vt::Tracing()) vt::Trace(vt::TraceLine("Background.Hide").Add("colorIndex", colorIndex));
+    Fade(0, kFadeTime, true);
+}
+
+void Background::HideNow() { Fade(0, 0, true); }
+
+void Background::Show() {
+    if (vt::Tracing()) vt::Trace(vt::TraceLine("Background.Show").Add("colorIndex", colorIndex));
+    // Also drops the switch-off of a hide that has not finished.
+    vt::Tweens::Kill(mat_sprites.get());
+    node()->SetActive(true);
+    if (vt::ParticleSystem* ps = AmbientParticles()) ps->Play();
+    Fade(1, kFadeTime, false);
+}
+
+void Background::Fade(float alpha, float duration, bool thenHide) {
+    vt::TweenHandle h = FadeMaterial(mat_sprites.get(), alpha, duration);
+    if (thenHide) {
+        vt::Ref<Background> self = this;
+        h.OnComplete([self] {
+            if (self) self->HideComplete();
+        });
+    }
+    if (SharedMaterial* pm = ParticlesMaterial()) FadeMaterial(pm, alpha, duration);
+}
+
+void Background::HideComplete() {
+    if (vt::ParticleSystem* ps = AmbientParticles()) ps->Stop();
+    node()->SetActive(false);
+}
+
+}  // namespace Vantrel

@@ -1,0 +1,52 @@
+#include "backgrounds/BackgroundPart.h"
+
+#include <algorithm>
+
+#include "backgrounds/CanvasRect.h"
+#include "platform/World.h"
+
+namespace Vantrel {
+
+void BackgroundPart::Awake() {
+    for (Group& g : Groups())
+        for (vt::Node* e : *g.elements) {
+            if (g.anchored) {
+                vt::Vec2 a = AnchoredPosition(e);
+                g.homes->push_back({a.x, a.y, 0});
+            } else {
+                g.homes->push_back(e->localPosition);
+            }
+        }
+}
+
+void BackgroundPart::Shuffle(std::vector<vt::Vec3>& list) {
+    vt::Random& rng = vt::W().random;
+    for (int k = int(list.size()); k >= 1; --k) {
+        int j = rng.Range(0, k);
+        list.push_back(list[size_t(j)]);
+        list.erase(list.begin() + j);
+    }
+}
+
+void BackgroundPart::Generate() {
+    std::vector<Group> groups = Groups();
+    for (Group& g : groups) Shuffle(*g.homes);
+    vt::Random& rng = vt::W().random;
+    auto draw = [&rng](Range r) { return r.Empty() ? 0.0f : float(rng.Range(r.min, r.max)); };
+    for (Group& g : groups) {
+        const size_t n = std::min(g.elements->size(), g.homes->size());
+        for (size_t i = 0; i < n; ++i) {
+            vt::Node* e = (*g.elements)[i];
+            const vt::Vec3 home = (*g.homes)[i];
+            const float dx = draw(g.x);
+            const float dy = draw(g.y);
+            if (g.anchored)
+                SetAnchoredPosition(e, {home.x + dx, home.y + dy});
+            else
+                e->localPosition = {home.x + dx, home.y + dy, home.z};
+            if (g.rotates) e->localEulerAngles = {0, 0, draw(g.angle)};
+        }
+    }
+}
+
+}  // namespace Vantrel

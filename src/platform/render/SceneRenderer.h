@@ -1,0 +1,77 @@
+// Turns a scene into a draw list, once per frame: every enabled renderer (sprites, lines,
+// text, trails, particles) of every active node, seen through the orthographic camera.
+// Draw order is (sorting layer, sorting order, scene order), where scene order is the
+// depth-first order of nodes and, on one node, the order of its components. A node with an
+// enabled sorting group draws its whole subtree as one item at the group's layer and order;
+// inside, the same rule applies again. The scene is only read: building a list changes nothing.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Affine2.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/DrawQueue.h"
+
+namespace vt {
+
+class Camera;
+class Font;
+class Node;
+class World;
+struct Affine3;
+struct Screen;
+
+// World units (y up) to screen pixels (origin top-left, y down) for an orthographic camera;
+// the same mapping as Camera::WorldToScreen.
+Affine2 CameraView(const Camera& camera, const Screen& screen);
+
+class SceneRenderer {
+public:
+    // Text is baked at this pixel height; a line drawn taller than that is magnified.
+    static constexpr float kTextPixelHeight = 96;
+
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // The font for text meshes. Without one, the game's default font is loaded the first
+    // time text is drawn; if that fails, one warning goes to standard error and text is
+    // skipped. Loading it up front keeps the load out of the first frame that shows text.
+    void SetFont(std::shared_ptr<Font> font);
+    const std::shared_ptr<Font>& TextFont();
+
+    // Appends the world's scene, in world.screen pixels, to `out`.
+    void Build(World& world, DrawList& out);
+    // Appends the subtree of `root` (which must be active in its hierarchy to draw) under
+    // `view` (world units to target pixels). `time` is the scaled clock trails age by.
+    void Build(const Node& root, const Affine2& view, double time, DrawList& out);
+
+    struct Stats {
+        int nodes = 0;      // active nodes visited
+        int renderers = 0;  // enabled renderers drawn
+        int groups = 0;     // sorting groups
+    };
+    const Stats& LastStats() const { return stats_; }
+
+private:
+    struct Level {
+        DrawQueue queue;
+        DrawList flat;
+    };
+    void Visit(const Node& node, const Affine3& parentWorld, int depth);
+    void DrawComponents(const Node& node, const Affine3& world, DrawQueue& queue);
+    Level& LevelAt(int depth);
+
+    std::vector<std::unique_ptr<Level>> levels_;
+    std::shared_ptr<Font> font_;
+    bool fontTried_ = false;
+    Affine2 view_;
+    double time_ = 0;
+    Stats stats_;
+    std::vector<StripPoint> strip_;
+    std::vector<Vec2> line_;
+};
+
+}  // namespace vt

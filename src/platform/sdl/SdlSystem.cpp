@@ -1,1 +1,0 @@
-// SDL start-up shared by window and offscreen rendering.
