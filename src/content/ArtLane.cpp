@@ -287,7 +287,7 @@ vt::SpriteRef PaintCrack(const Palette& pal) {
     const float start = rng.Range(0, 2 * kPi);
     for (int i = 0; i < branches; ++i) {
         const float a = start + (float(i) + rng.Range(-0.25f, 0.25f)) / float(branches) * 2 * kPi;
-        Crack(c, rng, o, a, rng.Range(28, 37), 2.6f, dark, lit, 1);
+        Crack(c, rng, o, a, rng.Range(28, 37), 3.4f, dark, lit, 1);
     }
     // The point of impact: a small chipped star of fresh, lighter stone.
     std::vector<Vec2> chip;

@@ -23,6 +23,8 @@
 #include "obstacles/Booster_Breaker.h"
 #include "obstacles/Glass.h"
 #include "platform/Animation.h"
+#include "platform/audio/MusicSource.h"
+#include "platform/audio/Recipes.h"
 #include "platform/Physics.h"
 #include "platform/Renderers.h"
 #include "player/Ball.h"
@@ -181,6 +183,8 @@ void GameScene::BuildSystems(Node* root) {
     boosters = sys->CreateChild("BoostersManager")->AddComponent<BoostersManager>();
     sys->CreateChild("Challenges")->AddComponent<Challenges>();
     sys->CreateChild("SoundManager")->AddComponent<SoundManager>();
+    // The music loop starts with the scene; the sound switch mutes it.
+    sys->CreateChild("Music")->AddComponent<vt::MusicSource>()->clip = vt::Recipes::GameMusic();
     sys->CreateChild("VibrationManager")->AddComponent<VibrationManager>();
     effects = BuildEffects(sys);
     sys->CreateChild("ResumeManager")->AddComponent<ResumeManager>();

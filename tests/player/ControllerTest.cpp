@@ -188,6 +188,7 @@ TEST(DragTest, DuringTheTutorialOnlyATouchLowOnTheScreenStartsADrag) {
         SCOPED_TRACE(::testing::Message() << "touch at y " << c.touchY << (c.tutorial ? " in the tutorial" : ""));
         DragRig r;
         TutorialController::isTutorial = c.tutorial;
+        r.Move(0.0f, c.touchY);
         Controller::StartControll(false);  // takes up the rule; its own anchoring used the old one
         r.Up(0.0f, c.touchY);
         r.Down(0.0f, c.touchY);
