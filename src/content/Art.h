@@ -39,7 +39,9 @@ struct Palette {
 // The scenery of one background variant (one per colour index, in colour order). Every group
 // holds a few interchangeable pictures; a scenery part cycles through them for its elements.
 // Sprites are sized in world units (1 unit = 96 canvas units of the 1080 x 1920 panel).
-// Groups a variant does not use are empty.
+// Each side group is already drawn for its own side (right-hand pieces lean and face
+// inward from the right edge): place them as they are, unmirrored. Middle objects are
+// meant for the far layer. Groups a variant does not use are empty.
 struct SceneryArt {
     const char* theme = "";
     std::vector<vt::SpriteRef> objectsLeft, objectsMiddle, objectsRight;

@@ -27,7 +27,7 @@ struct SkinSpec {
 
 constexpr SkinSpec kSkins[kSkinCount] = {
     {"Pearl", 0xf4efe7, 0xb9e2ff},      // the default: a clean glossy white that suits every palette
-    {"Lava", 0xff6a1f, 0xff2a3a},       // glowing core under black crust
+    {"Lava", 0xff962e, 0xff2a3a},       // glowing core under black crust
     {"Tennis", 0xcdee3c, 0x7be04a},     // felt with white seams
     {"Earth", 0x2f86e8, 0x3fd6b0},      // ocean, continents and clouds
     {"Moon", 0xc9ccd8, 0x8aa0ff},       // cratered silver
@@ -76,7 +76,8 @@ void Pattern(Canvas& c, int skin, Color colour) {
             break;
         }
         case 1: {  // Lava: crust plates with molten seams glowing between them.
-            radialBase(0.15f);
+            // Red-orange rock, molten yellow at the heart: the two mix to the skin's colour.
+            c.p.Fill(disc, Paint::Radial(o, kR, Hex(0xff6a1f), Darken(Hex(0xff6a1f), 0.15f)));
             c.p.Fill(disc, Paint::Radial(o, kR * 0.5f, Hex(0xffc23a, 0.5f), Hex(0xffc23a, 0)));
             const Mask seams = NoiseMask(c, 11, 13, 0.45f, 0.03f, 8);
             c.p.FillMask(seams, Hex(0xffd84a));

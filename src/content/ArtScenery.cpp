@@ -37,6 +37,15 @@ struct Piece : Canvas {
 
 vt::SpriteRef Done(Piece& c, const char* name) { return ToSprite(c, kPpu, name); }
 
+// Things that grow from below the screen (weed, trunks, ice) fade out at their foot, so a
+// piece placed anywhere never shows a cut edge.
+void FadeFoot(Canvas& c, float share) {
+    const float h = c.H(), top = h * (1 - share);
+    c.p.SetBlend(vt::Blend::Erase);
+    c.p.Fill(Shape::Rect(0, top, c.W(), h - top), Paint::Linear({0, top}, {0, h}, Color{0, 0, 0, 0}, Color{0, 0, 0, 1}));
+    c.p.SetBlend(vt::Blend::Over);
+}
+
 vt::SpriteRef Flip(const vt::SpriteRef& s, const char* name) {
     // The right-hand twin of a left-hand piece: the same picture mirrored.
     const vt::Image& src = s->texture->image;
@@ -106,6 +115,7 @@ vt::SpriteRef Seaweed(Ctx& x, float worldH, int fronds) {
         c.p.Fill(frond, Paint::Linear({0, h - tall}, {0, h}, Lighten(body, 0.18f), body));
         c.p.Fill(Shape::Polygon(Ribbon(line, 2, 0.5f)), Lighten(body, 0.3f).WithAlpha(body.a * 0.8f));
     }
+    FadeFoot(c, 0.25f);
     return Done(c, "seaweed");
 }
 
@@ -132,6 +142,7 @@ vt::SpriteRef Coral(Ctx& x, float world) {
         for (float side : {-1.0f, 1.0f})
             todo.push_back({e, b.angle + side * x.rng.Range(0.3f, 0.6f), b.length * x.rng.Range(0.62f, 0.78f), b.width * 0.72f, b.depth - 1});
     }
+    FadeFoot(c, 0.25f);
     return Done(c, "coral");
 }
 
@@ -186,6 +197,7 @@ vt::SpriteRef Ice(Ctx& x, float worldW, float worldH, int spikes, float lean, bo
     const Color lit = night ? Mix(x.far(), x.accent(), 0.25f) : Lighten(body, 0.55f).WithAlpha(body.a);
     const Color dark = Darken(body, night ? 0.3f : 0.18f).WithAlpha(body.a);
     IceCluster(c, x.rng, spikes, lean, body, lit, dark, night ? x.accent() : Color{1, 1, 1, 1}, night);
+    FadeFoot(c, 0.25f);
     return Done(c, "ice");
 }
 
@@ -209,7 +221,6 @@ vt::SpriteRef Planet(Ctx& x, float world, bool ringed) {
     const Vec2 o = c.Centre();
     const float R = world * kPpu * 0.42f;
     const Color body = x.near();
-    const Shape ring = Shape::Ring(o, R * 1.75f, R * 1.35f);
     auto ringHalf = [&](bool front) {
         if (!ringed) return;
         // The ring is flattened by drawing it into a mask squashed vertically.
@@ -232,7 +243,6 @@ vt::SpriteRef Planet(Ctx& x, float world, bool ringed) {
         c.p.Fill(Shape::Ellipse({o.x, o.y - R * 0.45f + float(b) * R * 0.45f}, R * 1.2f, R * 0.09f), Lighten(body, 0.2f).WithAlpha(0.35f));
     c.p.SetClip(nullptr);
     ringHalf(true);
-    (void)ring;
     return Done(c, ringed ? "planet_ringed" : "planet");
 }
 
@@ -318,7 +328,6 @@ vt::SpriteRef Bridge(Ctx& x, float worldW, float worldH, int kind, bool nearLaye
         for (float px : {w * 0.2f, w * 0.5f, w * 0.8f}) c.p.Fill(Shape::Rect(px - 10, deck, 20, h - deck), body);
         for (int i = 0; i < 10; ++i) c.p.Fill(Shape::Circle({(float(i) + 0.5f) / 10 * w, trussTop - 3}, 2.4f), lamp);
     }
-    // Reflections of the lamps on the water below, where the picture has room for them.
     return Done(c, "bridge");
 }
 
@@ -377,6 +386,7 @@ vt::SpriteRef Trunk(Ctx& x, float worldH) {
         for (int k = 0; k < 4; ++k)
             c.p.Fill(Shape::Circle({b.x + x.rng.Range(-8, 8), b.y + x.rng.Range(-8, 8)}, x.rng.Range(6, 11)), x.accent().WithAlpha(0.55f));
     }
+    FadeFoot(c, 0.25f);
     return Done(c, "trunk");
 }
 
@@ -396,6 +406,7 @@ vt::SpriteRef Tree(Ctx& x, float worldH) {
     for (int i = 0; i < 14; ++i)
         c.p.Fill(Shape::Circle({w * x.rng.Range(0.2f, 0.8f), h * x.rng.Range(0.15f, 0.5f)}, w * 0.05f), x.accent().WithAlpha(0.35f));
     c.p.SetClip(nullptr);
+    FadeFoot(c, 0.25f);
     return Done(c, "tree");
 }
 
@@ -410,7 +421,7 @@ std::vector<Vec2> MapleLeaf(Vec2 o, float r) {
     return pts;
 }
 
-vt::SpriteRef Leaf(Ctx& x, float world, Color colour, bool maple) {
+vt::SpriteRef Leaf(float world, Color colour, bool maple) {
     Piece c(world, world);
     const Vec2 o = c.Centre();
     const float r = c.W() * 0.46f;
@@ -418,7 +429,6 @@ vt::SpriteRef Leaf(Ctx& x, float world, Color colour, bool maple) {
     const Shape leaf = Shape::Polygon(Smooth(shape, maple ? 1 : 2));
     c.p.Fill(leaf, Paint::Linear({o.x - r, o.y - r}, {o.x + r, o.y + r}, Lighten(colour, 0.2f), Darken(colour, 0.15f)));
     c.p.Fill(Shape::Capsule({o.x, o.y + r * 0.9f}, {o.x, o.y - r * 0.6f}, 1.5f), Darken(colour, 0.3f));
-    (void)x;
     return Done(c, "leaf");
 }
 
@@ -547,7 +557,7 @@ SceneryArt PaintScenery(int index, const Palette& p) {
         case 5:
             s.theme = "autumn: trunks at the left edge, round trees at the right, leaves tumbling";
             s.objectsLeft = {Trunk(x, 9), Trunk(x, 7)};
-            s.objectsMiddle = {Leaf(x, 1.0f, p.sceneryAccent, true), Leaf(x, 0.8f, Hex(0xd9452f), false), Leaf(x, 0.9f, Hex(0xffc14d), true)};
+            s.objectsMiddle = {Leaf(1.0f, p.sceneryAccent, true), Leaf(0.8f, Hex(0xd9452f), false), Leaf(0.9f, Hex(0xffc14d), true)};
             s.objectsRight = {Tree(x, 6), Tree(x, 4.5f), Tree(x, 5.5f)};
             s.particle = LeafParticle();
             s.particleColor = p.ambient;

@@ -268,11 +268,14 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
         block->sr_this->size = {kBlockWidth, h};
         block->sr_this->flipX = !left;
         block->sr_this->material.SetFloat("_Fill", 1);
+        // The old brick drains downward while the new one rises from the bottom.
+        block->sr_this->material.fillDirection = vt::FillDirection::TopDown;
         Node* alter = n->CreateChild("Alter");
         block->sr_alter = AddSprite(alter, art.bricks[0], Color::White(), 0);
         block->sr_alter->size = {kBlockWidth, h};
         block->sr_alter->flipX = !left;
         block->sr_alter->material.SetFloat("_Fill", 0);
+        block->sr_alter->material.fillDirection = vt::FillDirection::BottomUp;
         Node* orn = n->CreateChild("Ornament");
         orn->localPosition = {left ? kBlockWidth / 2 - 0.7f : -kBlockWidth / 2 + 0.7f, h / 2 + 0.18f, 0};
         block->sr_ornament = AddSprite(orn, nullptr, Color::White(), 3);

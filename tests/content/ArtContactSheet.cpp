@@ -106,7 +106,7 @@ void LanePreview(Image& img, const Art& art, int c, int ox, int oy, int pw, int 
     const float mid = float(ox) + float(pw) * 0.5f;
     for (int d = 0; d < 4; ++d) {
         const float pane = kLaneTemplates[size_t(d)].paneWidth;
-        const float y = float(oy) + float(ph) - (float(3 - d) + 0.7f) * kLanePitch * k;
+        const float y = float(oy) + float(ph) - (float(3 - d) + 0.5f) * kLanePitch * k;
         const float shift = float((d * 37) % 5 - 2) * 0.45f * k;
         const float blockX = (pane / 2 + kBlockWidth / 2) * k;
         Blit(img, art.bricks[size_t(c)], mid + shift - blockX, y, k, Color::White(), false, {kBlockWidth, kLaneHeight});
@@ -121,7 +121,7 @@ void LanePreview(Image& img, const Art& art, int c, int ox, int oy, int pw, int 
             const float zone = kLaneTemplates[0].perfectZone;
             Blit(img, art.perfectZone, mid + shift, y - (kLaneHeight / 2 - 0.06f) * k, k, p.perfectZone, false, {zone * 2, 0.12f});
             Blit(img, art.softDot, mid + shift, y - (kLaneHeight / 2 + 0.05f) * k, k, Color{0, 0, 0, 0.35f}, false, {0.9f, 0.3f});
-            Blit(img, art.skins[size_t(c)], mid + shift, y - (kLaneHeight / 2 + 1.6f) * k, k);
+            Blit(img, art.skins[size_t(c)], mid + shift, y - (kLaneHeight / 2 + 1.1f) * k, k);
         }
     }
     // The gears of a moving lane at the left edge, over the top lane.
@@ -196,7 +196,7 @@ TEST(ArtContactSheet, DISABLED_WriteSheets) {
 
     {  // Lanes: one preview per palette, three by three.
         const float k = 48;
-        const int pw = int(11.25f * k), ph = int(6.2f * k), gap = 8;
+        const int pw = int(11.25f * k), ph = int(7.0f * k), gap = 8;
         Image img(3 * pw + 4 * gap, 3 * ph + 4 * gap, Rgba8{30, 30, 34, 255});
         for (int c = 0; c < 9; ++c) LanePreview(img, art, c, gap + (c % 3) * (pw + gap), gap + (c / 3) * (ph + gap), pw, ph, k);
         gClip = {};
@@ -206,7 +206,7 @@ TEST(ArtContactSheet, DISABLED_WriteSheets) {
         const char* z = std::getenv("VANTREL_ART_ZOOM");
         const int c = z ? std::clamp(std::atoi(z), 0, 8) : 0;
         const float k = 110;
-        const int pw = int(11.25f * k), ph = int(6.2f * k);
+        const int pw = int(11.25f * k), ph = int(7.0f * k);
         Image img(pw, ph);
         LanePreview(img, art, c, 0, 0, pw, ph, k);
         gClip = {};

@@ -131,15 +131,16 @@ TEST(Art, GearTexturesKeepTheLayoutOfTheGearSprites) {
             ASSERT_EQ(atlas->Width(), (*sprite)->texture->Width());
             ASSERT_EQ(atlas->Height(), (*sprite)->texture->Height());
             EXPECT_EQ(PixelAt(**sprite, 0.5f, 0.5f, atlas).a, 0) << "axle hole";
-            EXPECT_EQ(PixelAt(**sprite, 0.5f, 0.2f, atlas).a, 255) << "gear body";
+            EXPECT_EQ(PixelAt(**sprite, 0.6f, 0.5f, atlas).a, 255) << "hub";
+            EXPECT_EQ(PixelAt(**sprite, 0.5f, 0.87f, atlas).a, 255) << "rim";
             EXPECT_EQ(PixelAt(**sprite, 0.5f, 0.5f).a, 0);
         }
     }
     EXPECT_NEAR(art.gearBig->Size().x, 1.6f, 0.01f);
     EXPECT_NEAR(art.gearSmall->Size().x, 0.9f, 0.01f);
     // Each palette's gears are in its own metal.
-    const Rgba8 a = PixelAt(*art.gearBig, 0.5f, 0.2f, art.gearTextures[0]);
-    const Rgba8 b = PixelAt(*art.gearBig, 0.5f, 0.2f, art.gearTextures[7]);
+    const Rgba8 a = PixelAt(*art.gearBig, 0.6f, 0.5f, art.gearTextures[0]);
+    const Rgba8 b = PixelAt(*art.gearBig, 0.6f, 0.5f, art.gearTextures[7]);
     EXPECT_FALSE(a == b);
 }
 

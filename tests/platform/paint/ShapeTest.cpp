@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/paint/Painter.h"
 
 using namespace vt;
@@ -40,6 +42,23 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"Triangle", Shape::Triangle({10, 10}, {50, 10}, {10, 50}), {15, 15}, {40, 40}, {29, 30}},
         ShapeCase{"Star", Shape::Polygon(StarPolygon({32, 32}, 5, 10, 25)), {32, 32}, {5, 5}, {56, 32}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaintShapes, RoundRectsAndDiscsFollowTheDistanceRuleEverywhere) {
+    // Rounded rectangles and discs skip the distance for pixels known to be fully covered;
+    // every pixel must still come out as the distance rule says.
+    const Shape shapes[] = {Shape::RoundRect(2.3f, 3.7f, 26.4f, 15.2f, 4.5f), Shape::RoundRect(1, 1, 30, 8, 0.6f),
+                            Shape::RoundRect(-3.2f, 5.5f, 12, 30, 6), Shape::Circle({15.3f, 9.8f}, 7.4f),
+                            Shape::Circle({16, 12}, 0.8f), Shape::Circle({28.5f, 20.2f}, 9)};
+    for (const Shape& s : shapes) {
+        Mask m(32, 24);
+        m.Fill(s);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const float want = std::clamp(0.5f - s.Distance({float(x) + 0.5f, float(y) + 0.5f}), 0.0f, 1.0f);
+                ASSERT_NEAR(m.At(x, y), want, 1e-5f) << "pixel " << x << "," << y;
+            }
+    }
+}
 
 TEST(PaintShapesRule, ConcaveNotchAndEvenOddHoleStayEmpty) {
     // A "U": the notch between the arms is outside under both rules.
