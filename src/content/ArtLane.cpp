@@ -135,10 +135,10 @@ struct GlassStyle {
 // Easy is clear glass in a slim light frame; each step up tints it deeper, thickens and
 // darkens the frame, adds rivets and damage: the panes look harder to break, and narrower.
 constexpr GlassStyle kGlassStyles[4] = {
-    {4, 3, 0.26f, 0.40f, 0.0f, 0.05f, 0, 0, 0.0f},
-    {6, 3, 0.34f, 0.50f, 0.25f, 0.35f, 1, 1, 0.05f},
-    {8, 4, 0.44f, 0.60f, 0.5f, 0.6f, 2, 2, 0.09f},
-    {11, 5, 0.54f, 0.70f, 0.75f, 0.85f, 3, 3, 0.13f},
+    {4, 3, 0.18f, 0.32f, 0.0f, 0.05f, 0, 0, 0.0f},
+    {6, 3, 0.28f, 0.44f, 0.25f, 0.35f, 1, 1, 0.05f},
+    {8, 4, 0.40f, 0.56f, 0.5f, 0.6f, 2, 2, 0.09f},
+    {11, 5, 0.52f, 0.68f, 0.75f, 0.85f, 3, 3, 0.13f},
 };
 
 // A jagged crack from `from` heading along `angle`, drawn as a dark split with a lit lower
@@ -221,10 +221,14 @@ vt::SpriteRef PaintGlass(const Palette& pal, int difficulty) {
         c.p.Fill(Shape::Polygon({{x + slant, iy + faceH}, {x + slant + width, iy + faceH}, {x + width, h}, {x, h}}),
                  Color{1, 1, 1, alpha});
     };
-    streak(w * 0.12f, std::max(6.0f, w * 0.09f), 0.30f);
-    streak(w * 0.12f + std::max(6.0f, w * 0.09f) + 4, 3, 0.22f);
-    streak(w * 0.80f, 4, 0.18f);
+    streak(w * 0.12f, std::max(6.0f, w * 0.09f), 0.34f);
+    streak(w * 0.12f + std::max(6.0f, w * 0.09f) + 4, 3, 0.26f);
+    streak(w * 0.80f, 4, 0.2f);
+    // Light caught along the bottom edge, as in the thick of a real pane.
+    c.p.Fill(Shape::Rect(ix, iy + ih - 3, iw, 2), Color{1, 1, 1, 0.3f});
     c.p.SetClip(nullptr);
+    // Thick glass glows at its edges where the light bends through it.
+    InnerGlow(c, inner, Lighten(body, 0.8f).WithAlpha(0.5f), 5);
     Bevel(c, inner, Color{1, 1, 1, 0.55f}, deep.WithAlpha(0.35f), 2.0f, 1.0f);
     // The rims of the glass where it sits in the frame.
     c.p.Stroke(inner, 1.0f, Lighten(body, 0.7f).WithAlpha(0.6f));

@@ -328,6 +328,8 @@ vt::SpriteRef Bridge(Ctx& x, float worldW, float worldH, int kind, bool nearLaye
         for (float px : {w * 0.2f, w * 0.5f, w * 0.8f}) c.p.Fill(Shape::Rect(px - 10, deck, 20, h - deck), body);
         for (int i = 0; i < 10; ++i) c.p.Fill(Shape::Circle({(float(i) + 0.5f) / 10 * w, trussTop - 3}, 2.4f), lamp);
     }
+    // Piers and arches sink into the haze over the water.
+    if (kind != 1) FadeFoot(c, 0.3f);
     return Done(c, "bridge");
 }
 

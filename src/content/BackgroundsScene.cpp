@@ -94,7 +94,8 @@ struct Builder {
         return pics[size_t(p.index + item) % pics.size()];
     }
 
-    // Two items on a side of every panel, in both layers.
+    // Two items on a side of every panel, in both layers. Each side has its own pictures, already
+    // drawn facing the middle, so none is mirrored.
     std::vector<Node*> Side(const Panel& p, const std::vector<vt::SpriteRef>& pics, bool left) const {
         std::vector<Node*> out;
         if (pics.empty()) return out;
@@ -102,7 +103,7 @@ struct Builder {
             const vt::SpriteRef& pic = Pick(pics, p, i);
             float x = kHalfView - SizeOf(pic, p).x * (0.5f - kSideOverhang);
             out.push_back(Item(p, std::string(left ? "Left_" : "Right_") + std::to_string(i),
-                               {left ? -x : x, Height(p, i * 2 + (left ? 0 : 1), 4)}, pic, !left));
+                               {left ? -x : x, Height(p, i * 2 + (left ? 0 : 1), 4)}, pic, false));
         }
         return out;
     }

@@ -349,23 +349,23 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
     };
     gears->tr_left = makeHousing("Left");
     gears->tr_right = makeHousing("Right");
-    auto makeGear = [&](Node* housing, const char* name, const vt::SpriteRef& sprite, Vec3 at, Node** gear,
-                        Node** shadowOut) {
+    auto makeGear = [&](Node* housing, const char* name, const vt::SpriteRef& sprite, const vt::SpriteRef& shadow,
+                        Vec3 at, Node** gear, Node** shadowOut) {
         Node* sh = housing->CreateChild(std::string(name) + "Shadow");
         sh->localPosition = at + Vec3{0.08f, -0.08f, 0};
-        gears->sr_shadows.push_back(AddSprite(sh, sprite, Color::White(), 7));
+        gears->sr_shadows.push_back(AddSprite(sh, shadow, Color::White(), 7));
         Node* g = housing->CreateChild(name);
         g->localPosition = at;
         gears->mat_gears.push_back(AddSprite(g, sprite, Color::White(), 8));
         *gear = g;
         *shadowOut = sh;
     };
-    makeGear(gears->tr_left, "Big", art.gearBig, {0.35f, 0, 0}, &gears->tr_leftBigGear, &gears->tr_leftBigGearShadow);
-    makeGear(gears->tr_left, "Small", art.gearSmall, {0.95f, 0.35f, 0}, &gears->tr_leftSmallGear,
+    makeGear(gears->tr_left, "Big", art.gearBig, art.gearBigShadow, {0.35f, 0, 0}, &gears->tr_leftBigGear, &gears->tr_leftBigGearShadow);
+    makeGear(gears->tr_left, "Small", art.gearSmall, art.gearSmallShadow, {0.95f, 0.35f, 0}, &gears->tr_leftSmallGear,
              &gears->tr_leftSmallGearShadow);
-    makeGear(gears->tr_right, "Big", art.gearBig, {-0.35f, 0, 0}, &gears->tr_rightBigGear,
+    makeGear(gears->tr_right, "Big", art.gearBig, art.gearBigShadow, {-0.35f, 0, 0}, &gears->tr_rightBigGear,
              &gears->tr_rightBigGearShadow);
-    makeGear(gears->tr_right, "Small", art.gearSmall, {-0.95f, 0.35f, 0}, &gears->tr_rightSmallGear,
+    makeGear(gears->tr_right, "Small", art.gearSmall, art.gearSmallShadow, {-0.95f, 0.35f, 0}, &gears->tr_rightSmallGear,
              &gears->tr_rightSmallGearShadow);
     gearsObj->SetActive(false);
     lane->class_gears = gears;
