@@ -14,25 +14,28 @@ namespace {
 using namespace Vantrel;
 
 TEST(ShadowTest, StaysAtItsHeightUnderTheBallAndScalesWithTheBallsHeight) {
+    // The ball hangs under a carrier of its own, so the shadow is seen to work in world space.
     vt::World w;
     vt::Node* parent = w.CreateNode("Parent");
     parent->localPosition = {1.0f, -2.0f, 0};
-    vt::Node* ball = parent->CreateChild("Ball");
+    vt::Node* inner = parent->CreateChild("Inner");
+    inner->localPosition = {0.7f, 0.3f, 0};
+    vt::Node* ball = inner->CreateChild("Ball");
     auto* shadow = parent->CreateChild("Shadow")->AddComponent<Shadow>();
     shadow->ball = ball;
     shadow->delta = 0.28f;
     w.BuildScene();
 
     struct Case {
-        vt::Vec3 ball;  // local to the shared parent
+        vt::Vec3 ball;  // local to the inner carrier: 0.28 puts it at the shadow's height
         float scale;
     };
     const Case cases[] = {
-        {{0, 0.58f, 0}, 0},                    // resting at the shadow's height
-        {{0, 2.58f, 0}, 2 * 0.28f},
-        {{-3.25f, 5.58f, 0}, 5 * 0.28f},
-        {{2.0f, 0.58f, 0}, 0},
-        {{0.5f, -0.42f, 0}, 0.28f},            // below it: the distance is still positive
+        {{0, 0.28f, 0}, 0},  // resting at the shadow's height
+        {{0, 2.28f, 0}, 2 * 0.28f},
+        {{-3.25f, 5.28f, 0}, 5 * 0.28f},
+        {{2.0f, 0.28f, 0}, 0},
+        {{0.5f, -0.72f, 0}, 0.28f},  // below it: the distance is still positive
     };
     for (const Case& c : cases) {
         ball->localPosition = c.ball;
@@ -77,7 +80,7 @@ TEST(AnimatorEventTest, AnnouncesTheJumpEndOnceEachTimeTheStateIsEntered) {
     const Step steps[] = {
         {0.98f, 0},  // not armed yet: the first report of a state only arms it below 0.97
         {0.10f, 0}, {0.969f, 0}, {0.97f, 1}, {0.99f, 1}, {1.5f, 1}, {2.97f, 1},  // looping on
-        {0.0f, 1},  {0.5f, 1},   {1.0f, 2},
+        {0.6f, 1},  {0.97f, 2},  // entered anew
     };
     for (const Step& s : steps) {
         e.OnStateUpdate(s.t);

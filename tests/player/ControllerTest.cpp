@@ -147,6 +147,8 @@ TEST(DragTest, StartingTheControlAnchorsAtTheFingerSoNothingJumps) {
     r.Move(1.0f);
     Controller::StopControll();  // ends the drag
     EXPECT_FALSE(r.ctl->Dragging());
+    EXPECT_FALSE(r.ctl->Working());
+    EXPECT_FALSE(r.ctl->enabled());
     r.Move(3.0f);
     const float x = r.X();
     Controller::StartControll(false);  // the finger is still down at 3

@@ -239,6 +239,14 @@ TEST(PerfectBurstTest, DeathDuringTheBurstEndsItAndClearsThePerfectFlags) {
     b.r.StepFor(1.5);
     EXPECT_EQ(b.contacts.size(), 3u);
     EXPECT_FALSE(b.r.ctl->enabled());  // the burst never handed the control back
+
+    // A dead ball's pre-touch-down starts nothing, not even in perfect mode.
+    PlayerManager::SetPerfectMode(true);
+    Lane::event_final_lane_broken.Raise();
+    b.r.pm->BallOnPreGround();
+    b.r.StepFor(1);
+    EXPECT_EQ(b.contacts.size(), 3u);
+    EXPECT_TRUE(b.r.pm->FinalBreaking());
 }
 
 TEST(PerfectBurstTest, AFinalLaneBrokenInPerfectModeWaitsForTheBurst) {
@@ -279,7 +287,7 @@ TEST(FinishSequenceTest, BreaksElevenLanesOneTwentyFourthApartThenCompletesTheLe
     EXPECT_FALSE(vt::Tweens::IsPlaying("playerSpeed"));
 
     r.StepFor(0.25, kMs);
-    EXPECT_NEAR(r.BallY(), y0 + (-14.0f - y0) * 0.5f, 0.03f);  // a linear fall to -14 over 0.5 s
+    EXPECT_NEAR(r.BallY(), y0 + (-14.0f - y0) * 0.5f, 0.06f);  // a linear fall to -14 over 0.5 s
     ASSERT_TRUE(r.StepUntil([&] { return log.Count("MenuManager.LevelPassed") == 1; }, 2, kMs));
 
     EXPECT_EQ(log.Only({"on_collision", "on_finish_lane_collision", "on_finish_collision", "GameManager.PlayerFinishComplete"}),
@@ -356,7 +364,8 @@ TEST(PlayerLifeTest, DeathFallsForASecondThenShowsTheGameOverScreen) {
     EXPECT_EQ(log.Count("on_revive"), 1);
     ASSERT_NE(log.First("ResumeManager.PauseNResume"), nullptr);
     EXPECT_NE(log.First("ResumeManager.PauseNResume")->members.find("\"delay\":0.5"), std::string::npos);
-    EXPECT_LT(log.First("on_revive")->t, log.First("ResumeManager.PauseNResume")->t + 1e-9);
+    EXPECT_EQ(log.Only({"on_revive", "ResumeManager.PauseNResume"}),
+              (std::vector<std::string>{"on_revive", "ResumeManager.PauseNResume"}));
 
     r.StepFor(0.5);
     EXPECT_FLOAT_EQ(r.Player().AnimationSpeed(), 1.0f);

@@ -1,6 +1,7 @@
-// A small hand-built ball for the player and tutorial tests: a carrier with the ball's
-// parent and the ball, a bounce player with two short clips whose moments sit at known
-// times, two skins with animators, the drag control and the speed profile.
+// A small hand-built ball: a carrier with the ball's parent and the ball, a bounce player
+// with two short clips whose moments sit at known times, two skins with animators, the drag
+// control, the level and attempt counters and the speed profile; no lanes, so no contact
+// ever loses the run.
 #pragma once
 #include <memory>
 #include <string>

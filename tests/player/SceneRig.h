@@ -69,6 +69,11 @@ public:
             if (e.name == name) return &e;
         return nullptr;
     }
+    const Entry* Last(const std::string& name) const {
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+            if (it->name == name) return &*it;
+        return nullptr;
+    }
     // Names in order, keeping only those listed.
     std::vector<std::string> Only(const std::vector<std::string>& names) const {
         std::vector<std::string> out;

@@ -159,7 +159,9 @@ TEST(StoredKeysTest, EachOwnerLoadsItsKeyAtCreation) {
             Launch l({{"launched", 1}});
             EXPECT_EQ(c.loaded(), c.whenAbsent);
             EXPECT_EQ(l.r.prefs.HasKey(c.key), c.writtenWhenAbsent);
-            if (c.writtenWhenAbsent) EXPECT_EQ(l.r.prefs.GetInt(c.key), c.whenAbsent);
+            if (c.writtenWhenAbsent) {
+                EXPECT_EQ(l.r.prefs.GetInt(c.key), c.whenAbsent);
+            }
         }
     }
 }

@@ -2,7 +2,9 @@
 // the slow motion and the stored completion, a loss during it, and the marker.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "flow/GameManager.h"
 #include "lanes/Lane.h"
@@ -152,6 +154,8 @@ TEST_F(TutorialTest, SlowMotionSpeedsUpOverNineSecondsThenTheTutorialIsComplete)
     EXPECT_FALSE(TutorialController::isTutorial);
     EXPECT_EQ(Designs("tutorial_end"), 1);
     EXPECT_EQ(log.Count("GameplayMenu.ShowTutorialHand"), 2);  // shown, then away
+    EXPECT_EQ(log.Last("GameplayMenu.ShowTutorialHand")->members,
+              R"("ev":"GameplayMenu.ShowTutorialHand","play":false,"number":0)");
     EXPECT_FALSE(r.scene->controller->TutorialProcess());
     EXPECT_GE(breaks, 2);
     EXPECT_TRUE(markerOnWorkingPane);
@@ -165,15 +169,6 @@ TEST_F(TutorialTest, SlowMotionSpeedsUpOverNineSecondsThenTheTutorialIsComplete)
     // The tutorial no longer listens: a loss now is an ordinary loss.
     GameManager::GameOver();
     EXPECT_EQ(Designs("tutorial_die"), 0);
-}
-
-TEST_F(TutorialTest, TheHandGoesAwayWhenTheTutorialCompletes) {
-    RunToSlowMotion();
-    log.Clear();
-    ASSERT_TRUE(r.StepUntil([&] { return !TutorialController::isTutorial; }, 10));
-    ASSERT_NE(log.First("GameplayMenu.ShowTutorialHand"), nullptr);
-    EXPECT_EQ(log.First("GameplayMenu.ShowTutorialHand")->members,
-              R"("ev":"GameplayMenu.ShowTutorialHand","play":false,"number":0)");
 }
 
 TEST_F(TutorialTest, LosingDuringTheSlowMotionStoresNothingAndTheNextRunIsATutorialAgain) {
@@ -211,6 +206,18 @@ TEST_F(TutorialTest, LosingDuringTheSlowMotionStoresNothingAndTheNextRunIsATutor
     EXPECT_TRUE(Marker()->node()->ActiveSelf());
     EXPECT_FLOAT_EQ(Marker()->node()->Position().x, kFirstPaneX);
     EXPECT_EQ(log.Count("GameplayMenu.ShowTutorialHand"), 1);
+}
+
+TEST_F(TutorialTest, LosingWhileFrozenEndsTheScript) {
+    StartRun();
+    r.StepFor(2);
+    GameManager::GameOver();
+    EXPECT_EQ(Designs("tutorial_die"), 1);
+    PutBallAt(kFirstPaneX);  // the script, had it survived, would now carry on
+    r.StepFor(12);
+    EXPECT_FLOAT_EQ(Speed(), 1.0f);  // a dead ball's speed
+    EXPECT_FALSE(vt::Tweens::Exists("tutorialSlowMo"));
+    EXPECT_FALSE(r.prefs.HasKey("tutorialComplete"));
 }
 
 TEST(TutorialAcrossLaunchesTest, ALaunchAfterCompletionPlaysOrdinaryRuns) {
