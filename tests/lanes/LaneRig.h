@@ -1,7 +1,7 @@
 // The whole game scene as a session builds it, for the lane stack and obstacle tests. A run
 // is started through the run flow and then held still: the bounce is stopped and the drag
 // control is off, so the only touch-downs are the ones a test raises, with the ball where
-// the test put it. One ordered log collects trace lines, vibration pulses and the raises of
+// the test put it. One ordered log collects trace lines (sounds included) and the raises of
 // the events a test listens to.
 #pragma once
 #include <cmath>
@@ -53,7 +53,6 @@ struct LaneRig {
             log.push_back(EvOf(l.Members()));
             lines.push_back(l.Members());
         });
-        session.services.vibration.observer = [this](const vt::VibrationRecord& r) { log.push_back("vibrate " + r.kind); };
         session.Build();
         Step();
     }
@@ -64,7 +63,7 @@ struct LaneRig {
     LaneRig(const LaneRig&) = delete;
 
     app::GameSession session;
-    std::vector<std::string> log;    // "ev" of each trace line, "vibrate <kind>", listened events
+    std::vector<std::string> log;    // "ev" of each trace line, listened events
     std::vector<std::string> lines;  // whole trace lines, for member checks
     std::vector<vt::Event*> observed;
 

@@ -32,9 +32,9 @@ void ExpectNear(vt::Vec3 a, vt::Vec3 b) {
 }
 
 const std::set<std::string> kBreakSteps = {
-    "vibrate break",           "vibrate break_perfect",    "ExplosionManager.Explode",
-    "Background.Move",         "GameManager.GlassBreaked", "GameManager.event_glass_breaked",
-    "PerfectTextManager.CreateText", "Lane.event_final_lane_broken"};
+    "ExplosionManager.Explode",        "Background.Move", "GameManager.GlassBreaked",
+    "GameManager.event_glass_breaked", "sound",           "PerfectTextManager.CreateText",
+    "Lane.event_final_lane_broken"};
 
 TEST(LaneTest, PerfectBreakRunsItsStepsInOrder) {
     LaneRig rig(PlayedPrefs(5));
@@ -48,8 +48,8 @@ TEST(LaneTest, PerfectBreakRunsItsStepsInOrder) {
     rig.TouchDown();
 
     EXPECT_EQ(Only(rig.log, kBreakSteps),
-              (std::vector<std::string>{"vibrate break_perfect", "ExplosionManager.Explode", "Background.Move",
-                                        "GameManager.GlassBreaked", "GameManager.event_glass_breaked",
+              (std::vector<std::string>{"ExplosionManager.Explode", "Background.Move", "GameManager.GlassBreaked",
+                                        "GameManager.event_glass_breaked", "sound",
                                         "PerfectTextManager.CreateText"}));
     const auto explode = rig.Lines("ExplosionManager.Explode");
     ASSERT_EQ(explode.size(), 1u);
@@ -157,7 +157,7 @@ TEST_P(FinishBreakTest, FinishStepBreaksOnlyTheWorkingLaneAndLeavesItStanding) {
     EXPECT_EQ(rig.Lanes().size(), count);
     EXPECT_EQ(ScoreManager::score, score);
     EXPECT_EQ(rig.Count("GameManager.event_glass_breaked"), 0);
-    EXPECT_EQ(rig.Count("vibrate break_perfect"), 1);
+    EXPECT_EQ(rig.Count("sound"), 1);
     EXPECT_FALSE(Armed(lane));
     EXPECT_FALSE(lane->class_break->node()->ActiveSelf());
     EXPECT_FALSE(lane->col_block_left->enabled());
@@ -201,8 +201,9 @@ TEST(LaneTest, BlockLandingEndsTheRunStopsTheStackAndEveryMovingLane) {
     rig.ClearLog();
     rig.LandOnLeftBlock();
 
-    EXPECT_EQ(Only(rig.log, {"GameManager.GameOver", "GameManager.event_player_dead", "vibrate dying"}),
-              (std::vector<std::string>{"GameManager.GameOver", "GameManager.event_player_dead", "vibrate dying"}));
+    // The loss sound, then the loss itself.
+    EXPECT_EQ(Only(rig.log, {"sound", "GameManager.GameOver", "GameManager.event_player_dead"}),
+              (std::vector<std::string>{"sound", "GameManager.GameOver", "GameManager.event_player_dead"}));
     EXPECT_FALSE(GameManager::inGame);
     EXPECT_TRUE(glassArmedAtLoss);  // the run is ended before the lane is disarmed
     EXPECT_FALSE(crackShownAtLoss);

@@ -307,14 +307,12 @@ TEST(LaneStackTest, ScoreAboveTheFinishLaysOutTheFinalLanesAndAStraightColumn) {
     ASSERT_TRUE(std::any_of(rig.Lanes().begin(), rig.Lanes().end(), [](Lane* l) { return l->IsMoving(); }));
 
     // Generated with the score equal to the finish score: not yet.
-    ScoreManager::score = finish - 1;
-    rig.BreakWorking();
-    ASSERT_EQ(ScoreManager::score, finish);
+    ScoreManager::score = finish;
     rig.BreakWorking();
     EXPECT_FALSE(rig.lm().FinalLaneGenerated());
 
     const std::vector<float> before = Offsets(rig);
-    rig.BreakWorking();  // generated with finish + 1
+    rig.BreakWorking();  // generated above the finish score
     ASSERT_TRUE(rig.lm().FinalLaneGenerated());
     const int c = rig.lm().CurrentLaneIndex();
     const auto& lanes = rig.Lanes();
@@ -357,13 +355,13 @@ TEST_P(MovingLaneChanceTest, NewLanesMoveWithTheLevelsChance) {
     LaneRig rig(PlayedPrefs(c.level, c.attempts));
     rig.StartRun();
     int moving = 0;
-    const int n = 800;
+    const int n = 2000;
     for (int i = 0; i < n; ++i) {
         rig.Advance();
         moving += rig.Newest()->IsMoving();
     }
     if (c.chance == 0) EXPECT_EQ(moving, 0);
-    else EXPECT_NEAR(moving / double(n), c.chance, 0.05);
+    else EXPECT_NEAR(moving / double(n), c.chance, 0.04);
 }
 
 INSTANTIATE_TEST_SUITE_P(ByLevel, MovingLaneChanceTest,

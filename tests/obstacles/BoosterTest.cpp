@@ -131,10 +131,12 @@ TEST(BoosterTest, OnlyTheBallClaimsIt) {
     rig.booster()->Appear();
     rig.StepFor(0.6);
 
+    // A moving body like the ball, under another name.
     vt::Node* stone = rig.w().CreateNode("Stone");
-    auto* body = stone->AddComponent<vt::Collider2D>();
-    body->isBody = true;
+    stone->SetActive(false);
+    stone->AddComponent<vt::Collider2D>()->isBody = true;
     stone->SetPosition(rig.node()->Position());
+    stone->SetActive(true);
     rig.Step(3);
     EXPECT_EQ(rig.Count("BoostersManager.event_claimed_breaker"), 0);
     EXPECT_TRUE(rig.booster()->obj_visualBooster->ActiveSelf());

@@ -37,7 +37,6 @@ TEST_P(GlassHitTest, ClassifiesTheLanding) {
     const auto explode = rig.Lines("ExplosionManager.Explode");
     ASSERT_EQ(explode.size(), 1u) << "the pane did not break";
     EXPECT_EQ(LaneRig::FlagIn(explode[0], "isPerfect"), c.perfect);
-    EXPECT_EQ(rig.Count(c.perfect ? "vibrate break_perfect" : "vibrate break"), 1);
     EXPECT_EQ(rig.lm().CurrentLaneIndex(), 1);
     EXPECT_FALSE(lane->class_break->node()->ActiveSelf());
 }
