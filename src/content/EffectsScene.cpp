@@ -32,8 +32,9 @@ constexpr int kPraisePool = 3;
 constexpr int kCoinPool = 4;
 // Texts sit above everything in the field.
 constexpr int kTextOrder = 60;
-// A warm white that stays legible on all nine backdrops.
-const Color kPraiseColor = Color::Hex(0xFFF4C8);
+// A saturated gold: pale glass and pale skies swallow a near-white word, dark palettes do not
+// swallow this one either.
+const Color kPraiseColor = Color::Hex(0xFFC531);
 
 vt::ParticleSystem* BurstSystem(Node* n, int k, bool cloud) {
     const Art& art = GetArt();
