@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -221,6 +225,34 @@ TEST_F(PrefsFileTest, LeftoverTemporaryFromAKilledWriteIsIgnoredAndReplaced) {
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"prefs.json"});
     EXPECT_EQ(Prefs::OpenFile(path, warnings).GetInt("level"), 2);
     EXPECT_EQ(warnings.str(), "");
+}
+
+TEST_F(PrefsFileTest, AProcessKilledAtAnyMomentLeavesEveryWriteBeforeTheKillAndNoBrokenFile) {
+    // A child writes "a" then "b" with the same counter, over and over; it is killed without
+    // warning after a different delay each round. Every write is durable at once, so the file
+    // always parses and holds either both of the last pair or the first of a new one.
+    for (int round = 0; round < 12; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::ostringstream quiet;
+            Prefs p = Prefs::OpenFile(path, quiet);
+            for (int i = p.GetInt("b") + 1;; ++i) {
+                p.SetInt("a", i);
+                p.SetInt("b", i);
+            }
+        }
+        usleep(useconds_t(2000 + 1500 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        Prefs after = Prefs::OpenFile(path, warnings);
+        ASSERT_EQ(warnings.str(), "") << "round " << round;
+        const int a = after.GetInt("a"), b = after.GetInt("b");
+        EXPECT_TRUE(a == b || a == b + 1) << "round " << round << ": a=" << a << " b=" << b;
+    }
+    EXPECT_GT(Prefs::OpenFile(path, warnings).GetInt("b"), 0) << "the child got to write at all";
 }
 
 TEST_F(PrefsFileTest, DamagedFileIsMovedAsideWithOneWarningAndStoreStartsEmpty) {
