@@ -77,6 +77,20 @@ void ResetAllStatics() {
 
 namespace {
 
+// The shadow stands on the ball's ground; once a lost ball falls below that ground it has
+// nothing to cast a shadow on, and the growing blob would linger over the lanes.
+class ShadowOnGround : public vt::Component {
+public:
+    vt::Node* ball = nullptr;
+    SpriteRenderer* sprite = nullptr;
+    float groundY = 0;
+
+protected:
+    void LateUpdate() override {
+        if (ball && sprite) sprite->SetEnabled(ball->localPosition.y >= groundY);
+    }
+};
+
 SpriteRenderer* AddSprite(Node* n, const vt::SpriteRef& sprite, Color color, int order) {
     auto* sr = n->AddComponent<SpriteRenderer>();
     sr->sprite = sprite;
@@ -404,7 +418,7 @@ void GameScene::BuildPlayer(Node* root) {
     playerParent->localPosition = {0, kParentsRestY, 0};
 
     Node* shadowNode = playerParent->CreateChild("BallShadow");
-    AddSprite(shadowNode, art.softDot, Color::Hex(0x000000, 0.35f), 20);
+    SpriteRenderer* shadowSprite = AddSprite(shadowNode, art.softDot, Color::Hex(0x000000, 0.35f), 20);
 
     ball = playerParent->CreateChild("Ball");
     ball->localPosition = {0, kBallRestY, 0};
@@ -451,6 +465,10 @@ void GameScene::BuildPlayer(Node* root) {
     auto* shadow = shadowNode->AddComponent<Shadow>();
     shadow->ball = ball;
     shadow->delta = kShadowDelta;
+    auto* onGround = shadowNode->AddComponent<ShadowOnGround>();
+    onGround->ball = ball;
+    onGround->sprite = shadowSprite;
+    onGround->groundY = kShadowGroundY;
 
     Node* tutorialAnim = playerParent->CreateChild("TutorialDemo");
     auto* demo = tutorialAnim->AddComponent<vt::AnimationPlayer>();
