@@ -46,6 +46,17 @@ void FadeFoot(Canvas& c, float share) {
     c.p.SetBlend(vt::Blend::Over);
 }
 
+// Side pieces whose inner end would otherwise stop in a hard vertical cut fade out there.
+void FadeInnerEnd(Canvas& c, float share, bool innerAtRight) {
+    const float w = c.W(), h = c.H(), span = w * share;
+    const float x0 = innerAtRight ? w - span : 0;
+    const Color clear{0, 0, 0, 0}, gone{0, 0, 0, 1};
+    c.p.SetBlend(vt::Blend::Erase);
+    c.p.Fill(Shape::Rect(x0, 0, span, h),
+             innerAtRight ? Paint::Linear({x0, 0}, {w, 0}, clear, gone) : Paint::Linear({0, 0}, {span, 0}, gone, clear));
+    c.p.SetBlend(vt::Blend::Over);
+}
+
 vt::SpriteRef Flip(const vt::SpriteRef& s, const char* name) {
     // The right-hand twin of a left-hand piece: the same picture mirrored.
     const vt::Image& src = s->texture->image;
@@ -481,7 +492,7 @@ vt::SpriteRef NeonSun(Ctx& x, float world) {
     return Done(c, "neon_sun");
 }
 
-vt::SpriteRef NeonMountains(Ctx& x, float worldW, float worldH) {
+vt::SpriteRef NeonMountains(Ctx& x, float worldW, float worldH, bool left) {
     Piece c(worldW, worldH);
     const float w = c.W(), h = c.H();
     std::vector<Vec2> ridge{{0, h}};
@@ -492,6 +503,7 @@ vt::SpriteRef NeonMountains(Ctx& x, float worldW, float worldH) {
     std::vector<Vec2> top(ridge.begin() + 1, ridge.end() - 1);
     c.p.Fill(Shape::Polygon(Ribbon(top, 3, 3)), x.near().WithAlpha(1));
     GlowStroke(c, Shape::Polygon(Ribbon(top, 1, 1)), 2, x.near().WithAlpha(1), 4);
+    FadeInnerEnd(c, 0.3f, left);
     return Done(c, "neon_mountains");
 }
 
@@ -573,9 +585,9 @@ SceneryArt PaintScenery(int index, const Palette& p) {
             break;
         case 7:
             s.theme = "neon: a striped sun and glowing ridges at the sides, outlined shapes spinning";
-            s.objectsLeft = {NeonSun(x, 3.6f), NeonMountains(x, 5, 2.2f)};
+            s.objectsLeft = {NeonSun(x, 3.6f), NeonMountains(x, 5, 2.2f, true)};
             s.objectsMiddle = {NeonShape(x, 1.3f, 1, true), NeonShape(x, 1.1f, 2, false), NeonShape(x, 1.0f, 0, true), NeonShape(x, 0.9f, 3, false)};
-            s.objectsRight = {NeonMountains(x, 4.5f, 2.6f), NeonShape(x, 2.2f, 0, false)};
+            s.objectsRight = {NeonMountains(x, 4.5f, 2.6f, false), NeonShape(x, 2.2f, 0, false)};
             break;
         default:
             s.theme = "daybreak: banks of cloud at the sides, sparkles drifting up";
