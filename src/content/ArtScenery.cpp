@@ -46,7 +46,7 @@ void FadeFoot(Canvas& c, float share) {
     c.p.SetBlend(vt::Blend::Over);
 }
 
-// Side pieces whose inner end would otherwise stop in a hard vertical cut fade out there.
+// Pieces whose end would otherwise stop in a hard vertical cut on screen fade out there.
 void FadeInnerEnd(Canvas& c, float share, bool innerAtRight) {
     const float w = c.W(), h = c.H(), span = w * share;
     const float x0 = innerAtRight ? w - span : 0;
@@ -341,6 +341,12 @@ vt::SpriteRef Bridge(Ctx& x, float worldW, float worldH, int kind, bool nearLaye
     }
     // Piers and arches sink into the haze over the water.
     if (kind != 1) FadeFoot(c, 0.3f);
+    // Far bridges are wider than the view and placed off centre: their ends melt into the haze
+    // rather than stopping in a cut on screen.
+    if (!nearLayer) {
+        FadeInnerEnd(c, 0.15f, true);
+        FadeInnerEnd(c, 0.15f, false);
+    }
     return Done(c, "bridge");
 }
 
