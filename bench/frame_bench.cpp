@@ -17,7 +17,7 @@
 #include "flow/GameManager.h"
 #include "platform/Trace.h"
 #include "platform/render/SceneRenderer.h"
-#include "platform/sdl/SdlRender.h"
+#include "platform/sdl/RendererBackend.h"
 
 using namespace Vantrel;
 using Clock = std::chrono::steady_clock;
@@ -58,7 +58,7 @@ double Worst(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_el
 
 // Plays `level` with the perfect bot for `seconds`, then times `frames` frames' drawing
 // while the game keeps playing between them.
-Figures Scenario(int level, double seconds, int frames, vt::SdlOffscreen& target) {
+Figures Scenario(int level, double seconds, int frames, vt::OffscreenTarget& target) {
     app::GameSession session(BenchOptions(), Returning(level));
     vt::World& world = session.world;
     app::Autoplay bot(app::AutoplayMode::Perfect, 0, *session.scene, world);
@@ -115,14 +115,14 @@ int main(int argc, char** argv) {
     // Start-up: art, scene, creation, one frame of play, the font, and the first picture.
     auto launched = Clock::now();
     std::string error;
-    std::unique_ptr<vt::SdlOffscreen> target;
+    std::unique_ptr<vt::OffscreenTarget> target;
     {
         app::GameSession session(BenchOptions(), vt::Prefs());
         session.Build();
         session.Step();
         vt::SceneRenderer scene;
         scene.TextFont();
-        target = vt::SdlOffscreen::Create(1080, 1920, &error);
+        target = vt::OffscreenTarget::Create(1080, 1920, &error);
         if (!target) {
             std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
             return 1;

@@ -14,8 +14,8 @@
 #include "flow/GameManager.h"
 #include "platform/Trace.h"
 #include "platform/render/SceneRenderer.h"
-#include "platform/sdl/SdlAudio.h"
-#include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/AudioDevice.h"
+#include "platform/sdl/GameWindow.h"
 #include "player/PlayerManager.h"
 
 namespace Vantrel::app {
@@ -94,7 +94,7 @@ int RunDesktop(const Options& o) {
     wo.fitDisplay = true;
     wo.vsync = true;
     std::string error;
-    std::unique_ptr<vt::SdlWindow> window = vt::SdlWindow::Open(wo, &error);
+    std::unique_ptr<vt::GameWindow> window = vt::GameWindow::Open(wo, &error);
     if (!window) {
         std::cerr << "vantrel: " << error << "\n";
         return 1;
@@ -114,7 +114,7 @@ int RunDesktop(const Options& o) {
     // ---- Sound: the one place the desktop opens the audio device. ----------------------
     // The device's callback pulls from the world's mixer; without a device the game runs
     // silent. It is closed before the world goes (below).
-    vt::SdlAudio audio;
+    vt::AudioDevice audio;
     audio.Open(world.audio);
     // --------------------------------------------------------------------------------------
 

@@ -5,7 +5,7 @@
 
 #include "platform/Trace.h"
 #include "platform/render/Png.h"
-#include "platform/sdl/SdlRender.h"
+#include "platform/sdl/RendererBackend.h"
 
 namespace Vantrel::app {
 
@@ -15,7 +15,7 @@ FrameCapture::~FrameCapture() = default;
 bool FrameCapture::Capture(vt::World& world, vt::Image& out, std::string* error) {
     const int w = world.screen.width, h = world.screen.height;
     if (!target_ || target_->Width() != w || target_->Height() != h) {
-        target_ = vt::SdlOffscreen::Create(w, h, error);
+        target_ = vt::OffscreenTarget::Create(w, h, error);
         if (!target_) return false;
     }
     list_.Clear();

@@ -13,7 +13,7 @@
 #include "platform/render/SceneRenderer.h"
 
 namespace vt {
-class SdlOffscreen;
+class OffscreenTarget;
 }
 
 namespace Vantrel::app {
@@ -36,7 +36,7 @@ public:
 private:
     vt::SceneRenderer scene_;
     vt::DrawList list_;
-    std::unique_ptr<vt::SdlOffscreen> target_;
+    std::unique_ptr<vt::OffscreenTarget> target_;
 };
 
 // The --screenshot shots of one headless run, taken in time order.

@@ -30,13 +30,13 @@ struct RenderMapping {
     static RenderMapping Letterbox(int virtualWidth, int virtualHeight, int targetWidth, int targetHeight);
 };
 
-class SdlRenderer {
+class RendererBackend {
 public:
     // Borrows `renderer`; it must outlive this object.
-    explicit SdlRenderer(SDL_Renderer* renderer, TextureLookup lookup = TextureLookup(&Textures::Find));
-    ~SdlRenderer();
-    SdlRenderer(const SdlRenderer&) = delete;
-    SdlRenderer& operator=(const SdlRenderer&) = delete;
+    explicit RendererBackend(SDL_Renderer* renderer, TextureLookup lookup = TextureLookup(&Textures::Find));
+    ~RendererBackend();
+    RendererBackend(const RendererBackend&) = delete;
+    RendererBackend& operator=(const RendererBackend&) = delete;
 
     void Clear(Rgba8 color);
     // False (with LastError) when SDL refused a texture or a draw; the rest is still drawn.
@@ -71,10 +71,10 @@ private:
 
 // Renders draw lists into memory with SDL's software renderer: screenshots, benchmarks
 // and tests, with or without a display.
-class SdlOffscreen {
+class OffscreenTarget {
 public:
-    static std::unique_ptr<SdlOffscreen> Create(int width, int height, std::string* error = nullptr);
-    ~SdlOffscreen();
+    static std::unique_ptr<OffscreenTarget> Create(int width, int height, std::string* error = nullptr);
+    ~OffscreenTarget();
 
     // Clears to `background`, draws the list and reads the result back.
     bool Render(const DrawList& list, Image& out, Rgba8 background = {0, 0, 0, 255},
@@ -84,14 +84,14 @@ public:
     bool ReadPixels(Image& out);
     int Width() const { return width_; }
     int Height() const { return height_; }
-    SdlRenderer& Renderer() { return *renderer_; }
+    RendererBackend& Renderer() { return *renderer_; }
     const std::string& LastError() const { return lastError_; }
 
 private:
-    SdlOffscreen() = default;
+    OffscreenTarget() = default;
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<RendererBackend> renderer_;
     int width_ = 0, height_ = 0;
     std::string lastError_;
 };

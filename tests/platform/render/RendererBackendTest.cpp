@@ -1,18 +1,18 @@
-#include "platform/sdl/SdlRender.h"
+#include "platform/sdl/RendererBackend.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/render/Rasterise.h"
-#include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/GameWindow.h"
 
 namespace vt {
 namespace {
 
 constexpr Rgba8 kBackground{20, 40, 60, 255};
 
-std::unique_ptr<SdlOffscreen> MakeOffscreen(int w, int h) {
+std::unique_ptr<OffscreenTarget> MakeOffscreen(int w, int h) {
     std::string error;
-    auto target = SdlOffscreen::Create(w, h, &error);
+    auto target = OffscreenTarget::Create(w, h, &error);
     if (!target) ADD_FAILURE() << "SDL's software renderer needs no display, yet: " << error;
     return target;
 }
@@ -136,7 +136,7 @@ TEST(RenderSdlWindow, MapsWindowPointsToTheVirtualScreen) {
     options.hidden = true;
     options.vsync = false;
     std::string error;
-    auto window = SdlWindow::Open(options, &error);
+    auto window = GameWindow::Open(options, &error);
     if (!window) GTEST_SKIP() << "SDL's dummy video driver is unavailable here: " << error;
     Vec2 centre = window->WindowToVirtual({270, 480});
     EXPECT_NEAR(centre.x, 540, 0.5f);

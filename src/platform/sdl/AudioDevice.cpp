@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/AudioDevice.h"
 
 #include "platform/audio/Mixer.h"
 
@@ -9,7 +9,7 @@
 
 namespace vt {
 
-bool SdlAudio::Open(Mixer& mixer) {
+bool AudioDevice::Open(Mixer& mixer) {
     Close();
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -23,7 +23,7 @@ bool SdlAudio::Open(Mixer& mixer) {
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = 512;  // ~12 ms: short enough that a break sounds with the hit
-    want.callback = &SdlAudio::Callback;
+    want.callback = &AudioDevice::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware wants, so the mixer
@@ -41,7 +41,7 @@ bool SdlAudio::Open(Mixer& mixer) {
     return true;
 }
 
-void SdlAudio::Close() {
+void AudioDevice::Close() {
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);  // waits for a callback in flight
         device_ = 0;
@@ -53,8 +53,8 @@ void SdlAudio::Close() {
     }
 }
 
-void SdlAudio::Callback(void* user, unsigned char* stream, int bytes) {
-    auto* self = static_cast<SdlAudio*>(user);
+void AudioDevice::Callback(void* user, unsigned char* stream, int bytes) {
+    auto* self = static_cast<AudioDevice*>(user);
     const int frames = bytes / static_cast<int>(2 * sizeof(float));
     if (self->mixer_) self->mixer_->Mix(reinterpret_cast<float*>(stream), frames);
     else std::memset(stream, 0, bytes);

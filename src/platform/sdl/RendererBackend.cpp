@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlRender.h"
+#include "platform/sdl/RendererBackend.h"
 
 #include <SDL.h>
 
@@ -28,24 +28,24 @@ RenderMapping RenderMapping::Letterbox(int vw, int vh, int tw, int th) {
     return m;
 }
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer, TextureLookup lookup)
+RendererBackend::RendererBackend(SDL_Renderer* renderer, TextureLookup lookup)
     : renderer_(renderer), lookup_(std::move(lookup)) {
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-SdlRenderer::~SdlRenderer() {
+RendererBackend::~RendererBackend() {
     for (auto& [id, entry] : cache_)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
 }
 
-void SdlRenderer::Clear(Rgba8 c) {
+void RendererBackend::Clear(Rgba8 c) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
 }
 
-SDL_Texture* SdlRenderer::Resolve(TextureId id) {
+SDL_Texture* RendererBackend::Resolve(TextureId id) {
     if (id == kNoTexture) return nullptr;  // SDL draws vertex colours alone
     auto it = cache_.find(id);
     if (it != cache_.end()) {
@@ -69,7 +69,7 @@ SDL_Texture* SdlRenderer::Resolve(TextureId id) {
     return tex;
 }
 
-void SdlRenderer::PurgeDeadTextures() {
+void RendererBackend::PurgeDeadTextures() {
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (it->second.source.expired()) {
             SDL_DestroyTexture(it->second.texture);
@@ -80,7 +80,7 @@ void SdlRenderer::PurgeDeadTextures() {
     }
 }
 
-bool SdlRenderer::Draw(const DrawList& list, const RenderMapping& m) {
+bool RendererBackend::Draw(const DrawList& list, const RenderMapping& m) {
     bool ok = true;
     if (++drawsSincePurge_ >= 60) {
         drawsSincePurge_ = 0;
@@ -195,7 +195,7 @@ bool AsRectangle(const SDL_Vertex* v, const int* t, const SDL_Vertex* corner[4])
 
 }  // namespace
 
-bool SdlRenderer::DrawFlat(const DrawCommand& cmd, const SDL_Vertex* verts, int vertexCount, const int* indices,
+bool RendererBackend::DrawFlat(const DrawCommand& cmd, const SDL_Vertex* verts, int vertexCount, const int* indices,
                            int blendMode) {
     const auto mode = SDL_BlendMode(blendMode);
     bool ok = true;
@@ -251,13 +251,13 @@ bool SdlRenderer::DrawFlat(const DrawCommand& cmd, const SDL_Vertex* verts, int 
     return ok;
 }
 
-std::unique_ptr<SdlOffscreen> SdlOffscreen::Create(int width, int height, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::unique_ptr<SdlOffscreen> {
+std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<OffscreenTarget> {
         if (error) *error = why;
         return nullptr;
     };
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return fail("sdl: bad offscreen size");
-    std::unique_ptr<SdlOffscreen> o(new SdlOffscreen);
+    std::unique_ptr<OffscreenTarget> o(new OffscreenTarget);
     o->width_ = width;
     o->height_ = height;
     // ARGB8888 is the software renderer's fast path; the read-back converts.
@@ -265,22 +265,22 @@ std::unique_ptr<SdlOffscreen> SdlOffscreen::Create(int width, int height, std::s
     if (!o->surface_) return fail(std::string("sdl: cannot create offscreen surface: ") + SDL_GetError());
     o->sdlRenderer_ = SDL_CreateSoftwareRenderer(o->surface_);
     if (!o->sdlRenderer_) return fail(std::string("sdl: cannot create software renderer: ") + SDL_GetError());
-    o->renderer_ = std::make_unique<SdlRenderer>(o->sdlRenderer_);
+    o->renderer_ = std::make_unique<RendererBackend>(o->sdlRenderer_);
     return o;
 }
 
-SdlOffscreen::~SdlOffscreen() {
+OffscreenTarget::~OffscreenTarget() {
     renderer_.reset();  // its textures belong to the SDL renderer
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (surface_) SDL_FreeSurface(surface_);
 }
 
-bool SdlOffscreen::Render(const DrawList& list, Image& out, Rgba8 background, const RenderMapping& mapping) {
+bool OffscreenTarget::Render(const DrawList& list, Image& out, Rgba8 background, const RenderMapping& mapping) {
     bool drawn = Draw(list, background, mapping);
     return ReadPixels(out) && drawn;
 }
 
-bool SdlOffscreen::Draw(const DrawList& list, Rgba8 background, const RenderMapping& mapping) {
+bool OffscreenTarget::Draw(const DrawList& list, Rgba8 background, const RenderMapping& mapping) {
     renderer_->Clear(background);
     bool ok = renderer_->Draw(list, mapping);
     if (!ok) lastError_ = renderer_->LastError();
@@ -289,7 +289,7 @@ bool SdlOffscreen::Draw(const DrawList& list, Rgba8 background, const RenderMapp
     return ok;
 }
 
-bool SdlOffscreen::ReadPixels(Image& out) {
+bool OffscreenTarget::ReadPixels(Image& out) {
     out = Image(width_, height_);
     if (SDL_ConvertPixels(width_, height_, surface_->format->format, surface_->pixels, surface_->pitch,
                           SDL_PIXELFORMAT_RGBA32, out.pixels.data(), width_ * 4) != 0) {

@@ -8,7 +8,7 @@
 
 #include "platform/Math.h"
 #include "platform/render/DrawList.h"
-#include "platform/sdl/SdlRender.h"
+#include "platform/sdl/RendererBackend.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -36,12 +36,12 @@ struct WindowOptions {
     std::string videoDriver;  // empty: SDL's choice; "dummy" works without a display
 };
 
-class SdlWindow {
+class GameWindow {
 public:
-    static std::unique_ptr<SdlWindow> Open(const WindowOptions& options, std::string* error = nullptr);
-    ~SdlWindow();
-    SdlWindow(const SdlWindow&) = delete;
-    SdlWindow& operator=(const SdlWindow&) = delete;
+    static std::unique_ptr<GameWindow> Open(const WindowOptions& options, std::string* error = nullptr);
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
 
     // Appends the events that arrived since the last call.
     void PollEvents(std::vector<PlatformEvent>& out);
@@ -53,18 +53,18 @@ public:
     RenderMapping Mapping() const;  // virtual screen -> renderer output pixels
     int VirtualWidth() const { return options_.virtualWidth; }
     int VirtualHeight() const { return options_.virtualHeight; }
-    SdlRenderer& Renderer() { return *renderer_; }
+    RendererBackend& Renderer() { return *renderer_; }
     bool HasFocus() const { return focused_; }
 
 private:
-    SdlWindow() = default;
+    GameWindow() = default;
     void PushPointer(std::vector<PlatformEvent>& out, PlatformEvent::Type type, Vec2 position);
     // A press the window will never see end (focus went elsewhere) ends here, where it was.
     void ReleasePointer(std::vector<PlatformEvent>& out);
     WindowOptions options_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<RendererBackend> renderer_;
     bool sdlStarted_ = false;
     bool focused_ = true;
     bool mouseDown_ = false;

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/GameWindow.h"
 
 #include <SDL.h>
 
@@ -6,12 +6,12 @@
 
 namespace vt {
 
-std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::unique_ptr<SdlWindow> {
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<GameWindow> {
         if (error) *error = why + ": " + SDL_GetError();
         return nullptr;
     };
-    std::unique_ptr<SdlWindow> w(new SdlWindow);
+    std::unique_ptr<GameWindow> w(new GameWindow);
     w->options_ = options;
     if (w->options_.virtualWidth <= 0 || w->options_.virtualHeight <= 0) {
         if (error) *error = "window: bad virtual screen size";
@@ -48,24 +48,24 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const WindowOptions& options, std::st
     w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, rflags);
     if (!w->sdlRenderer_) w->sdlRenderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!w->sdlRenderer_) return fail("window: cannot create renderer");
-    w->renderer_ = std::make_unique<SdlRenderer>(w->sdlRenderer_);
+    w->renderer_ = std::make_unique<RendererBackend>(w->sdlRenderer_);
     return w;
 }
 
-SdlWindow::~SdlWindow() {
+GameWindow::~GameWindow() {
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdlStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-RenderMapping SdlWindow::Mapping() const {
+RenderMapping GameWindow::Mapping() const {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
     return RenderMapping::Letterbox(options_.virtualWidth, options_.virtualHeight, ow, oh);
 }
 
-Vec2 SdlWindow::WindowToVirtual(Vec2 p) const {
+Vec2 GameWindow::WindowToVirtual(Vec2 p) const {
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
@@ -76,7 +76,7 @@ Vec2 SdlWindow::WindowToVirtual(Vec2 p) const {
     return {(out.x - m.offsetX) / m.scale, (out.y - m.offsetY) / m.scale};
 }
 
-void SdlWindow::Present(const DrawList& list, Rgba8 letterbox) {
+void GameWindow::Present(const DrawList& list, Rgba8 letterbox) {
     renderer_->Clear(letterbox);
     renderer_->Draw(list, Mapping());
     SDL_RenderPresent(sdlRenderer_);
@@ -94,18 +94,18 @@ char KeyChar(SDL_Keycode k) {
 
 }  // namespace
 
-void SdlWindow::PushPointer(std::vector<PlatformEvent>& out, PlatformEvent::Type type, Vec2 position) {
+void GameWindow::PushPointer(std::vector<PlatformEvent>& out, PlatformEvent::Type type, Vec2 position) {
     lastPointer_ = position;
     out.push_back({type, position, 0});
 }
 
-void SdlWindow::ReleasePointer(std::vector<PlatformEvent>& out) {
+void GameWindow::ReleasePointer(std::vector<PlatformEvent>& out) {
     if (!mouseDown_ && !fingerDown_) return;
     mouseDown_ = fingerDown_ = false;
     out.push_back({PlatformEvent::Type::PointerUp, lastPointer_, 0});
 }
 
-void SdlWindow::PollEvents(std::vector<PlatformEvent>& out) {
+void GameWindow::PollEvents(std::vector<PlatformEvent>& out) {
     using T = PlatformEvent::Type;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

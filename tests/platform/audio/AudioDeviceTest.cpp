@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/AudioDevice.h"
 
 #include "platform/audio/Mixer.h"
 
@@ -32,7 +32,7 @@ private:
 TEST(AudioSdl, DevicePullsFromTheMixerUntilClosed) {
     AudioDriver driver("dummy");
     Mixer mixer(1);
-    SdlAudio audio;
+    AudioDevice audio;
     ASSERT_TRUE(audio.Open(mixer));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (mixer.FramesMixed() < 4096 && std::chrono::steady_clock::now() < deadline)
@@ -48,7 +48,7 @@ TEST(AudioSdl, DevicePullsFromTheMixerUntilClosed) {
 TEST(AudioSdl, MissingDeviceMeansSilentNotFatal) {
     AudioDriver driver("no-such-driver");
     Mixer mixer(1);
-    SdlAudio audio;
+    AudioDevice audio;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(audio.Open(mixer));
     std::string warning = testing::internal::GetCapturedStderr();

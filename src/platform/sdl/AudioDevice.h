@@ -2,19 +2,19 @@
 // its callback pull from a Mixer. Without a device (CI, headless) Open warns in one line
 // and returns false, and the game simply runs silent; the mixer works the same either way.
 // The desktop game opens it on its world's mixer and closes it before the world goes:
-//     vt::SdlAudio audio;  audio.Open(world.audio);  ...  audio.Close();
+//     vt::AudioDevice audio;  audio.Open(world.audio);  ...  audio.Close();
 #pragma once
 
 namespace vt {
 
 class Mixer;
 
-class SdlAudio {
+class AudioDevice {
 public:
-    SdlAudio() = default;
-    SdlAudio(const SdlAudio&) = delete;
-    SdlAudio& operator=(const SdlAudio&) = delete;
-    ~SdlAudio() { Close(); }
+    AudioDevice() = default;
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+    ~AudioDevice() { Close(); }
 
     // Starts pulling from `mixer`, which must outlive Close. Reopening closes first.
     bool Open(Mixer& mixer);
