@@ -14,7 +14,6 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "app/Screenshot.h"
-#include "flow/GameManager.h"
 #include "platform/Trace.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/sdl/RendererBackend.h"
@@ -30,6 +29,7 @@ app::Options BenchOptions() {
     app::Options o;
     o.headless = true;
     o.autoplay = app::AutoplayMode::Perfect;
+    o.autostart = true;
     o.screenW = 1080;
     o.screenH = 1920;
     return o;
@@ -62,19 +62,13 @@ Figures Scenario(int level, double seconds, int frames, vt::OffscreenTarget& tar
     app::GameSession session(BenchOptions(), Returning(level));
     vt::World& world = session.world;
     app::Autoplay bot(app::AutoplayMode::Perfect, 0, *session.scene, world);
-    vt::SetTraceSink([&](const vt::TraceLine& line) {
-        const std::string& m = line.Members();  // "ev":"<name>",...
-        size_t end = m.find('"', 6);
-        bot.OnTraceEvent(std::string_view(m).substr(6, end == std::string::npos ? 0 : end - 6));
-    });
+    vt::SetTraceSink([&](const vt::TraceLine& line) { bot.OnTraceEvent(app::TraceEventName(line.Members())); });
     session.Build();
-    bot.BeforeFrame();
-    session.Step();
-    GameManager::StartGame();
-    while (world.clock.realtimeSinceStartup < seconds) {
+    do {
         bot.BeforeFrame();
         session.Step();
-    }
+        session.AutostartAfterFrame();
+    } while (world.clock.realtimeSinceStartup < seconds);
     vt::SceneRenderer scene;
     scene.TextFont();
     vt::DrawList list;

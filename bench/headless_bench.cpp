@@ -9,8 +9,6 @@
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
-#include "flow/GameManager.h"
-#include "flow/LevelManager.h"
 #include "lanes/LanesManager.h"
 #include "platform/Trace.h"
 
@@ -32,28 +30,24 @@ Figures Play(vt::Prefs::Map stored, int levels, double seconds, OnFrame onFrame)
     app::Options o;
     o.headless = true;
     o.autoplay = app::AutoplayMode::Perfect;
+    o.autostart = true;
     o.now = vt::ParseIso("2026-01-01T12:00:00");
     app::GameSession session(o, vt::Prefs(std::move(stored)));
     app::Autoplay bot(o.autoplay, 0, *session.scene, session.world);
     Figures f;
     vt::SetTraceSink([&](const vt::TraceLine& line) {
-        std::string ev = line.Members().substr(6);
-        ev = ev.substr(0, ev.find('"'));
+        const std::string_view ev = app::TraceEventName(line.Members());
         bot.OnTraceEvent(ev);
         if (ev == "GameManager.PlayerFinishComplete") ++f.levels;
     });
     session.Build();
     auto start = Clock::now();
-    bool started = false;
     while (f.levels < levels && session.world.clock.realtimeSinceStartup < seconds) {
         bot.BeforeFrame();
         auto t0 = Clock::now();
         session.Step();
         onFrame(std::chrono::duration<double>(Clock::now() - t0).count(), session);
-        if (!started) {
-            started = true;
-            GameManager::StartGame();
-        }
+        session.AutostartAfterFrame();
         ++f.frames;
     }
     f.wall = std::chrono::duration<double>(Clock::now() - start).count();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/GameSession.h"
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
 #include "lanes/Lane.h"
@@ -46,10 +47,9 @@ bool Autoplay::Target(float& x) const {
     float half = glass->col_this->size.x * 0.5f;
     float ball = scene_.carrier->Position().x;
 
-    bool tutorialFreeze = TutorialController::isTutorial;
     AutoplayMode mode = mode_;
     if (mode == AutoplayMode::LoseAt) mode = ScoreManager::score >= loseAt_ ? AutoplayMode::Lose : AutoplayMode::Perfect;
-    if (tutorialFreeze && mode == AutoplayMode::Lose && PlayerManager::instance &&
+    if (TutorialController::isTutorial && mode == AutoplayMode::Lose && PlayerManager::instance &&
         PlayerManager::instance->AnimationSpeed() == 0)
         mode = AutoplayMode::Perfect;  // the freeze waits for the ball over the first pane
 
@@ -123,9 +123,7 @@ void Autoplay::BeforeFrame() {
         pending_ = Pending::None;
         Lift();
         if (p == Pending::Replay) {
-            // Replay: the menu comes back with a fresh stack and the ball at rest; then play.
-            GameManager::GenerateStartLanes();
-            PlayerManager::SetStartPosition();
+            BackToStartMenu();  // then play, a moment later
             pending_ = Pending::Play;
             pendingAt_ = now + kButtonDelay * 0.5;
         } else if (p == Pending::Play) {

@@ -16,7 +16,6 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/GameWindow.h"
-#include "player/PlayerManager.h"
 
 namespace Vantrel::app {
 
@@ -56,9 +55,7 @@ public:
                 GameManager::StartGame();
                 break;
             case Screen::GameOver:
-                // Replay: the menu would come back with a fresh stack and the ball at rest.
-                GameManager::GenerateStartLanes();
-                PlayerManager::SetStartPosition();
+                BackToStartMenu();
                 startPending_ = true;
                 screen_ = Screen::Running;
                 break;
@@ -76,15 +73,6 @@ private:
     bool startPending_ = false;
 };
 
-std::string_view EvOf(const std::string& members) {
-    // Members begin with "ev":"<name>".
-    constexpr std::string_view kPrefix = "\"ev\":\"";
-    std::string_view m(members);
-    if (m.substr(0, kPrefix.size()) != kPrefix) return {};
-    m.remove_prefix(kPrefix.size());
-    return m.substr(0, m.find('"'));
-}
-
 }  // namespace
 
 int RunDesktop(const Options& o) {
@@ -100,13 +88,12 @@ int RunDesktop(const Options& o) {
         return 1;
     }
 
-    vt::Prefs prefs = vt::Prefs::OpenFile(o.prefs ? std::filesystem::path(*o.prefs) : vt::Prefs::DefaultPath());
-    auto session = std::make_unique<GameSession>(o, std::move(prefs));
+    auto session = std::make_unique<GameSession>(o);
     vt::World& world = session->world;
     Autoplay bot(o.autoplay, o.loseAt, *session->scene, world);
     TapFlow taps;
     vt::SetTraceSink([&](const vt::TraceLine& line) {
-        std::string_view ev = EvOf(line.Members());
+        const std::string_view ev = TraceEventName(line.Members());
         taps.OnTraceEvent(ev);
         bot.OnTraceEvent(ev);
     });
@@ -124,7 +111,6 @@ int RunDesktop(const Options& o) {
     Screenshots shots(o.screenshots);
 
     session->Build();
-    bool autostarted = !o.autostart;
     bool running = true;
     bool firstFrame = true;
     std::vector<vt::PlatformEvent> events;
@@ -157,10 +143,7 @@ int RunDesktop(const Options& o) {
 
         bot.BeforeFrame();
         world.Step(dt);
-        if (!autostarted) {
-            autostarted = true;
-            GameManager::StartGame();
-        }
+        session->AutostartAfterFrame();
         if (!bot.Active()) taps.AfterFrame();
         shots.AfterFrame(world);
 

@@ -9,6 +9,8 @@ namespace Vantrel::app {
 namespace {
 
 struct Reader {
+    explicit Reader(std::string_view text) : s(text) {}
+
     std::string_view s;
     size_t i = 0;
     std::string err;
@@ -102,7 +104,7 @@ struct Reader {
 }  // namespace
 
 std::optional<JsonObject> ParseFlatObject(std::string_view text, std::string* error) {
-    Reader r{text};
+    Reader r(text);
     JsonObject obj;
     auto fail = [&]() -> std::optional<JsonObject> {
         if (error) *error = r.err.empty() ? "malformed object" : r.err;

@@ -1,8 +1,24 @@
 #include "app/GameSession.h"
 
+#include <filesystem>
+
+#include "flow/GameManager.h"
+#include "player/PlayerManager.h"
+
 namespace Vantrel::app {
 
-GameSession::GameSession(const Options& o, vt::Prefs p) : options(o), prefs(std::move(p)) {
+namespace {
+
+vt::Prefs OpenPrefs(const Options& o) {
+    return vt::Prefs::OpenFile(o.prefs ? std::filesystem::path(*o.prefs) : vt::Prefs::DefaultPath());
+}
+
+}  // namespace
+
+GameSession::GameSession(const Options& o) : GameSession(o, OpenPrefs(o)) {}
+
+GameSession::GameSession(const Options& o, vt::Prefs p)
+    : options(o), prefs(std::move(p)), autostartPending_(o.autostart) {
     world.prefs = &prefs;
     world.services = services.View();
     world.random.Seed(o.seed);
@@ -17,5 +33,23 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Build() { world.BuildScene(); }
+
+void GameSession::AutostartAfterFrame() {
+    if (!autostartPending_) return;
+    autostartPending_ = false;
+    GameManager::StartGame();
+}
+
+std::string_view TraceEventName(std::string_view members) {
+    constexpr std::string_view kPrefix = "\"ev\":\"";
+    if (members.substr(0, kPrefix.size()) != kPrefix) return {};
+    members.remove_prefix(kPrefix.size());
+    return members.substr(0, members.find('"'));
+}
+
+void BackToStartMenu() {
+    GameManager::GenerateStartLanes();
+    PlayerManager::SetStartPosition();
+}
 
 }  // namespace Vantrel::app

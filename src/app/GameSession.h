@@ -1,7 +1,9 @@
-// One running game as both front ends use it: the world, the stored preferences, the
-// outside services and the scene, configured from the command line.
+// One running game as every front end uses it (the desktop window, the headless runner, the
+// benchmarks): the world, the stored preferences, the outside services and the scene,
+// configured from the command line, and the small pieces of glue they all need.
 #pragma once
 #include <memory>
+#include <string_view>
 
 #include "app/Options.h"
 #include "content/GameScene.h"
@@ -13,18 +15,34 @@ namespace Vantrel::app {
 
 class GameSession {
 public:
+    // Opens the preferences file the options name, or the default one.
+    explicit GameSession(const Options& options);
     GameSession(const Options& options, vt::Prefs prefs);
     ~GameSession();
 
     // Runs creation; before this, observers can be attached to the world and the statics.
     void Build();
     void Step() { world.Step(1.0 / double(options.fps)); }
+    // With --autostart, presses play once, after the first frame: by then the start menu has
+    // built its stack. Call it after every frame.
+    void AutostartAfterFrame();
 
     const Options options;
     vt::Prefs prefs;
     vt::RecordingServices services;
     vt::World world;
     std::unique_ptr<content::GameScene> scene;
+
+private:
+    bool autostartPending_;
 };
+
+// The event name of a trace line's members ("ev":"<name>",...); empty when they do not start
+// with one.
+std::string_view TraceEventName(std::string_view members);
+
+// Until the menus exist, what the game-over screen's replay does before play is pressed: the
+// start menu comes back with a fresh stack and the ball at rest.
+void BackToStartMenu();
 
 }  // namespace Vantrel::app

@@ -5,7 +5,6 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -63,22 +62,11 @@ public:
         out_ << stamp << members << "}\n";
         out_.flush();
     }
-    // A whole JSON object from a recording service.
-    void WriteObject(const std::string& object) {
-        if (object.size() >= 2 && object.front() == '{') Write(object.substr(1, object.size() - 2));
-    }
 
 private:
     std::ostream& out_;
     const vt::World& world_;
 };
-
-std::string EvOf(const std::string& members) {
-    // members start with "ev":"<name>"
-    size_t q1 = members.find('"', 5);
-    size_t q2 = q1 == std::string::npos ? q1 : members.find('"', q1 + 1);
-    return q2 == std::string::npos ? std::string() : members.substr(q1 + 1, q2 - q1 - 1);
-}
 
 }  // namespace
 
@@ -115,8 +103,7 @@ int RunHeadless(const Options& o) {
     }
     std::ostream& traceOut = o.trace ? static_cast<std::ostream&>(traceFile) : std::cout;
 
-    vt::Prefs prefs = vt::Prefs::OpenFile(o.prefs ? std::filesystem::path(*o.prefs) : vt::Prefs::DefaultPath());
-    auto session = std::make_unique<GameSession>(o, std::move(prefs));
+    auto session = std::make_unique<GameSession>(o);  // opens the preferences
     vt::World& world = session->world;
     TraceWriter writer(traceOut, world);
     Autoplay bot(o.autoplay, o.loseAt, *session->scene, world);
@@ -126,7 +113,7 @@ int RunHeadless(const Options& o) {
     auto emit = [&](const std::string& members) {
         if (stopped) return;
         writer.Write(members);
-        std::string ev = EvOf(members);
+        const std::string_view ev = TraceEventName(members);
         bot.OnTraceEvent(ev);
         if (ev == "GameManager.PlayerFinishComplete") ++levelsFinished;
         if (o.until && ev == *o.until) stopped = true;
@@ -158,7 +145,6 @@ int RunHeadless(const Options& o) {
     const double dt = 1.0 / double(o.fps);
     size_t next = 0;
     bool quit = false;
-    bool autostarted = !o.autostart;
     int64_t frames = 0;
     Screenshots shots(o.screenshots);
     while (!stopped && !quit) {
@@ -191,11 +177,7 @@ int RunHeadless(const Options& o) {
         session->Step();
         ++frames;
         shots.AfterFrame(world);
-        if (!autostarted) {
-            // The play button, pressed once the menu has built the stack.
-            autostarted = true;
-            GameManager::StartGame();
-        }
+        session->AutostartAfterFrame();
         if (o.levels && levelsFinished >= *o.levels) break;
     }
 

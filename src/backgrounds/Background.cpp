@@ -77,8 +77,17 @@ void Background::Move(float moveTime, float step, float delay) {
 }
 
 void Background::Wrap(const std::vector<vt::Node*>& panels) {
-    for (vt::Node* p : panels)
-        if (p->Position().y >= kWrapTopY) p->SetPosition({0, kWrapToY, 0});
+    // Runs on every step of a scroll. The panels of a layer share their parent, so one world
+    // matrix per layer serves them all.
+    const vt::Node* parent = nullptr;
+    vt::Affine3 toWorld;
+    for (vt::Node* p : panels) {
+        if (p->Parent() != parent) {
+            parent = p->Parent();
+            toWorld = parent ? parent->WorldMatrix() : vt::Affine3{};
+        }
+        if (toWorld.Apply(p->localPosition).y >= kWrapTopY) p->SetPosition({0, kWrapToY, 0});
+    }
 }
 
 void Background::Hide() {

@@ -25,7 +25,6 @@ struct Palette {
     vt::Color crack;
     vt::Color ornament;
     vt::Color perfectZone;
-    vt::Color particle;
     vt::Color gear, gearShadow;
     vt::Color beam;
     vt::Color aura;  // the booster's glow

@@ -4,20 +4,14 @@
 // main colour, which is also the first colour of its trail.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "content/ArtParts.h"
 
 namespace Vantrel::content::artparts {
 
 using namespace artkit;
-using vt::Darken;
-using vt::Lighten;
-using vt::Mix;
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 struct SkinSpec {
     const char* name;
@@ -205,12 +199,9 @@ vt::SpriteRef PaintSkin(int skin) {
     c.p.Fill(disc, Paint::Radial({o.x - 0.32f * kR, o.y - 0.36f * kR}, 1.45f * kR,
                                  {{0, Color{1, 1, 1, 0.2f}}, {0.36f, Color{1, 1, 1, 0}}, {0.68f, Color{0, 0, 0, 0.08f}}, {1, Color{0, 0, 0, 0.42f}}}));
     c.p.SetClip(nullptr);
-    // Light bounced back onto the lower-right edge, then the highlight and a fine outline.
-    Mask rim = ball;
-    rim.Fill(disc.Translated({-3, -3}), vt::MaskOp::Subtract);
-    rim = Blur(rim, 1.5f);
-    Multiply(rim, ball);
-    c.p.FillMask(rim, Color{1, 1, 1, 0.28f});
+    // Light bounced back onto the lower-right edge (the bevel's lower rim, with no upper
+    // one), then the highlight and a fine outline.
+    Bevel(c, disc, Color{1, 1, 1, 0}, Color{1, 1, 1, 0.28f}, 3, 1.5f);
     c.p.Shadow(Shape::Ellipse({o.x - 0.34f * kR, o.y - 0.42f * kR}, 0.26f * kR, 0.16f * kR), Color{1, 1, 1, 0.7f}, 5);
     c.p.Fill(Shape::Ellipse({o.x - 0.38f * kR, o.y - 0.46f * kR}, 0.11f * kR, 0.07f * kR), Color{1, 1, 1, 0.9f});
     c.p.Stroke(Shape::Circle(o, kR - 0.5f), 1.6f, Darken(colour, 0.6f).WithAlpha(0.55f));

@@ -4,6 +4,7 @@
 // Internal to src/content/Art*.cpp.
 #pragma once
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,15 @@
 namespace Vantrel::content::artkit {
 
 using vt::Color;
+using vt::Darken;
+using vt::Lighten;
 using vt::Mask;
+using vt::Mix;
 using vt::Paint;
 using vt::Shape;
 using vt::Vec2;
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
 
 inline Color Hex(unsigned rgb, float alpha = 1) { return Color::Hex(rgb, alpha); }
 inline Color Grey(float v, float alpha = 1) { return {v, v, v, alpha}; }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <numbers>
 #include <tuple>
 
 #include "content/ArtParts.h"
@@ -14,13 +13,9 @@
 namespace Vantrel::content::artparts {
 
 using namespace artkit;
-using vt::Darken;
-using vt::Lighten;
-using vt::Mix;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 // Pixels per world unit for the lane's slabs and panes: about the density of a 1080-wide
 // phone screen, so the panes are drawn near one texel per pixel.
 constexpr float kLanePpu = 80;
@@ -44,50 +39,43 @@ vt::SpriteRef PaintBrick(const Palette& pal, int colourIndex) {
     c.p.Fill(Shape::Rect(0, top, float(W), float(H) - top), Darken(base, 0.45f));
 
     // Two staggered courses, laid from the inner end (the right edge) so that the bricks end
-    // cleanly where the block meets the pane.
+    // cleanly where the block meets the pane. The lower course starts with a half brick, so
+    // the joints are staggered and the course still ends flush with the block's end.
     const float mortar = 3, length = 58;
     const float courseH = (bottom - top - 3 * mortar) / 2;
-    Rng rng(uint32_t(colourIndex) * 97 + 13);
-    for (int row = 0; row < 2; ++row) {
-        const float y = top + mortar + float(row) * (courseH + mortar);
-        // The lower course starts with a half brick, so the joints are staggered and the
-        // course still ends flush with the block's end.
-        float x1 = float(W) - 2, first = row == 1 ? length * 0.5f : length;
-        while (x1 > 0) {
-            const float x0 = std::max(x1 - first, -8.0f);
-            first = length;
-            const Color tone = vt::ShiftHue(Mix(base, rng.Unit() < 0.5f ? Lighten(base, 0.3f) : Darken(base, 0.3f),
-                                                rng.Range(0.05f, 0.25f)),
-                                            rng.Range(-4, 4));
-            const Shape b = Shape::RoundRect(x0, y, x1 - x0, courseH, 3);
-            c.p.Fill(b, Paint::Linear({0, y}, {0, y + courseH}, Lighten(tone, 0.12f), Darken(tone, 0.12f)));
-            x1 = x0 - mortar;
+    // Calls brick(shape, top of its course, its right end) for every brick, right to left.
+    auto eachBrick = [&](auto&& brick) {
+        for (int row = 0; row < 2; ++row) {
+            const float y = top + mortar + float(row) * (courseH + mortar);
+            float x1 = float(W) - 2, first = row == 1 ? length * 0.5f : length;
+            while (x1 > 0) {
+                const float x0 = std::max(x1 - first, -8.0f);
+                brick(Shape::RoundRect(x0, y, x1 - x0, courseH, 3), y, x1);
+                x1 = x0 - mortar;
+                first = length;
+            }
         }
-    }
+    };
+    Rng rng(uint32_t(colourIndex) * 97 + 13);
+    eachBrick([&](const Shape& b, float y, float) {
+        const Color tone = vt::ShiftHue(Mix(base, rng.Unit() < 0.5f ? Lighten(base, 0.3f) : Darken(base, 0.3f),
+                                            rng.Range(0.05f, 0.25f)),
+                                        rng.Range(-4, 4));
+        c.p.Fill(b, Paint::Linear({0, y}, {0, y + courseH}, Lighten(tone, 0.12f), Darken(tone, 0.12f)));
+    });
     // Grain and the bricks' edges are the same on every palette: painted once, in white and
     // black, and laid over each palette's bricks. Only the last few bricks are ever on screen,
     // so only those get edges.
     static const vt::Image overlay = [&] {
         Canvas g(W, H);
         Mask bricksMask(W, H);
-        auto course = [&](int row, auto&& brick) {
-            const float y = top + mortar + float(row) * (courseH + mortar);
-            float x1 = float(W) - 2, first = row == 1 ? length * 0.5f : length;
-            while (x1 > 0) {
-                const float x0 = std::max(x1 - first, -8.0f);
-                brick(Shape::RoundRect(x0, y, x1 - x0, courseH, 3), x1);
-                x1 = x0 - mortar;
-                first = length;
-            }
-        };
-        for (int row = 0; row < 2; ++row) course(row, [&](const Shape& b, float) { bricksMask.Fill(b); });
+        eachBrick([&](const Shape& b, float, float) { bricksMask.Fill(b); });
         g.p.SetClip(&bricksMask);
         g.p.Fill(Shape::Rect(0, top, float(W), bottom - top), Paint::Noise(Color{1, 1, 1, 0.07f}, Color{0, 0, 0, 0.09f}, 5, 3, 3));
         g.p.SetClip(nullptr);
-        for (int row = 0; row < 2; ++row)
-            course(row, [&](const Shape& b, float x1) {
-                if (x1 > float(W) - 6 * length) Bevel(g, b, Color{1, 1, 1, 0.38f}, Color{0, 0, 0, 0.28f}, 2.0f, 1.0f);
-            });
+        eachBrick([&](const Shape& b, float, float x1) {
+            if (x1 > float(W) - 6 * length) Bevel(g, b, Color{1, 1, 1, 0.38f}, Color{0, 0, 0, 0.28f}, 2.0f, 1.0f);
+        });
         return std::move(g.image);
     }();
     vt::Composite(c.image, overlay, 0, 0);
@@ -345,10 +333,11 @@ void PaintGear(Canvas& c, Vec2 o, float outer, int teeth, int holes, Color metal
     const auto rim = vt::GearPolygon(o, teeth, root, outer, 0.55f, 0.32f, 0.1f);
     std::vector<std::vector<Vec2>> contours{rim, vt::RegularPolygon(o, 24, axle)};
     std::vector<Vec2> holeCentres;
+    const float holeR = outer * (holes > 4 ? 0.13f : 0.16f);
     for (int i = 0; i < holes; ++i) {
         const float a = float(i) / float(holes) * 2 * kPi - kPi / 2;
         holeCentres.push_back({o.x + std::cos(a) * outer * 0.53f, o.y + std::sin(a) * outer * 0.53f});
-        contours.push_back(vt::RegularPolygon(holeCentres.back(), 20, outer * (holes > 4 ? 0.13f : 0.16f)));
+        contours.push_back(vt::RegularPolygon(holeCentres.back(), 20, holeR));
     }
     const Shape gear = Shape::Contours(contours, vt::FillRule::EvenOdd);
     if (silhouette) {
@@ -363,13 +352,12 @@ void PaintGear(Canvas& c, Vec2 o, float outer, int teeth, int holes, Color metal
     const Shape band = Shape::Ring(o, outer * 0.72f, outer * 0.34f);
     c.p.Fill(band, Darken(metal, 0.14f).WithAlpha(0.9f));
     c.p.SetClip(nullptr);
-    Bevel(c, Shape::Ring(o, outer * 0.72f, outer * 0.34f), Color{0, 0, 0, 0.3f}, Color{1, 1, 1, 0.35f}, 2, 1);
+    Bevel(c, band, Color{0, 0, 0, 0.3f}, Color{1, 1, 1, 0.35f}, 2, 1);
     Bevel(c, gear, Color{1, 1, 1, 0.6f}, Color{0, 0, 0, 0.45f}, 2.5f, 1);
     // Hole walls: shaded on their upper-left insides, where the light cannot reach.
     for (Vec2 h : holeCentres) {
-        const float r = outer * (holes > 4 ? 0.13f : 0.16f);
-        c.p.Stroke(Shape::Circle({h.x, h.y + 0.8f}, r + 0.8f), 1.6f, Color{1, 1, 1, 0.35f});
-        c.p.Stroke(Shape::Circle({h.x, h.y - 0.5f}, r + 0.8f), 1.2f, Color{0, 0, 0, 0.3f});
+        c.p.Stroke(Shape::Circle({h.x, h.y + 0.8f}, holeR + 0.8f), 1.6f, Color{1, 1, 1, 0.35f});
+        c.p.Stroke(Shape::Circle({h.x, h.y - 0.5f}, holeR + 0.8f), 1.2f, Color{0, 0, 0, 0.3f});
     }
     const Shape hub = Shape::Ring(o, outer * 0.26f, axle);
     c.p.Fill(hub, Paint::Radial({o.x - outer * 0.1f, o.y - outer * 0.1f}, outer * 0.3f, Lighten(metal, 0.4f), metal));

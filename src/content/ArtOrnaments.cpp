@@ -4,7 +4,6 @@
 // on a tile of its own.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <tuple>
 
 #include "content/ArtParts.h"
@@ -12,13 +11,8 @@
 namespace Vantrel::content::artparts {
 
 using namespace artkit;
-using vt::Darken;
-using vt::Lighten;
-using vt::Mix;
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 // The ornament's own pixels: 0.9 x 0.6 world units. Its pivot puts the ornament's foot in the
 // middle of the block's lit top face, given the ornament node 0.18 above the block's top.

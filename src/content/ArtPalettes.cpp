@@ -68,7 +68,6 @@ std::array<Palette, 9> MakePalettes() {
         p.crack = vt::Darken(p.brick, 0.62f);
         p.ornament = Hex(s.ornament);
         p.perfectZone = Hex(s.perfect);
-        p.particle = Hex(s.glass);
         p.gear = Hex(s.gear);
         p.gearShadow = Hex(s.gearShadow, s.gearShadowAlpha);
         p.beam = Hex(s.beam);

@@ -4,7 +4,6 @@
 // ambient particle dots of the variants that have them.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <tuple>
 
 #include "content/ArtParts.h"
@@ -12,13 +11,9 @@
 namespace Vantrel::content::artparts {
 
 using namespace artkit;
-using vt::Darken;
-using vt::Lighten;
-using vt::Mix;
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 // Scenery is soft and large: 40 texels per world unit is plenty under bilinear filtering.
 constexpr float kPpu = 40;
 

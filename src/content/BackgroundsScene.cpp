@@ -76,15 +76,11 @@ struct Builder {
         return p.nearLayer ? s : s * kFarScale;
     }
 
-    Node* Item(const Panel& p, const std::string& name, Vec2 at, const vt::SpriteRef& sprite, bool mirror = false) const {
+    Node* Item(const Panel& p, const std::string& name, Vec2 at, const vt::SpriteRef& sprite) const {
         Node* n = p.node->CreateChild(name);
         n->localPosition = {at.x, at.y, 0};
-        auto* sr = n->AddComponent<vt::SpriteRenderer>();
-        sr->sprite = sprite;
+        auto* sr = AddSprite(n, sprite, p.nearLayer ? Color::White() : art->farTint, p.nearLayer ? kNearOrder : kFarOrder);
         sr->size = SizeOf(sprite, p);
-        sr->flipX = mirror;
-        sr->color = p.nearLayer ? Color::White() : art->farTint;
-        sr->sortingOrder = p.nearLayer ? kNearOrder : kFarOrder;
         UseSharedMaterial(n, *material);
         return n;
     }
@@ -103,7 +99,7 @@ struct Builder {
             const vt::SpriteRef& pic = Pick(pics, p, i);
             float x = kHalfView - SizeOf(pic, p).x * (0.5f - kSideOverhang);
             out.push_back(Item(p, std::string(left ? "Left_" : "Right_") + std::to_string(i),
-                               {left ? -x : x, Height(p, i * 2 + (left ? 0 : 1), 4)}, pic, false));
+                               {left ? -x : x, Height(p, i * 2 + (left ? 0 : 1), 4)}, pic));
         }
         return out;
     }
@@ -217,36 +213,21 @@ vt::ParticleSystem* AmbientParticles(B* bg, Ambient kind) {
     switch (kind) {
         case Ambient::Bubbles:  // rising slowly, nearly straight up
             ps->spreadDegrees = 30;
-            ps->startSpeedMin = 0.4f;
-            ps->startSpeedMax = 1.2f;
-            ps->startSizeMin = 0.1f;
-            ps->startSizeMax = 0.35f;
-            ps->startLifetimeMin = 6;
-            ps->startLifetimeMax = 10;
+            SetStartRanges(ps, {0.4f, 1.2f}, {6, 10}, {0.1f, 0.35f});
             ps->rateOverTime = 4;
             ps->burstCount = 24;
             break;
         case Ambient::Leafs:  // tumbling down; drag holds them at a gentle fall
-            ps->startSpeedMin = 0.1f;
-            ps->startSpeedMax = 0.5f;
+            SetStartRanges(ps, {0.1f, 0.5f}, {8, 12}, {0.15f, 0.3f});
             ps->gravity = 0.4f;
             ps->drag = 0.6f;
             ps->startRotationMax = 180;
             ps->angularSpeedMax = 90;
-            ps->startSizeMin = 0.15f;
-            ps->startSizeMax = 0.3f;
-            ps->startLifetimeMin = 8;
-            ps->startLifetimeMax = 12;
             ps->rateOverTime = 2;
             ps->burstCount = 14;
             break;
         case Ambient::Puppies:  // seed fluff drifting every way
-            ps->startSpeedMin = 0.1f;
-            ps->startSpeedMax = 0.4f;
-            ps->startSizeMin = 0.06f;
-            ps->startSizeMax = 0.16f;
-            ps->startLifetimeMin = 5;
-            ps->startLifetimeMax = 9;
+            SetStartRanges(ps, {0.1f, 0.4f}, {5, 9}, {0.06f, 0.16f});
             ps->rateOverTime = 5;
             ps->burstCount = 30;
             break;

@@ -37,33 +37,22 @@ constexpr int kTextOrder = 60;
 const Color kPraiseColor = Color::Hex(0xFFC531);
 
 vt::ParticleSystem* BurstSystem(Node* n, int k, bool cloud) {
-    const Art& art = GetArt();
     auto* ps = n->AddComponent<vt::ParticleSystem>();
     ps->worldSpace = true;  // a burst stays where the pane broke while its entry is reused
-    ps->sprite = art.softDot;
+    ps->sprite = GetArt().softDot;
     ps->sortingOrder = kBurstOrder;
     ps->additive = true;
     ps->alphaOverLife = [](float t) { return 1 - t; };
     if (cloud) {
         // Slow, large puffs that swell and fade: the glow around the sparks.
         ps->burstCount = 4 + 2 * k;
-        ps->startSpeedMin = 0.3f;
-        ps->startSpeedMax = 1.2f;
-        ps->startSizeMin = 0.8f;
-        ps->startSizeMax = 1.4f + 0.2f * float(k);
-        ps->startLifetimeMin = 0.4f;
-        ps->startLifetimeMax = 0.7f;
+        SetStartRanges(ps, {0.3f, 1.2f}, {0.4f, 0.7f}, {0.8f, 1.4f + 0.2f * float(k)});
         ps->drag = 2;
         ps->sizeOverLife = [](float t) { return 0.6f + 0.8f * t; };
     } else {
         // Sparks: more and faster with every step of the combo.
         ps->burstCount = 8 + 6 * k;
-        ps->startSpeedMin = 3 + 0.5f * float(k);
-        ps->startSpeedMax = 7 + 1.5f * float(k);
-        ps->startSizeMin = 0.08f;
-        ps->startSizeMax = 0.22f;
-        ps->startLifetimeMin = 0.35f;
-        ps->startLifetimeMax = 0.6f;
+        SetStartRanges(ps, {3 + 0.5f * float(k), 7 + 1.5f * float(k)}, {0.35f, 0.6f}, {0.08f, 0.22f});
         ps->gravity = 6;
         ps->drag = 1.5f;
         ps->sizeOverLife = [](float t) { return 1 - t; };
@@ -92,11 +81,8 @@ void BuildExplosions(Node* n, ExplosionManager* m) {
         Node* entry = n->CreateChild("Explosion_" + std::to_string(i));
         auto* e = entry->AddComponent<Explosion>();
         Node* wave = entry->CreateChild("Wave");
-        auto* sr = wave->AddComponent<vt::SpriteRenderer>();
-        sr->sprite = art.wave;
+        auto* sr = AddSprite(wave, art.wave, Color::White().WithAlpha(0), kWaveOrder);
         sr->size = {kWaveSize, kWaveSize};
-        sr->color = Color::White().WithAlpha(0);
-        sr->sortingOrder = kWaveOrder;
         UseSharedMaterial(wave, *m->mat_wave_block);
         e->sr_wave = sr;
         entry->SetActive(false);

@@ -91,14 +91,6 @@ protected:
     }
 };
 
-SpriteRenderer* AddSprite(Node* n, const vt::SpriteRef& sprite, Color color, int order) {
-    auto* sr = n->AddComponent<SpriteRenderer>();
-    sr->sprite = sprite;
-    sr->color = color;
-    sr->sortingOrder = order;
-    return sr;
-}
-
 }  // namespace
 
 void GameScene::FitCamera(vt::World& w) {
@@ -125,21 +117,13 @@ GameScene::GameScene(vt::World& w) : world(w) {
 
     Node* finish = w.CreateNode("FinishEffect");
     finish->localPosition = {0, -1.0f, 0};
-    auto* ps = finish->AddComponent<vt::ParticleSystem>();
+    auto* ps = AddParticles(finish, GetArt().shard, 200, {4, 11}, {1.2f, 2.2f}, {0.15f, 0.35f});
     ps->playOnAwake = true;
     ps->burstCount = 80;
-    ps->startSpeedMin = 4;
-    ps->startSpeedMax = 11;
     ps->spreadDegrees = 120;
     ps->gravity = 9;
-    ps->startLifetimeMin = 1.2f;
-    ps->startLifetimeMax = 2.2f;
-    ps->startSizeMin = 0.15f;
-    ps->startSizeMax = 0.35f;
     ps->startRotationMax = 180;
     ps->angularSpeedMax = 360;
-    ps->sprite = GetArt().shard;
-    ps->sortingOrder = 200;
     finish->SetActive(false);
     lanes->ps_finish = ps;
 
@@ -278,18 +262,17 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
         col->size = {kBlockWidth, h};
         block->col_this = col;
         block->class_parentLane = lane;
-        block->sr_this = AddSprite(n, art.bricks[0], Color::White(), 0);
-        block->sr_this->size = {kBlockWidth, h};
-        block->sr_this->flipX = !left;
-        block->sr_this->material.SetFloat("_Fill", 1);
+        auto brick = [&](Node* at, float fill, vt::FillDirection direction) {
+            SpriteRenderer* sr = AddSprite(at, art.bricks[0], Color::White(), 0);
+            sr->size = {kBlockWidth, h};
+            sr->flipX = !left;
+            sr->material.SetFloat("_Fill", fill);
+            sr->material.fillDirection = direction;
+            return sr;
+        };
         // The old brick drains downward while the new one rises from the bottom.
-        block->sr_this->material.fillDirection = vt::FillDirection::TopDown;
-        Node* alter = n->CreateChild("Alter");
-        block->sr_alter = AddSprite(alter, art.bricks[0], Color::White(), 0);
-        block->sr_alter->size = {kBlockWidth, h};
-        block->sr_alter->flipX = !left;
-        block->sr_alter->material.SetFloat("_Fill", 0);
-        block->sr_alter->material.fillDirection = vt::FillDirection::BottomUp;
+        block->sr_this = brick(n, 1, vt::FillDirection::TopDown);
+        block->sr_alter = brick(n->CreateChild("Alter"), 0, vt::FillDirection::BottomUp);
         Node* orn = n->CreateChild("Ornament");
         orn->localPosition = {left ? kBlockWidth / 2 - 0.7f : -kBlockWidth / 2 + 0.7f, h / 2 + 0.18f, 0};
         block->sr_ornament = AddSprite(orn, nullptr, Color::White(), 3);
@@ -313,18 +296,10 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
 
     // Break effects.
     Node* explode = laneNode->CreateChild("Explode");
-    auto* shards = explode->AddComponent<vt::ParticleSystem>();
-    shards->sprite = art.shard;
-    shards->startSpeedMin = 2;
-    shards->startSpeedMax = 7;
+    auto* shards = AddParticles(explode, art.shard, 5, {2, 7}, {0.5f, 0.9f}, {0.12f, 0.3f});
     shards->gravity = 14;
-    shards->startLifetimeMin = 0.5f;
-    shards->startLifetimeMax = 0.9f;
-    shards->startSizeMin = 0.12f;
-    shards->startSizeMax = 0.3f;
     shards->startRotationMax = 180;
     shards->angularSpeedMax = 540;
-    shards->sortingOrder = 5;
     // The shards take the palette's particle texture through the explosions' shared material.
     UseSharedMaterial(explode, *effects.explosions->mat_partciles_break);
     auto* gp = explode->AddComponent<GlassParticles>();
@@ -335,17 +310,9 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
     auto makeDissolve = [&](float x) {
         Node* n = laneNode->CreateChild("Dissolve");
         n->localPosition = {x, 0, 0};
-        auto* p = n->AddComponent<vt::ParticleSystem>();
-        p->sprite = art.softDot;
+        auto* p = AddParticles(n, art.softDot, 5, {0.5f, 2.5f}, {0.3f, 0.7f}, {0.1f, 0.3f});
         p->burstCount = 40;
         p->boxSize = {kBlockWidth * 0.6f, h};
-        p->startSpeedMin = 0.5f;
-        p->startSpeedMax = 2.5f;
-        p->startLifetimeMin = 0.3f;
-        p->startLifetimeMax = 0.7f;
-        p->startSizeMin = 0.1f;
-        p->startSizeMax = 0.3f;
-        p->sortingOrder = 5;
         return p;
     };
     lane->ps_DissolveLeft = makeDissolve(-blockX + kBlockWidth * 0.2f);
@@ -385,16 +352,15 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
     lane->class_gears = gears;
 
     // Beams at the screen edges.
+    const std::vector<vt::Animator::State> beamStates{
+        {"Idle", BeamClip(0), 1, {}}, {"Short", BeamClip(1), 1, {}}, {"Full", BeamClip(2), 1, {}}};
     Node* beamsNode = laneNode->CreateChild("Beams");
     auto* beams = beamsNode->AddComponent<LaneBeams>();
     auto makeBeam = [&](const char* name) {
         Node* b = beamsNode->CreateChild(name);
-        auto* sr = AddSprite(b, art.beam, Color::White().WithAlpha(0), 9);
-        (void)sr;
+        AddSprite(b, art.beam, Color::White().WithAlpha(0), 9);
         auto* anim = b->AddComponent<vt::Animator>();
-        anim->AddState({"Idle", BeamClip(0), 1, {}});
-        anim->AddState({"Short", BeamClip(1), 1, {}});
-        anim->AddState({"Full", BeamClip(2), 1, {}});
+        for (const vt::Animator::State& state : beamStates) anim->AddState(state);
         anim->Play("Idle");
         return std::make_pair(b, anim);
     };
@@ -448,11 +414,12 @@ void GameScene::BuildPlayer(Node* root) {
     auto* hooks = ball->AddComponent<Ball>();
     hooks->class_playerManager = player;
 
+    const std::vector<vt::Animator::State> skinStates = SkinStates();
     for (int s = 0; s < 9; ++s) {
         Node* skin = ball->CreateChild("Skin_" + std::to_string(s));
         AddSprite(skin, art.skins[size_t(s)], Color::White(), 30);
         auto* animator = skin->AddComponent<vt::Animator>();
-        for (auto& state : SkinStates()) animator->AddState(state);
+        for (const vt::Animator::State& state : skinStates) animator->AddState(state);
         skin->SetActive(false);
         player->obj_skins.push_back(skin);
     }
@@ -498,14 +465,8 @@ void GameScene::BuildBooster(Node* root) {
     Node* ring = b->CreateChild("Circle");
     booster->sr_circle = AddSprite(ring, art.boosterRing, Color::White(), 42);
     Node* burst = b->CreateChild("Particles");
-    auto* ps = burst->AddComponent<vt::ParticleSystem>();
-    ps->sprite = art.softDot;
+    auto* ps = AddParticles(burst, art.softDot, 43, {2, 6}, {0.3f, 0.6f}, {0.2f, 0.2f});
     ps->burstCount = 30;
-    ps->startSpeedMin = 2;
-    ps->startSpeedMax = 6;
-    ps->startLifetimeMin = 0.3f;
-    ps->startLifetimeMax = 0.6f;
-    ps->sortingOrder = 43;
     booster->ps_particles = ps;
     for (const Palette& p : art.palettes) booster->clr_aura.push_back(p.aura);
     b->SetActive(false);

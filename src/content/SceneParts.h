@@ -1,8 +1,10 @@
 // Pieces of the scene built in their own files, so that each subsystem's objects, pools and
-// values sit beside one another. GameScene calls them in its creation order.
+// values sit beside one another, and the few helpers all the scene files build with.
+// GameScene calls the pieces in its creation order.
 #pragma once
 #include <vector>
 
+#include "platform/Renderers.h"
 #include "platform/Scene.h"
 
 namespace Vantrel {
@@ -13,6 +15,43 @@ class PerfectTextManager;
 }  // namespace Vantrel
 
 namespace Vantrel::content {
+
+// ---- Helpers every scene file builds with ----------------------------------------------------
+
+inline vt::SpriteRenderer* AddSprite(vt::Node* n, const vt::SpriteRef& sprite, vt::Color color, int order) {
+    auto* sr = n->AddComponent<vt::SpriteRenderer>();
+    sr->sprite = sprite;
+    sr->color = color;
+    sr->sortingOrder = order;
+    return sr;
+}
+
+// A range a particle's start value is drawn from.
+struct Range {
+    float min, max;
+};
+
+// The start speed (units per second), lifetime (seconds) and size (units) of the particles:
+// the values in which the scene's particle effects differ most.
+inline void SetStartRanges(vt::ParticleSystem* ps, Range speed, Range lifetime, Range size) {
+    ps->startSpeedMin = speed.min;
+    ps->startSpeedMax = speed.max;
+    ps->startLifetimeMin = lifetime.min;
+    ps->startLifetimeMax = lifetime.max;
+    ps->startSizeMin = size.min;
+    ps->startSizeMax = size.max;
+}
+
+inline vt::ParticleSystem* AddParticles(vt::Node* n, const vt::SpriteRef& sprite, int order, Range speed, Range lifetime,
+                                        Range size) {
+    auto* ps = n->AddComponent<vt::ParticleSystem>();
+    ps->sprite = sprite;
+    ps->sortingOrder = order;
+    SetStartRanges(ps, speed, lifetime, size);
+    return ps;
+}
+
+// ---- Pieces -----------------------------------------------------------------------------------
 
 // What the effects pieces hand back: the lane templates draw their break and block particles
 // with the explosion manager's shared materials (mat_partciles_break, mat_partciles_block).

@@ -7,10 +7,6 @@
 
 namespace Vantrel {
 
-namespace {
-const Speed_SO kDefaultProfile{};  // a fixture without a profile still gets the reference times
-}
-
 void AttemptManager::Awake() {
     instance = this;
     attempts = vt::W().prefs->GetInt("attempts");
@@ -19,7 +15,7 @@ void AttemptManager::Awake() {
 }
 
 float AttemptManager::GetAccelerationTime() const {
-    const Speed_SO& s = speedData ? *speedData : kDefaultProfile;
+    const Speed_SO& s = ProfileOrDefault(speedData);
     return std::min(s.accelerationTimeMin + 10.0f * float(attempts), s.accelerationTimeMax);
 }
 

@@ -216,13 +216,12 @@ void GameManager::_glassBreaked(bool isPerfect, bool isColorChanger) {
         } else if (!nearFinish) {
             BoostersManager::CreateBreakerBoosterIfcan();
         }
-        Challenges::SetScore();
     } else {
         if (perfectCombo >= 1) GameplayMenu::TurnPerfectMode(false);
         event_perfect_reset.Raise();
         perfectCombo = 0;
-        Challenges::SetScore();
     }
+    Challenges::SetScore();
 
     if (vt::Tracing())
         vt::Trace(vt::TraceLine("GameManager.GlassBreaked")

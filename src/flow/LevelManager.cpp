@@ -4,11 +4,6 @@
 
 namespace Vantrel {
 
-namespace {
-// Used when the scene has not handed us a profile, so a bare fixture still gets sane speeds.
-const Speed_SO kDefaultProfile{};
-}  // namespace
-
 void LevelManager::Awake() {
     instance = this;
     auto& prefs = *vt::W().prefs;
@@ -42,7 +37,7 @@ int LevelManager::GetFinishScore() {
 }
 
 float LevelManager::GetStartSpeed() const {
-    const Speed_SO& s = speedData ? *speedData : kDefaultProfile;
+    const Speed_SO& s = ProfileOrDefault(speedData);
     switch (level) {
         case 1: return s.speedStart_lvl_1;
         case 2: return s.speedStart_lvl_2;

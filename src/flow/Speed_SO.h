@@ -20,4 +20,10 @@ struct Speed_SO {
     float speedCurrent = 0;  // mirror of the ball's current speed
 };
 
+// A component the scene has not handed a profile (a bare fixture) reads the reference values.
+inline const Speed_SO& ProfileOrDefault(const Speed_SO* profile) {
+    static const Speed_SO reference{};
+    return profile ? *profile : reference;
+}
+
 }  // namespace Vantrel

@@ -15,7 +15,6 @@
 namespace Vantrel {
 
 namespace {
-constexpr const char* kMovingLaneId = "movingLane";
 constexpr float kMovingLaneRange = 4.0f;
 constexpr float kMovingLaneSeconds = 10.0f;
 constexpr float kDissolveBrightness = 1.7f;
@@ -37,6 +36,7 @@ void Lane::RemapReferences(const vt::CloneMap& map) {
     map.RemapInPlace(sr_crack);
     map.RemapInPlace(class_gears);
     map.RemapInPlace(class_reversingBeams);
+    slide = {};
 }
 
 void Lane::StartWorking(bool value) {
@@ -75,14 +75,8 @@ void Lane::ShiftBlocks() {
         if (ps_DissolveLeft) ps_DissolveLeft->Play();
         if (ps_DissolveRight) ps_DissolveRight->Play();
     } else {
-        vt::Tweens::LocalMove(tr_block_left, punchLeft, punchSpeed)
-            .SetRelative()
-            .SetEase(punchEase)
-            .OnComplete([this] { OnLeftShift(); });
-        vt::Tweens::LocalMove(tr_block_right, punchRight, punchSpeed)
-            .SetRelative()
-            .SetEase(punchEase)
-            .OnComplete([this] { OnRightShift(); });
+        Punch(tr_block_left, punchLeft).OnComplete([this] { OnLeftShift(); });
+        Punch(tr_block_right, punchRight).OnComplete([this] { OnRightShift(); });
     }
     Invoke("Disable", punchSpeed + 1.0f, [this] { Disable(); });
 }
@@ -90,8 +84,12 @@ void Lane::ShiftBlocks() {
 void Lane::FinalShiftBlocks() {
     col_block_left->SetEnabled(false);
     col_block_right->SetEnabled(false);
-    vt::Tweens::LocalMove(tr_block_left, punchLeft, punchSpeed).SetRelative().SetEase(punchEase);
-    vt::Tweens::LocalMove(tr_block_right, punchRight, punchSpeed).SetRelative().SetEase(punchEase);
+    Punch(tr_block_left, punchLeft);
+    Punch(tr_block_right, punchRight);
+}
+
+vt::TweenHandle Lane::Punch(vt::Node* block, vt::Vec3 by) const {
+    return vt::Tweens::LocalMove(block, by, punchSpeed).SetRelative().SetEase(punchEase);
 }
 
 void Lane::OnLeftShift() { tr_block_left->SetActive(false); }
@@ -166,20 +164,17 @@ void Lane::SetFinishOrnament() {
 void Lane::SetColorChanger(int index) { class_break->SetColorChanger(index); }
 
 void Lane::SetMovingLane() {
-    moving = true;
     const bool fromRight = vt::W().random.Range(0, 2) == 1;
     const float start = fromRight ? kMovingLaneRange : -kMovingLaneRange;
     node()->localPosition = {start, node()->localPosition.y, 0};
     vt::Ref<LaneGears> gears = class_gears;
-    vt::Ref<Lane> self = this;
-    vt::Tweens::LocalMoveX(node(), -start, kMovingLaneSeconds)
-        .SetEase(vt::Ease::Linear)
-        .SetId(kMovingLaneId)
-        .SetLoops(-1, vt::LoopType::Yoyo)
-        .OnKill([gears, self] {
-            if (Lane* lane = self.Get()) lane->moving = false;
-            if (LaneGears* g = gears.Get()) g->RemoveGears();
-        });
+    slide = vt::Tweens::LocalMoveX(node(), -start, kMovingLaneSeconds)
+                .SetEase(vt::Ease::Linear)
+                .SetId(kMovingLaneId)
+                .SetLoops(-1, vt::LoopType::Yoyo)
+                .OnKill([gears] {
+                    if (LaneGears* g = gears.Get()) g->RemoveGears();
+                });
     if (class_gears) class_gears->StartAnimation();
 }
 

@@ -19,6 +19,8 @@ class LaneBeams;
 class Lane : public vt::Cloneable<Lane> {
 public:
     static inline vt::Event event_final_lane_broken;
+    // The id of every moving lane's slide: killing it stops them all.
+    static constexpr const char* kMovingLaneId = "movingLane";
 
     // Template fields.
     vt::Node* tr_block_left = nullptr;
@@ -59,7 +61,7 @@ public:
     void OnParticlesDisappear();
 
     bool IsFinalLane() const { return finalLane; }
-    bool IsMoving() const { return moving; }
+    bool IsMoving() const { return slide.IsActive(); }
 
     void RemapReferences(const vt::CloneMap& map) override;
     static void ResetStatics() { event_final_lane_broken.Clear(); }
@@ -67,13 +69,14 @@ public:
 private:
     void ShiftBlocks();
     void FinalShiftBlocks();
+    vt::TweenHandle Punch(vt::Node* block, vt::Vec3 by) const;  // knocks a block away
     void OnLeftShift();
     void OnRightShift();
     void Disable();
     void ApplyColors(int colorIndex, bool animated);
 
     bool finalLane = false;
-    bool moving = false;
+    vt::TweenHandle slide;  // the moving lane's slide, while it lasts
 };
 
 }  // namespace Vantrel

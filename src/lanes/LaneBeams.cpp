@@ -1,6 +1,6 @@
 #include "lanes/LaneBeams.h"
 
-#include "platform/World.h"
+#include "lanes/ScreenEdges.h"
 
 namespace Vantrel {
 
@@ -10,17 +10,12 @@ constexpr float kBeamDrop = 0.2f;  // the beams sit a little below the lane's ce
 
 void LaneBeams::Start() {
     // The beams belong at the screen edges, not at the lane's random offset.
-    vt::World& w = world();
-    const float edge = w.camera.orthographicSize * w.camera.Aspect(w.screen);
-    const float y = node()->Position().y;
-    node()->SetPosition({0, y, 0});
-    if (tr_left) tr_left->SetPosition({-edge, y - kBeamDrop, 0});
-    if (tr_right) tr_right->SetPosition({edge, y - kBeamDrop, 0});
+    PlaceAtScreenEdges(node(), tr_left, tr_right, kBeamDrop);
 }
 
 void LaneBeams::LateUpdate() {
     // After this frame's tweens: a reversed lane slides to its mirrored offset, its beams stay put.
-    node()->SetPosition({0, node()->Position().y, 0});
+    HoldAtScreenCentre(node());
 }
 
 void LaneBeams::Animate() {

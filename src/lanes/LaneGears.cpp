@@ -1,7 +1,7 @@
 #include "lanes/LaneGears.h"
 
+#include "lanes/ScreenEdges.h"
 #include "platform/Tween.h"
-#include "platform/World.h"
 #include "skins/Container.h"
 
 namespace Vantrel {
@@ -15,18 +15,13 @@ constexpr float kSmallGearLoop = 2.0f;
 
 void LaneGears::Start() {
     // The housings belong at the screen edges, not at the lane's random offset.
-    vt::World& w = world();
-    const float edge = w.camera.orthographicSize * w.camera.Aspect(w.screen);
-    const float y = node()->Position().y;
-    node()->SetPosition({0, y, 0});
-    if (tr_left) tr_left->SetPosition({-edge, y, 0});
-    if (tr_right) tr_right->SetPosition({edge, y, 0});
+    PlaceAtScreenEdges(node(), tr_left, tr_right, 0);
 }
 
 void LaneGears::LateUpdate() {
     // After the tweens of this frame: the lane may have slid sideways, but the gears only
     // follow it up the screen.
-    node()->SetPosition({0, node()->Position().y, 0});
+    HoldAtScreenCentre(node());
 }
 
 void LaneGears::StartAnimation() {

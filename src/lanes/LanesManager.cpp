@@ -16,6 +16,7 @@
 #include "settings/SoundManager.h"
 #include "skins/Challenges.h"
 #include "skins/SkinsManager.h"
+#include "tutorial/TutorialController.h"
 
 namespace Vantrel {
 
@@ -23,7 +24,6 @@ namespace {
 constexpr float kOffsetRange = 4.0f;  // random lane offsets are drawn from [-4, 4]
 constexpr int kFinalLaneAhead = 7;
 constexpr int kColorCount = 9;
-constexpr const char* kMovingLaneId = "movingLane";
 
 // Start palettes of levels 2..10, applied when the player moves on to them.
 constexpr int kLevelStartColor[] = {3, 0, 4, 6, 7, 1, 5, 2, 8};
@@ -52,7 +52,7 @@ void LanesManager::Awake() {
 void LanesManager::Update() {
     const vt::Input& input = vt::W().input;
     if (input.KeyDown('C') || input.KeyDown('V')) {
-        if (Background* bg = CurrentBackground()) bg->Hide();
+        HideBackground();
         colorIndex = (colorIndex + (input.KeyDown('C') ? 1 : kColorCount - 1)) % kColorCount;
         ChangeColors();
     }
@@ -62,6 +62,10 @@ void LanesManager::Update() {
 Background* LanesManager::CurrentBackground() const {
     if (colorIndex < 0 || colorIndex >= int(class_backgrounds.size())) return nullptr;
     return class_backgrounds[size_t(colorIndex)];
+}
+
+void LanesManager::HideBackground() {
+    if (Background* bg = CurrentBackground()) bg->Hide();
 }
 
 void LanesManager::OrnamentChanged() {
@@ -169,7 +173,8 @@ void LanesManager::GenerateTutorialLanes() {
     self->DestroyLanes();
     if (Background* bg = self->CurrentBackground()) bg->Generate();
 
-    Lane* first = self->CloneLane(0, 0, -2.5f);
+    // The script waits for the ball over this first pane.
+    Lane* first = self->CloneLane(0, 0, TutorialController::kFirstTargetX);
     first->SetLaneColors(self->colorIndex);
     first->StartWorking(true);
     self->lanesCount = 1;
@@ -208,8 +213,7 @@ void LanesManager::GlassBreaked(bool isPerfect, bool isColorChanger) {
     LanesManager* self = instance;
     if (!self) return;
     self->Move();
-    self->currentLane += 1;
-    if (self->currentLane < int(self->class_lanes.size())) self->class_lanes[size_t(self->currentLane)]->StartWorking(true);
+    self->ArmNextLane();
     self->GenerateNewLane();
     GameManager::GlassBreaked(isPerfect, isColorChanger);
     if (isColorChanger) {
@@ -279,7 +283,7 @@ void LanesManager::SetFinalLanes() {
     const int count = int(class_lanes.size());
     if (c + kFinalLaneAhead < count) class_lanes[size_t(c + kFinalLaneAhead)]->SetFinalLane();
     if (c + kFinalLaneAhead + 1 < count) class_lanes[size_t(c + kFinalLaneAhead + 1)]->SetFinishOrnament();
-    vt::Tweens::Kill(kMovingLaneId);
+    vt::Tweens::Kill(Lane::kMovingLaneId);
     for (int i = c + kFinalLaneAhead + 1; i < count; ++i) {
         vt::Node* lane = obj_lanes[size_t(i)];
         // A flip still under way would carry the lane off the straight column again.
@@ -289,10 +293,12 @@ void LanesManager::SetFinalLanes() {
 }
 
 void LanesManager::OneFinishGlassBreaked() {
-    LanesManager* self = instance;
-    if (!self) return;
-    self->currentLane += 1;
-    if (self->currentLane < int(self->class_lanes.size())) self->class_lanes[size_t(self->currentLane)]->StartWorking(true);
+    if (instance) instance->ArmNextLane();
+}
+
+void LanesManager::ArmNextLane() {
+    currentLane += 1;
+    if (currentLane < int(class_lanes.size())) class_lanes[size_t(currentLane)]->StartWorking(true);
 }
 
 void LanesManager::FinishReached() {
@@ -316,7 +322,7 @@ Lane* LanesManager::GetActualLane() {
 void LanesManager::ReverseLanes() {
     LanesManager* self = instance;
     if (!self) return;
-    vt::Tweens::Kill(kMovingLaneId);
+    vt::Tweens::Kill(Lane::kMovingLaneId);
     int done = 0;
     for (int i = int(self->class_lanes.size()) - 2; i >= 0 && done < self->startLanesCount - 1; --i, ++done) {
         vt::Node* lane = self->obj_lanes[size_t(i)];
@@ -328,7 +334,7 @@ void LanesManager::ReverseLanes() {
 void LanesManager::PerfectLanes() {
     LanesManager* self = instance;
     if (!self) return;
-    vt::Tweens::Kill(kMovingLaneId);
+    vt::Tweens::Kill(Lane::kMovingLaneId);
     const int n = int(self->class_lanes.size());
     if (n < 2) return;
     const int reference = std::max(0, n - 1 - self->startLanesCount);
@@ -343,7 +349,7 @@ void LanesManager::PerfectLanes() {
 void LanesManager::PerfectLanes(float x) {
     LanesManager* self = instance;
     if (!self) return;
-    vt::Tweens::Kill(kMovingLaneId);
+    vt::Tweens::Kill(Lane::kMovingLaneId);
     const int n = int(self->class_lanes.size());
     int done = 0;
     for (int i = n - 2; i >= 0 && done < self->startLanesCount + 1; --i, ++done)
@@ -383,7 +389,7 @@ bool LanesManager::CanGenerateNewColor() {
 }
 
 void LanesManager::NewColors() {
-    if (Background* bg = CurrentBackground()) bg->Hide();
+    HideBackground();
     colorIndex = nextColorIndex;
     ChangeColors();
 }
@@ -391,27 +397,27 @@ void LanesManager::NewColors() {
 void LanesManager::ChangeColors() {
     const int ci = colorIndex;
     event_color_changed.Raise();
-    BackgroundManager::ChangeColors(ci);
-    ExplosionManager::SetColor(ci);
+    ShowScenery();
+    const int count = int(class_lanes.size());
+    for (int i = std::max(0, count - startLanesCount - 1); i < count; ++i) class_lanes[size_t(i)]->SwitchLaneColors(ci);
+}
+
+// The backdrop, the effects and the background of the palette `colorIndex`.
+void LanesManager::ShowScenery() {
+    BackgroundManager::ChangeColors(colorIndex);
+    ExplosionManager::SetColor(colorIndex);
     if (Background* bg = CurrentBackground()) {
         bg->Generate();
         bg->Show();
     }
-    const int count = int(class_lanes.size());
-    for (int i = std::max(0, count - startLanesCount - 1); i < count; ++i) class_lanes[size_t(i)]->SwitchLaneColors(ci);
 }
 
 void LanesManager::SetMenuColor() {
     LanesManager* self = instance;
     if (!self) return;
-    if (Background* bg = self->CurrentBackground()) bg->Hide();
+    self->HideBackground();
     self->colorIndex = self->menuColorIndex;
-    BackgroundManager::ChangeColors(self->colorIndex);
-    ExplosionManager::SetColor(self->colorIndex);
-    if (Background* bg = self->CurrentBackground()) {
-        bg->Generate();
-        bg->Show();
-    }
+    self->ShowScenery();
     for (Lane* lane : self->class_lanes) lane->SwitchLaneColors(self->colorIndex);
 }
 
@@ -425,7 +431,7 @@ void LanesManager::SaveMenuColor() {
 void LanesManager::SetNextLevelColor() {
     LanesManager* self = instance;
     if (!self) return;
-    if (Background* bg = self->CurrentBackground()) bg->Hide();
+    self->HideBackground();
     const int level = LevelManager::level;
     if (level >= 2 && level <= 10) self->colorIndex = kLevelStartColor[level - 2];
     self->ChangeColors();

@@ -93,8 +93,11 @@ private:
     float GenerateLanePositionX();
     void ResortLanesGroups();
     void ReverseLanesSetup(int count);
+    void ArmNextLane();
     void OrnamentChanged();
     Background* CurrentBackground() const;
+    void HideBackground();
+    void ShowScenery();
 
     int startLanesCount = 12;
     int lanesCount = 0;

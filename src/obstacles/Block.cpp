@@ -21,7 +21,6 @@ void Block::RemapReferences(const vt::CloneMap& map) {
     map.RemapInPlace(col_this);
     mat_this = mat_alter = nullptr;
     isWorking = false;
-    listening = false;
     subCollision = {};
 }
 
@@ -30,23 +29,16 @@ void Block::Start() {
     mat_alter = sr_alter ? &sr_alter->material : nullptr;
 }
 
-void Block::OnEnable() {
-    Bound.center = node()->Position();
-    Bound.size = {col_this ? col_this->size.x : 0, col_this ? col_this->size.y : 0, 1};
-}
+void Block::OnEnable() { Bound = Bounds::Around(node()->Position(), col_this); }
 
-void Block::OnDisable() {
-    if (!listening) return;
-    listening = false;
-    PlayerManager::event_on_collision.Unsubscribe(subCollision);
-}
+void Block::OnDisable() { PlayerManager::event_on_collision.Unsubscribe(subCollision); }
 
 void Block::SetWorking(bool value) {
     isWorking = value;
-    if (!listening) {
-        listening = true;
+    // A block already knocked away or dissolved stays deaf: its lane disarms it after putting
+    // it away, and nothing would ever switch off a listener it took then.
+    if (!subCollision.Active() && IsActiveAndEnabled())
         subCollision = PlayerManager::event_on_collision.Subscribe(this, [this] { OnCollision(); });
-    }
 }
 
 void Block::OnCollision() {
@@ -55,8 +47,7 @@ void Block::OnCollision() {
     if (at.y <= kArmedAboveY) return;
     vt::Node* ball = PlayerManager::PlayerTransform();
     if (!ball) return;
-    Bound.center = at;
-    if (!Bound.Contains({ball->Position().x, at.y, 0})) return;
+    if (!Bound.ContainsBallAt(at, ball->Position().x)) return;
     isWorking = false;
     class_parentLane->BlockHit();
 }

@@ -29,7 +29,6 @@ public:
 
     bool IsWorking() const { return isWorking; }
     float SpriteFill() const { return spriteFill; }
-    const Bounds& GetBounds() const { return Bound; }
 
     void RemapReferences(const vt::CloneMap& map) override;
 
@@ -48,8 +47,7 @@ private:
     Bounds Bound;
     float spriteFill = 1;
     bool isWorking = false;
-    bool listening = false;
-    vt::Subscription subCollision;
+    vt::Subscription subCollision;  // from the first SetWorking until deactivated
 };
 
 }  // namespace Vantrel

@@ -21,7 +21,6 @@ void Booster_Breaker::Start() {
     LanesManager::event_color_changed.Subscribe(this, [this] { ChangeColor(); });
     GameManager::event_glass_breaked.Subscribe(this, [this] { GlassBreaked(); });
     GameManager::event_player_dead.Subscribe(this, [this] { PlayerDied(); });
-    listening = true;
 }
 
 void Booster_Breaker::Appear() { node()->SetActive(true); }

@@ -37,7 +37,6 @@ private:
     void PlayerDied();
 
     int glassBreakCount = 0;
-    bool listening = false;
 };
 
 }  // namespace Vantrel

@@ -24,21 +24,15 @@ void Glass::RemapReferences(const vt::CloneMap& map) {
     map.RemapInPlace(col_this);
     // A clone starts unarmed and unsubscribed whatever its template was doing.
     isWorking = false;
-    listening = false;
     subCollision = subFinish = subRevive = {};
 }
 
-void Glass::OnEnable() {
-    Bound.center = node()->Position();
-    Bound.size = {col_this ? col_this->size.x : 0, col_this ? col_this->size.y : 0, 1};
-}
+void Glass::OnEnable() { Bound = Bounds::Around(node()->Position(), col_this); }
 
 void Glass::OnDisable() { StopListening(); }
 
 void Glass::SetColor(int index) {
-    const int d = int(difficulty);
-    sr_glass->sprite = Container::GetGlassSprite(index, d);
-    if (sr_glassExplosionClone) sr_glassExplosionClone->sprite = Container::GetGlassSprite(index, d);
+    SwitchColor(index);
     if (sr_perfectZone) sr_perfectZone->color = Container::GetPerfectZoneColor(index);
 }
 
@@ -49,9 +43,9 @@ void Glass::SetColorChanger(int index) {
 }
 
 void Glass::SwitchColor(int colorIndex) {
-    const int d = int(difficulty);
-    sr_glass->sprite = Container::GetGlassSprite(colorIndex, d);
-    if (sr_glassExplosionClone) sr_glassExplosionClone->sprite = Container::GetGlassSprite(colorIndex, d);
+    const vt::SpriteRef sprite = Container::GetGlassSprite(colorIndex, int(difficulty));
+    sr_glass->sprite = sprite;
+    if (sr_glassExplosionClone) sr_glassExplosionClone->sprite = sprite;
 }
 
 void Glass::SetWorking(bool value) {
@@ -66,16 +60,15 @@ void Glass::ShowPerfectZone() {
 void Glass::Disable() { node()->SetActive(false); }
 
 void Glass::Listen() {
-    if (listening) return;
-    listening = true;
+    // The three subscriptions come and go together, and only while the pane is out: switching
+    // it off is what ends them.
+    if (subCollision.Active() || !IsActiveAndEnabled()) return;
     subCollision = PlayerManager::event_on_collision.Subscribe(this, [this] { OnCollision(); });
     subFinish = PlayerManager::event_on_finish_collision.Subscribe(this, [this] { OnFinishCollision(); });
     subRevive = PlayerManager::event_on_revive.Subscribe(this, [this] { ReviveBreak(); });
 }
 
 void Glass::StopListening() {
-    if (!listening) return;
-    listening = false;
     PlayerManager::event_on_collision.Unsubscribe(subCollision);
     PlayerManager::event_on_finish_collision.Unsubscribe(subFinish);
     PlayerManager::event_on_revive.Unsubscribe(subRevive);
@@ -88,8 +81,7 @@ void Glass::OnCollision() {
     vt::Node* ball = PlayerManager::PlayerTransform();
     if (!ball) return;
     const float bx = ball->Position().x;
-    Bound.center = at;
-    if (!Bound.Contains({bx, at.y, 0})) return;
+    if (!Bound.ContainsBallAt(at, bx)) return;
     isWorking = false;
     bool isPerfect = false;
     if (!TutorialController::isTutorial && !GameManager::perfectMode) {

@@ -35,7 +35,6 @@ public:
     void Disable();
 
     bool IsWorking() const { return isWorking; }
-    const Bounds& GetBounds() const { return Bound; }
 
     void RemapReferences(const vt::CloneMap& map) override;
 
@@ -53,8 +52,7 @@ private:
     bool isColorChanger = false;
     Bounds Bound;
     bool isWorking = false;
-    bool listening = false;
-    vt::Subscription subCollision, subFinish, subRevive;
+    vt::Subscription subCollision, subFinish, subRevive;  // from the first arming until deactivated
 };
 
 // Places the shards of the break effect at fixed points when enabled.

@@ -236,18 +236,14 @@ void Animator::OnDisable() { world().animation().Remove(this); }
 
 // ---- AnimationSystem ----------------------------------------------------------------------------
 
-void AnimationSystem::Add(Component* c) {
-    auto it = std::lower_bound(list_.begin(), list_.end(), c,
-                               [](Component* a, Component* b) { return a->Serial() < b->Serial(); });
-    if (it == list_.end() || *it != c) list_.insert(it, c);
-}
+void AnimationSystem::Add(Component* c) { serial_order::Insert(list_, c); }
 
-void AnimationSystem::Remove(Component* c) { std::erase(list_, c); }
+void AnimationSystem::Remove(Component* c) { serial_order::Erase(list_, c); }
 
 void AnimationSystem::Step(const Clock& clock) {
     auto snapshot = list_;
     for (Component* c : snapshot) {
-        if (std::find(list_.begin(), list_.end(), c) == list_.end() || !c->Alive()) continue;
+        if (!serial_order::Contains(list_, c) || !c->Alive()) continue;
         if (auto* p = dynamic_cast<AnimationPlayer*>(c)) p->Advance(clock.deltaTime);
         else if (auto* a = dynamic_cast<Animator*>(c)) a->Advance(clock.deltaTime);
     }

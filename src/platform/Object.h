@@ -2,8 +2,10 @@
 // token; Ref<T> is a weak handle that resolves to null once its object has been destroyed,
 // which is what lets tweens, sequences, delayed calls and events never touch freed memory.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vt {
 
@@ -49,5 +51,29 @@ private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> life_;
 };
+
+// Lists of objects kept sorted by creation order, the order every per-frame loop walks.
+namespace serial_order {
+template <class T>
+auto Find(const std::vector<T*>& list, const Object* p) {
+    return std::lower_bound(list.begin(), list.end(), p,
+                            [](const Object* a, const Object* b) { return a->Serial() < b->Serial(); });
+}
+template <class T>
+bool Contains(const std::vector<T*>& list, const Object* p) {
+    auto it = Find(list, p);
+    return it != list.end() && *it == p;
+}
+template <class T>
+void Insert(std::vector<T*>& list, T* p) {
+    auto it = Find(list, p);
+    if (it == list.end() || *it != p) list.insert(it, p);
+}
+template <class T>
+void Erase(std::vector<T*>& list, const Object* p) {
+    auto it = Find(list, p);
+    if (it != list.end() && *it == p) list.erase(it);
+}
+}  // namespace serial_order
 
 }  // namespace vt

@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/Json.h"
+
 namespace vt {
 
 // ---------------------------------------------------------------------------------------
@@ -202,32 +204,6 @@ private:
     std::size_t pos_ = 0;
 };
 
-void AppendQuoted(std::string& out, std::string_view text) {
-    static const char* hex = "0123456789abcdef";
-    out += '"';
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (u < 0x20 || u == 0x7F) {
-                    out += "\\u00";
-                    out += hex[u >> 4];
-                    out += hex[u & 0xF];
-                } else {
-                    out += c;  // UTF-8 (or any other) bytes pass through untouched
-                }
-        }
-    }
-    out += '"';
-}
-
 }  // namespace
 
 std::optional<Prefs::Map> Prefs::Parse(std::string_view text, std::string* error) {
@@ -245,12 +221,12 @@ std::string Prefs::Serialise(const Map& values) {
         if (!first) out += ",\n";
         first = false;
         out += "  ";
-        AppendQuoted(out, key);
+        AppendJsonString(out, key);
         out += ": ";
         if (const int* i = std::get_if<int>(&value))
             out += std::to_string(*i);
         else
-            AppendQuoted(out, std::get<std::string>(value));
+            AppendJsonString(out, std::get<std::string>(value));
     }
     out += "\n}\n";
     return out;

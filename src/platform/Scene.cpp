@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/World.h"
 
@@ -61,6 +62,15 @@ int Node::SiblingIndex() const {
     return int(std::find(v.begin(), v.end(), this) - v.begin());
 }
 
+std::unique_ptr<Node> Node::DetachFromParent() {
+    auto& from = parent_->children_;
+    auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });
+    std::unique_ptr<Node> self = std::move(*it);
+    from.erase(it);
+    std::erase(parent_->childView_, this);
+    return self;
+}
+
 bool Node::InSubtreeOf(const Node* ancestor) const {
     for (const Node* n = this; n; n = n->parent_)
         if (n == ancestor) return true;
@@ -81,11 +91,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     bool wasActive = ActiveInHierarchy();
     Affine3 worldM = WorldMatrix();
     Vec3 worldScale = LossyScale();
-    auto& from = parent_->children_;
-    auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });
-    std::unique_ptr<Node> self = std::move(*it);
-    from.erase(it);
-    std::erase(parent_->childView_, this);
+    std::unique_ptr<Node> self = DetachFromParent();
     parent_ = newParent;
     newParent->children_.push_back(std::move(self));
     newParent->childView_.push_back(this);
@@ -116,6 +122,25 @@ Node* Node::Find(std::string_view path) const {
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     }
     return const_cast<Node*>(cur);
+}
+
+namespace {
+// Bitwise, so that -0 and +0 (or two NaNs) never share a matrix that TRS would build differently.
+static_assert(sizeof(Vec3) == 3 * sizeof(float));
+bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+}  // namespace
+
+Affine3 Node::LocalMatrix() const {
+    // The linear part depends on rotation and scale alone; the translation is the position.
+    if (!local_.valid || !SameBits(local_.euler, localEulerAngles) || !SameBits(local_.scale, localScale)) {
+        local_.euler = localEulerAngles;
+        local_.scale = localScale;
+        local_.matrix = Affine3::TRS({}, localEulerAngles, localScale);
+        local_.valid = true;
+    }
+    Affine3 m = local_.matrix;
+    m.t = localPosition;
+    return m;
 }
 
 Affine3 Node::WorldMatrix() const {
@@ -167,14 +192,7 @@ void Node::PropagateActivation(bool nowActive) {
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
             if (!ActiveInHierarchy()) return;  // a callback deactivated us again
-            if (!c->awoken_) {
-                c->awoken_ = true;
-                c->Awake();
-            }
-            if (c->enabled_ && !c->registered_ && c->Alive() && ActiveInHierarchy()) {
-                world_.Register(c);
-                c->OnEnable();
-            }
+            Awaken(c);
         }
         for (auto& r : kids) {
             if (!ActiveInHierarchy()) return;
@@ -201,13 +219,18 @@ void Node::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
     components_.push_back(std::move(c));
-    if (world_.Built() && ActiveInHierarchy()) {
-        raw->awoken_ = true;
-        raw->Awake();
-        if (raw->enabled_ && !raw->registered_ && raw->Alive() && ActiveInHierarchy()) {
-            world_.Register(raw);
-            raw->OnEnable();
-        }
+    if (world_.Built() && ActiveInHierarchy()) Awaken(raw);
+}
+
+void Node::Awaken(Component* c) {
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    // Awake may have disabled the component or switched the node off.
+    if (c->enabled_ && !c->registered_ && c->Alive() && ActiveInHierarchy()) {
+        world_.Register(c);
+        c->OnEnable();
     }
 }
 
@@ -282,11 +305,7 @@ void Node::Destroy() {
         PropagateActivation(false);
     }
     CollectForDestroy();
-    auto& from = parent_->children_;
-    auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });
-    std::unique_ptr<Node> self = std::move(*it);
-    from.erase(it);
-    std::erase(parent_->childView_, this);
+    std::unique_ptr<Node> self = DetachFromParent();
     parent_ = nullptr;
     world_.Bury(std::move(self));
 }

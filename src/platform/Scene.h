@@ -123,7 +123,9 @@ public:
     Vec3 localPosition;
     Vec3 localEulerAngles;
     Vec3 localScale{1, 1, 1};
-    Affine3 LocalMatrix() const { return Affine3::TRS(localPosition, localEulerAngles, localScale); }
+    // The rotation and scale part is kept from the last call while those fields stay bit for
+    // bit the same, as they do for most nodes: world matrices rebuild every ancestor's.
+    Affine3 LocalMatrix() const;
     Affine3 WorldMatrix() const;
     Vec3 Position() const;
     void SetPosition(Vec3 world);
@@ -174,11 +176,15 @@ private:
     friend class World;
     friend class Component;
     void Attach(std::unique_ptr<Component> c);
+    // Creation of a component on an active node: Awake once, then OnEnable if still enabled.
+    void Awaken(Component* c);
     void PropagateActivation(bool nowActive);
     void CloneInto(Node* target, CloneMap& map) const;
     void MarkDestroying();
     void CollectForDestroy();
     bool InSubtreeOf(const Node* ancestor) const;
+    // Takes this node out of its parent's lists and hands over its ownership; parent_ stays.
+    std::unique_ptr<Node> DetachFromParent();
 
     World& world_;
     Node* parent_ = nullptr;
@@ -187,6 +193,13 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool destroying_ = false;  // Destroy has begun: re-entrant destroys and re-parenting are ignored
+    // LocalMatrix()'s rotation and scale part and the fields it was built from.
+    struct LocalCache {
+        Vec3 euler, scale;
+        Affine3 matrix;
+        bool valid = false;
+    };
+    mutable LocalCache local_;
 };
 
 }  // namespace vt

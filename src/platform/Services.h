@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Json.h"
+
 namespace vt {
 
 // ---------------------------------------------------------------------------------------
@@ -130,9 +132,6 @@ std::string ToJson(const UrlRecord& r);
 std::string ToJson(const LeaderboardRecord& r);
 std::string ToJson(const AnalyticsRecord& r);
 std::string ToJson(const AdsRecord& r);
-
-// A JSON string literal, quotes included; control characters escaped, other bytes kept.
-std::string JsonQuote(std::string_view text);
 
 // ---------------------------------------------------------------------------------------
 // Recording implementations

@@ -3,40 +3,19 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/Json.h"
+
 namespace vt {
 
 namespace {
 TraceSink g_sink;
 }
 
-std::string JsonEscape(std::string_view text) {
-    std::string out = "\"";
-    for (char ch : text) {
-        unsigned char c = (unsigned char)ch;
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out + "\"";
-}
-
-TraceLine::TraceLine(std::string_view ev) { members_ = "\"ev\":" + JsonEscape(ev); }
+TraceLine::TraceLine(std::string_view ev) : members_("\"ev\":") { AppendJsonString(members_, ev); }
 
 void TraceLine::Key(std::string_view key) {
     members_ += ',';
-    members_ += JsonEscape(key);
+    AppendJsonString(members_, key);
     members_ += ':';
 }
 
@@ -51,7 +30,7 @@ TraceLine& TraceLine::Add(std::string_view key, double v) {
     members_ += buf;
     return *this;
 }
-TraceLine& TraceLine::Add(std::string_view key, std::string_view v) { Key(key); members_ += JsonEscape(v); return *this; }
+TraceLine& TraceLine::Add(std::string_view key, std::string_view v) { Key(key); AppendJsonString(members_, v); return *this; }
 
 void SetTraceSink(TraceSink sink) { g_sink = std::move(sink); }
 bool Tracing() { return bool(g_sink); }

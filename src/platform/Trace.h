@@ -25,8 +25,6 @@ private:
     std::string members_;
 };
 
-std::string JsonEscape(std::string_view text);  // quoted
-
 // Where trace lines go; empty when nobody traces.
 using TraceSink = std::function<void(const TraceLine&)>;
 void SetTraceSink(TraceSink sink);

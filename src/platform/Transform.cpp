@@ -12,6 +12,11 @@ void Mul(const float a[3][3], const float b[3][3], float out[3][3]) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
 }
+
+float Determinant(const float a[3][3]) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+}
 }  // namespace
 
 Affine3 Affine3::TRS(Vec3 tr, Vec3 e, Vec3 s) {
@@ -50,8 +55,7 @@ Vec3 Affine3::ApplyVector(Vec3 v) const {
 
 Affine3 Affine3::Inverse() const {
     const auto& a = m;
-    float det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-                a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    float det = Determinant(m);
     Affine3 r;
     if (std::fabs(det) < 1e-12f) {
         // A zero scale has no inverse; map everything onto the origin of this frame instead.
@@ -75,8 +79,7 @@ Affine3 Affine3::Inverse() const {
 void Affine3::Decompose(Vec3& e, Vec3& s, Vec3 signs) const {
     float col[3];
     for (int j = 0; j < 3; ++j) col[j] = std::sqrt(m[0][j] * m[0][j] + m[1][j] * m[1][j] + m[2][j] * m[2][j]);
-    float det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    float det = Determinant(m);
     float sg[3] = {signs.x < 0 ? -1.0f : 1.0f, signs.y < 0 ? -1.0f : 1.0f, signs.z < 0 ? -1.0f : 1.0f};
     // The mirror count must agree with the determinant; if the hint does not, mirror x alone.
     if ((sg[0] * sg[1] * sg[2] < 0) != (det < 0)) sg[0] = det < 0 ? -1.0f : 1.0f, sg[1] = sg[2] = 1.0f;

@@ -1,6 +1,5 @@
 #include "platform/World.h"
 
-#include <cassert>
 #include <stdexcept>
 
 #include "platform/Animation.h"
@@ -54,12 +53,12 @@ void World::BuildScene() {
 
 void World::Register(Component* c) {
     c->registered_ = true;
-    active_[c->Serial()] = c;
+    serial_order::Insert(active_, c);
 }
 
 void World::Unregister(Component* c) {
     c->registered_ = false;
-    active_.erase(c->Serial());
+    serial_order::Erase(active_, c);
 }
 
 void World::Forget(Component* c) {
@@ -80,11 +79,7 @@ void World::Step(double realDelta) {
 
     // Destruction is deferred, so raw pointers in these snapshots stay valid for the frame.
     std::vector<Component*> snapshot;
-    auto takeSnapshot = [&] {
-        snapshot.clear();
-        snapshot.reserve(active_.size());
-        for (auto& [serial, c] : active_) snapshot.push_back(c);
-    };
+    auto takeSnapshot = [&] { snapshot.assign(active_.begin(), active_.end()); };
 
     if (!focusQueue_.empty()) {
         auto focus = std::move(focusQueue_);

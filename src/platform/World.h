@@ -6,7 +6,6 @@
 //   -> trigger contacts -> LateUpdate -> (the app draws) -> destroyed nodes are freed.
 #pragma once
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -90,7 +89,9 @@ private:
     std::unique_ptr<Node> root_;
     std::unique_ptr<AnimationSystem> animation_;
     std::unique_ptr<Physics2D> physics_;
-    std::map<uint64_t, Component*> active_;  // active-and-enabled components by creation order
+    // Active-and-enabled components sorted by creation order: a frame copies this list up to
+    // three times, registering and unregistering happen far less often.
+    std::vector<Component*> active_;
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<bool> focusQueue_;
     bool built_ = false;

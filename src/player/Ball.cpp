@@ -29,9 +29,10 @@ void AnimatorEvent::OnStateUpdate(float normalizedTime) {
 void Shadow::Follow() {
     if (!ball) return;
     vt::Node* self = node();
-    self->SetPosition(ball->Position());
+    const vt::Vec3 b = ball->Position();
+    self->SetPosition(b);
     self->localPosition = {self->localPosition.x, 0.58f, 0};
-    float d = vt::Vec3::Distance(ball->Position(), self->Position());
+    float d = vt::Vec3::Distance(b, self->Position());
     self->localScale = vt::Vec3::One() * (d * delta);
 }
 

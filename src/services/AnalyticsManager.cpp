@@ -9,7 +9,8 @@
 namespace Vantrel {
 
 namespace {
-vt::IAnalytics* Sdk() { return vt::W().services.analytics; }
+// The SDK, as long as the facade is part of the scene.
+vt::IAnalytics* Sdk() { return AnalyticsManager::instance ? vt::W().services.analytics : nullptr; }
 std::string LevelId() { return "Level_" + std::to_string(LevelManager::level); }
 }  // namespace
 
@@ -18,27 +19,22 @@ void AnalyticsManager::Start() {
 }
 
 void AnalyticsManager::GameStarted() {
-    if (!instance) return;
     if (auto* sdk = Sdk()) sdk->Progression(vt::ProgressionStatus::Start, LevelId());
 }
 
 void AnalyticsManager::GameFinish() {
-    if (!instance) return;
     if (auto* sdk = Sdk()) sdk->Progression(vt::ProgressionStatus::Complete, LevelId());
 }
 
 void AnalyticsManager::GameLost() {
-    if (!instance) return;
     if (auto* sdk = Sdk()) sdk->Progression(vt::ProgressionStatus::Fail, LevelId(), ScoreManager::score);
 }
 
 void AnalyticsManager::TutorialEnd() {
-    if (!instance) return;
     if (auto* sdk = Sdk()) sdk->Design("tutorial_end");
 }
 
 void AnalyticsManager::TutorialDie() {
-    if (!instance) return;
     if (auto* sdk = Sdk()) sdk->Design("tutorial_die");
 }
 

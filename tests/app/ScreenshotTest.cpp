@@ -13,11 +13,9 @@ namespace Vantrel::app {
 namespace {
 
 TEST(AppScreenshot, WritesEachShotAtItsTimeAtTheScreenSize) {
-    e2e::fs::path dir = e2e::TempDir("shots");
-    std::string late = (dir / "late.png").string(), early = (dir / "early.png").string();
-    e2e::Run run = e2e::Headless("--prefs '" + (dir / "p.json").string() + "' --screen 270x480 --duration 1.2" +
-                                     " --screenshot 1:'" + late + "' --screenshot 0.5:'" + early + "'",
-                                 dir);
+    e2e::Sandbox box("shots");
+    std::string late = (box.dir / "late.png").string(), early = (box.dir / "early.png").string();
+    e2e::Run run = box.Play("--screen 270x480 --duration 1.2 --screenshot 1:'" + late + "' --screenshot 0.5:'" + early + "'");
     ASSERT_EQ(run.status, 0) << run.errors;
     for (const std::string& file : {early, late}) {
         vt::Image img;
@@ -39,19 +37,15 @@ TEST(AppScreenshot, WritesEachShotAtItsTimeAtTheScreenSize) {
 }
 
 TEST(AppScreenshot, ShotsThatCannotBeTakenFailTheRun) {
-    e2e::fs::path dir = e2e::TempDir("missed");
-    std::string missed = (dir / "missed.png").string();
-    e2e::Run run = e2e::Headless("--prefs '" + (dir / "p.json").string() + "' --screen 90x160 --duration 0.5" +
-                                     " --screenshot 2:'" + missed + "'",
-                                 dir);
+    e2e::Sandbox box("missed");
+    std::string missed = (box.dir / "missed.png").string();
+    e2e::Run run = box.Play("--screen 90x160 --duration 0.5 --screenshot 2:'" + missed + "'");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.errors.find(missed), std::string::npos) << run.errors;
     EXPECT_FALSE(e2e::fs::exists(missed));
 
-    std::string nowhere = (dir / "no-such-folder" / "x.png").string();
-    run = e2e::Headless("--prefs '" + (dir / "p.json").string() + "' --screen 90x160 --duration 0.5" +
-                            " --screenshot 0.1:'" + nowhere + "'",
-                        dir);
+    std::string nowhere = (box.dir / "no-such-folder" / "x.png").string();
+    run = box.Play("--screen 90x160 --duration 0.5 --screenshot 0.1:'" + nowhere + "'");
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.errors.find(nowhere), std::string::npos) << run.errors;
 }

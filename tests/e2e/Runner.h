@@ -74,4 +74,11 @@ inline Run Headless(const std::string& args, const fs::path& dir) {
     return r;
 }
 
+// A test's own folder with a preferences file in it, and runs of the runner that use both.
+struct Sandbox {
+    fs::path dir, prefs;
+    explicit Sandbox(const std::string& name) : dir(TempDir(name)), prefs(dir / "prefs.json") {}
+    Run Play(const std::string& args) const { return Headless("--prefs '" + prefs.string() + "' " + args, dir); }
+};
+
 }  // namespace e2e

@@ -32,11 +32,8 @@ void PrepareLevel(const e2e::fs::path& prefs, int level) {
 }
 
 TEST(RunnerTest, FreshPlayerPlaysTheTutorialToTheEndOfLevelOne) {
-    auto dir = e2e::TempDir("tutorial");
-    auto prefs = dir / "prefs.json";
-    RunResult r = e2e::Headless("--prefs '" + prefs.string() +
-                              "' --autostart --autoplay perfect --until GameManager.event_level_complete",
-                          dir);
+    e2e::Sandbox box("tutorial");
+    RunResult r = box.Play("--autostart --autoplay perfect --until GameManager.event_level_complete");
     ASSERT_EQ(r.status, 0) << r.errors;
 
     auto events = r.Events();
@@ -78,20 +75,19 @@ TEST(RunnerTest, FreshPlayerPlaysTheTutorialToTheEndOfLevelOne) {
     EXPECT_LT(pos("Lane.event_final_lane_broken"), pos("GameManager.PlayerFinishComplete"));
     EXPECT_LT(pos("GameManager.PlayerFinishComplete"), pos("GameManager.event_level_complete"));
 
-    auto stored = Stored(prefs);
+    auto stored = Stored(box.prefs);
     EXPECT_EQ(StoredInt(stored, "level"), 2);
     EXPECT_EQ(StoredInt(stored, "tutorialComplete"), 1);
     EXPECT_EQ(Num(r.Summary(), "level"), 2);
 }
 
 TEST(RunnerTest, OrdinaryLevelsScorePerfectsBurstThroughAndSpeedUp) {
-    auto dir = e2e::TempDir("levels");
-    auto prefs = dir / "prefs.json";
-    PrepareLevel(prefs, 2);
-    RunResult r = e2e::Headless("--prefs '" + prefs.string() + "' --autostart --autoplay perfect --levels 3", dir);
+    e2e::Sandbox box("levels");
+    PrepareLevel(box.prefs, 2);
+    RunResult r = box.Play("--autostart --autoplay perfect --levels 3");
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(Num(r.Summary(), "levelsFinished"), 3);
-    EXPECT_EQ(StoredInt(Stored(prefs), "level"), 5);
+    EXPECT_EQ(StoredInt(Stored(box.prefs), "level"), 5);
     EXPECT_EQ(r.Of("GameManager.NextLevel").size(), 2u);
 
     // Scoring: a counted perfect gives 2, a colour changer 5, anything else 1; the score adds up.
@@ -114,9 +110,7 @@ TEST(RunnerTest, OrdinaryLevelsScorePerfectsBurstThroughAndSpeedUp) {
     // second without the ball touching down between them.
     auto reach = r.Of("GameManager.event_perfect_reach");
     ASSERT_FALSE(reach.empty());
-    double start = -1;
-    for (const auto& line : r.trace)
-        if (&line == reach.front()) start = Num(line, "t");
+    const double start = Num(*reach.front(), "t");
     int burst = 0;
     for (auto* b : r.Of("GameManager.GlassBreaked")) {
         double t = Num(*b, "t");
@@ -137,10 +131,9 @@ TEST(RunnerTest, OrdinaryLevelsScorePerfectsBurstThroughAndSpeedUp) {
 }
 
 TEST(RunnerTest, LosingBotLosesOnTheFirstLaneAndCountsAttempts) {
-    auto dir = e2e::TempDir("lose");
-    auto prefs = dir / "prefs.json";
-    PrepareLevel(prefs, 2);
-    RunResult r = e2e::Headless("--prefs '" + prefs.string() + "' --autostart --autoplay lose --duration 12", dir);
+    e2e::Sandbox box("lose");
+    PrepareLevel(box.prefs, 2);
+    RunResult r = box.Play("--autostart --autoplay lose --duration 12");
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_TRUE(r.Of("GameManager.GlassBreaked").empty());
 
@@ -156,7 +149,7 @@ TEST(RunnerTest, LosingBotLosesOnTheFirstLaneAndCountsAttempts) {
 
     const int losses = int(r.Of("GameManager.GameOver").size());
     EXPECT_GE(losses, 3) << "the bot replays while time remains";
-    EXPECT_EQ(StoredInt(Stored(prefs), "attempts"), losses);
+    EXPECT_EQ(StoredInt(Stored(box.prefs), "attempts"), losses);
     EXPECT_EQ(Num(r.Summary(), "attempts"), losses);
     EXPECT_EQ(r.Of("analytics").size() >= size_t(losses), true);
 }
@@ -185,39 +178,37 @@ TEST(RunnerTest, SameSeedOptionsAndScriptGiveTheSameTrace) {
 }
 
 TEST(RunnerTest, BadInputStopsBeforeStartingAndTouchesNoPreferences) {
-    auto dir = e2e::TempDir("bad");
-    auto prefs = dir / "prefs.json";
+    e2e::Sandbox box("bad");
     struct Case {
         std::string args, mentions;
     } cases[] = {
         {"--frobnicate", "--frobnicate"},
         {"--fps zero", "--fps"},
         {"--autoplay sometimes", "--autoplay"},
-        {"--script '" + (dir / "bad.jsonl").string() + "'", "line 2"},
+        {"--script '" + (box.dir / "bad.jsonl").string() + "'", "line 2"},
     };
-    WriteFile(dir / "bad.jsonl", "{\"t\":1,\"pointer\":\"down\",\"x\":1,\"y\":2}\n{\"t\":2,\"pointer\":\n");
+    WriteFile(box.dir / "bad.jsonl", "{\"t\":1,\"pointer\":\"down\",\"x\":1,\"y\":2}\n{\"t\":2,\"pointer\":\n");
     for (const Case& c : cases) {
-        RunResult r = e2e::Headless("--prefs '" + prefs.string() + "' " + c.args, dir);
+        RunResult r = box.Play(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.errors.find(c.mentions), std::string::npos) << c.args << ": " << r.errors;
         EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
-        EXPECT_FALSE(e2e::fs::exists(prefs)) << c.args;
+        EXPECT_FALSE(e2e::fs::exists(box.prefs)) << c.args;
     }
 }
 
 TEST(RunnerTest, DamagedPreferencesAreKeptAsideAndTheGameStartsFresh) {
-    auto dir = e2e::TempDir("damaged");
-    auto prefs = dir / "prefs.json";
-    WriteFile(prefs, "{\"level\": 7, \"attem");
-    RunResult r = e2e::Headless("--prefs '" + prefs.string() + "' --autostart --autoplay perfect --duration 3", dir);
+    e2e::Sandbox box("damaged");
+    WriteFile(box.prefs, "{\"level\": 7, \"attem");
+    RunResult r = box.Play("--autostart --autoplay perfect --duration 3");
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 1) << r.errors;
     int kept = 0;
-    for (auto& entry : e2e::fs::directory_iterator(dir))
+    for (auto& entry : e2e::fs::directory_iterator(box.dir))
         if (e2e::ReadFile(entry.path()) == "{\"level\": 7, \"attem") ++kept;
     EXPECT_EQ(kept, 1) << "the damaged file is moved aside, not deleted";
-    EXPECT_EQ(StoredInt(Stored(prefs), "level"), 1) << "first launch again";
-    EXPECT_EQ(StoredInt(Stored(prefs), "tutorialComplete"), -1);
+    EXPECT_EQ(StoredInt(Stored(box.prefs), "level"), 1) << "first launch again";
+    EXPECT_EQ(StoredInt(Stored(box.prefs), "tutorialComplete"), -1);
     EXPECT_EQ(Num(r.Summary(), "level"), 1);
 }
 

@@ -142,7 +142,9 @@ TEST_F(RunFlowTest, NextLevelPicksAnOrnamentFromLevelTenOnThenStartsTheRun) {
         const bool newOrnament = level >= 10;
         ASSERT_EQ(log.size(), newOrnament ? 5u : 4u);
         EXPECT_EQ(log.front(), "GameManager.NextLevel");
-        if (newOrnament) EXPECT_EQ(log[1].rfind("prefs selectedOrnament=", 0), 0u) << log[1];
+        if (newOrnament) {
+            EXPECT_EQ(log[1].rfind("prefs selectedOrnament=", 0), 0u) << log[1];
+        }
         EXPECT_EQ(Log(log.end() - 3, log.end()),
                   (Log{"GameManager.StartGame", "analytics start Level_" + std::to_string(level),
                        "Challenges.SessionStarted"}));

@@ -79,6 +79,47 @@ INSTANTIATE_TEST_SUITE_P(Aspects, LaneGearsPlacement,
                                     "_size" + std::to_string(int(info.param.orthoSize * 10));
                          });
 
+// The game's stack only ever translates; a turned and scaled one must still keep the housings
+// and the beams at the screen edges and at the lane's height.
+TEST(LaneGears, HousingsAndBeamsHoldTheEdgesUnderATurnedAndScaledStack) {
+    LaneGearsRig rig;
+    rig.container->localEulerAngles = {0, 0, 12};
+    rig.container->localScale = {1.5f, 0.8f, 1};
+    rig.Build();
+    auto lane = rig.Clone({2.5f, 1.2f, 0});
+    rig.Step();
+    const float edge = rig.Edge();
+    const float startY = lane.lane->Position().y;
+
+    struct Decoration {
+        const char* name;
+        vt::Node *holder, *left, *right;
+        float drop;
+    };
+    const Decoration decorations[] = {
+        {"gears", lane.gears->node(), lane.gears->tr_left, lane.gears->tr_right, 0.0f},
+        {"beams", lane.beams->node(), lane.beams->tr_left, lane.beams->tr_right, 0.2f},
+    };
+    // In the turned stack the slide also carries the lane up the screen.
+    vt::Tweens::LocalMoveX(lane.lane, -2.5f, 0.5f);
+    for (int i = 0; i < 40; ++i) {
+        rig.Step();
+        const float y = lane.lane->Position().y;
+        for (const Decoration& d : decorations) {
+            SCOPED_TRACE(d.name);
+            EXPECT_NEAR(d.holder->Position().x, 0, 1e-4f);
+            EXPECT_NEAR(d.holder->Position().y, y, 1e-4f);
+            EXPECT_NEAR(d.holder->Position().z, 0, 1e-4f);
+            EXPECT_NEAR(d.left->Position().x, -edge, 1e-4f);
+            EXPECT_NEAR(d.right->Position().x, edge, 1e-4f);
+            EXPECT_NEAR(d.left->Position().y, y - d.drop, 1e-4f);
+            EXPECT_NEAR(d.right->Position().y, y - d.drop, 1e-4f);
+        }
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(std::fabs(lane.lane->Position().y - startY), 0.5f);
+}
+
 TEST(LaneGears, OnlyAMovingLaneShowsGearsAndTheyTurnSteadilyForever) {
     LaneGearsRig rig;
     rig.Build();

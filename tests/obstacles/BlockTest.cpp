@@ -68,6 +68,29 @@ TEST(BlockTest, OnlyTheFirstOfTwoLandingsReports) {
     EXPECT_FALSE(rig.Working()->class_block_left->IsWorking());
 }
 
+// Knocked away or dissolved, a broken lane's blocks hear no more touch-downs: nothing of them
+// may stay subscribed for the rest of the level (a long level breaks thousands of lanes).
+class BlockPutAwayTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(BlockPutAwayTest, BlocksOfABrokenLaneStopListening) {
+    const bool perfectMode = GetParam();
+    LaneRig rig(PlayedPrefs(5));
+    rig.StartRun();
+    GameManager::perfectMode = perfectMode;
+    Lane* broken = rig.Working();
+    rig.BreakWorking();
+    ASSERT_NE(rig.Working(), broken);
+    rig.StepFor(0.6);  // past the knock-away
+    ASSERT_FALSE(broken->tr_block_left->ActiveSelf());
+    ASSERT_FALSE(broken->tr_block_right->ActiveSelf());
+    // With the newly armed lane put away too, anything still listening is left over.
+    rig.Working()->node()->SetActive(false);
+    EXPECT_FALSE(PlayerManager::event_on_collision.HasListeners());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BlockPutAwayTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Dissolved" : "KnockedAway"; });
+
 TEST(BlockTest, OrnamentFollowsTheChoiceAndMinusOneRemovesIt) {
     auto prefs = PlayedPrefs(5);
     prefs["selectedOrnament"] = 4;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -205,6 +207,40 @@ TEST_F(SceneTest, WorldPositionReadsAndWritesThroughRotatedScaledParents) {
     ExpectNear(n->Position(), {3, -1, 5});
     ExpectNear(n->localPosition, {2, -1.5f, 2.5f});
     EXPECT_NEAR(n->LossyScale().x, 2, 1e-5f);
+}
+
+// Nodes keep their last rotation-and-scale matrix: every later change, even one of a single
+// axis or only the sign of a zero, must still give exactly what a fresh TRS gives.
+TEST_F(SceneTest, MatricesFollowEveryChangeOfRotationAndScale) {
+    Node* p = world.CreateNode("P");
+    Node* n = world.CreateNode("N", p);
+    n->localPosition = {1, 2, 3};
+    auto same = [](const vt::Affine3& a, const vt::Affine3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto fresh = [](const Node* x) { return vt::Affine3::TRS(x->localPosition, x->localEulerAngles, x->localScale); };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    } changes[] = {
+        {"first read", [] {}},
+        {"parent moves", [&] { p->localPosition = {4, -1, 0}; }},
+        {"parent turns about z", [&] { p->localEulerAngles.z = 30; }},
+        {"parent turns about x", [&] { p->localEulerAngles.x = 15; }},
+        {"parent scales y", [&] { p->localScale.y = 2; }},
+        {"parent mirrors x", [&] { p->localScale.x = -1; }},
+        {"parent turns back to zero", [&] { p->localEulerAngles = {}; }},
+        {"parent collapses y", [&] { p->localScale.y = 0.0f; }},
+        {"y to negative zero", [&] { p->localScale.y = -0.0f; }},
+        {"parent scales back", [&] { p->localScale.y = 1; }},
+        {"child turns about y", [&] { n->localEulerAngles.y = 90; }},
+        {"child scales z", [&] { n->localScale.z = 0.5f; }},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        EXPECT_TRUE(same(p->LocalMatrix(), fresh(p))) << c.what;
+        EXPECT_TRUE(same(n->LocalMatrix(), fresh(n))) << c.what;
+        EXPECT_TRUE(same(n->WorldMatrix(), fresh(&world.Root()) * (fresh(p) * fresh(n)))) << c.what;
+        ExpectNear(n->Position(), fresh(p).Apply(n->localPosition));
+    }
 }
 
 TEST_F(SceneTest, SetParentKeepsTheWorldTransformOrTheLocalOneOnRequest) {

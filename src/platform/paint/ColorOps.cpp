@@ -60,13 +60,4 @@ Color Saturate(Color c, float factor) {
     return FromHsv(hsv);
 }
 
-static uint8_t ToByte(float v) {
-    // Written so that NaN lands on 0 rather than on undefined behaviour.
-    return uint8_t(v > 0 ? (v < 1 ? int(v * 255.0f + 0.5f) : 255) : 0);
-}
-
-Rgba8 ToRgba8(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
-
-Color FromRgba8(Rgba8 p) { return {p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f}; }
-
 }  // namespace vt

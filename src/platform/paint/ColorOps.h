@@ -1,5 +1,6 @@
-// Colour arithmetic for building palettes: HSV in and out, mixing, lightening and darkening,
-// and the one conversion between the painter's float colours and the 8-bit pixels it writes.
+// Colour arithmetic for building palettes: HSV in and out, mixing, lightening and darkening.
+// The conversion to and from the 8-bit pixels the painter writes (ToRgba8, FromRgba8) comes
+// with render/Image.h.
 // Every function keeps the input's alpha unless it says otherwise.
 #pragma once
 #include "platform/Math.h"
@@ -28,9 +29,5 @@ Color Tint(Color c, Color tint, float amount);
 Color ShiftHue(Color c, float degrees);
 // Scales the HSV saturation (0 gives grey, 1 leaves it, above 1 intensifies up to full).
 Color Saturate(Color c, float factor);
-
-// Channels are clamped to [0, 1] and rounded to the nearest 8-bit step.
-Rgba8 ToRgba8(Color c);
-Color FromRgba8(Rgba8 p);
 
 }  // namespace vt

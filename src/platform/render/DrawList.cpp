@@ -6,11 +6,6 @@
 
 namespace vt {
 
-Rgba8 VertexColor(Color c) {
-    auto q = [](float v) { return uint8_t(v > 0 ? (v < 1 ? int(v * 255.0f + 0.5f) : 255) : 0); };
-    return {q(c.r), q(c.g), q(c.b), q(c.a)};
-}
-
 void DrawList::Clear() {
     vertices.clear();
     indices.clear();
@@ -61,7 +56,7 @@ void DrawList::AddTriangles(TextureId texture, BlendMode blend, std::span<const 
 
 void DrawList::AddQuadCorners(TextureId texture, const Vec2 pos[4], const Vec2 uv[4], Color color,
                               BlendMode blend) {
-    Rgba8 c = VertexColor(color);
+    Rgba8 c = ToRgba8(color);
     if (c.a == 0) return;  // invisible under both blend modes
     const Vertex v[4] = {{pos[0], c, uv[0]}, {pos[1], c, uv[1]}, {pos[2], c, uv[2]}, {pos[3], c, uv[3]}};
     AddTriangles(texture, blend, v, kQuadIndices);
@@ -81,12 +76,6 @@ void DrawList::AddRect(RectF rect, Color color, const Affine2& xf, BlendMode ble
 }
 
 namespace {
-
-RectF SpriteUv(const Sprite& sprite) {
-    if (!sprite.texture || sprite.texture->Width() <= 0 || sprite.texture->Height() <= 0) return {0, 0, 1, 1};
-    float tw = float(sprite.texture->Width()), th = float(sprite.texture->Height());
-    return {sprite.rect.x / tw, sprite.rect.y / th, sprite.rect.w / tw, sprite.rect.h / th};
-}
 
 TextureId SpriteTexture(const Sprite& sprite, const SpriteStyle& style) {
     if (style.texture != kNoTexture) return style.texture;
@@ -111,7 +100,7 @@ void DrawList::AddSprite(const Sprite& sprite, const Affine2& placed, const Spri
     if (fill <= 0) return;
     Vec2 size = resized ? style.size : sprite.Size();
     RectF local{-sprite.pivot.x * size.x, -sprite.pivot.y * size.y, size.x, size.y};
-    RectF uv = SpriteUv(sprite);
+    RectF uv = sprite.UvRect();
     if (fill < 1) {
         float cut = 1 - fill;
         switch (style.fillDirection) {
@@ -156,7 +145,7 @@ void DrawList::AddSlicedSprite(const Sprite& sprite, const Affine2& xf, Vec2 siz
         bb *= k;
         bt *= k;
     }
-    RectF uv = SpriteUv(sprite);
+    RectF uv = sprite.UvRect();
     float tw = sprite.texture ? float(std::max(1, sprite.texture->Width())) : 1;
     float th = sprite.texture ? float(std::max(1, sprite.texture->Height())) : 1;
     float x0 = -sprite.pivot.x * size.x, y0 = -sprite.pivot.y * size.y;
@@ -164,7 +153,7 @@ void DrawList::AddSlicedSprite(const Sprite& sprite, const Affine2& xf, Vec2 siz
     const float ys[4] = {y0, y0 + bb, y0 + size.y - bt, y0 + size.y};  // bottom to top
     const float us[4] = {uv.x, uv.x + b.left / tw, uv.Right() - b.right / tw, uv.Right()};
     const float vs[4] = {uv.Bottom(), uv.Bottom() - b.bottom / th, uv.y + b.top / th, uv.y};
-    Rgba8 c = VertexColor(style.color);
+    Rgba8 c = ToRgba8(style.color);
     Vertex v[16];
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) v[row * 4 + col] = {xf.Apply({xs[col], ys[row]}), c, {us[col], vs[row]}};
@@ -216,7 +205,7 @@ void DrawList::AddStrip(std::span<const StripPoint> points, const Affine2& xf, B
             normal = segNormal;
         }
         Vec2 off = normal * (pts[i].width * 0.5f * miter);
-        Rgba8 c = VertexColor(pts[i].color);
+        Rgba8 c = ToRgba8(pts[i].color);
         float u = total > 0 ? along[i] / total : 0;
         v[2 * i] = {xf.Apply(pts[i].position + off), c, {u, 0}};
         v[2 * i + 1] = {xf.Apply(pts[i].position - off), c, {u, 1}};
@@ -245,24 +234,9 @@ void DrawList::AddPolyline(std::span<const Vec2> points, float width, Color star
 
 void DrawList::AddText(const Font& font, std::string_view text, const Affine2& xf, const TextStyle& style) {
     if (!font.Atlas()) return;
-    std::vector<GlyphQuad> quads = font.Layout(text, style);
-    if (quads.empty()) return;
-    Rgba8 c = VertexColor(style.color);
-    std::vector<Vertex> v;
-    std::vector<int> idx;
-    v.reserve(quads.size() * 4);
-    idx.reserve(quads.size() * 6);
-    for (const GlyphQuad& q : quads) {
-        int base = int(v.size());
-        const RectF& l = q.local;
-        const RectF& t = q.uv;
-        v.push_back({xf.Apply({l.x, l.y}), c, {t.x, t.Bottom()}});
-        v.push_back({xf.Apply({l.Right(), l.y}), c, {t.Right(), t.Bottom()}});
-        v.push_back({xf.Apply({l.Right(), l.Bottom()}), c, {t.Right(), t.y}});
-        v.push_back({xf.Apply({l.x, l.Bottom()}), c, {t.x, t.y}});
-        for (int k : kQuadIndices) idx.push_back(base + k);
-    }
-    AddTriangles(font.Atlas()->id, style.blend, v, idx);
+    // Glyphs share one state, so their quads batch into a single command.
+    for (const GlyphQuad& q : font.Layout(text, style))
+        AddQuad(font.Atlas()->id, xf, q.local, q.uv, style.color, style.blend);
 }
 
 void DrawList::Append(const DrawList& other) {

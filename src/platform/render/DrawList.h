@@ -67,9 +67,6 @@ struct StripPoint {
 // renderer recognises as a rectangle and blits several times faster than two triangles.
 inline constexpr int kQuadIndices[6] = {0, 1, 3, 1, 2, 3};
 
-// A colour as vertices carry it: clamped to 0..1 (NaN to 0) and rounded to bytes.
-Rgba8 VertexColor(Color c);
-
 class DrawList {
 public:
     std::vector<Vertex> vertices;

@@ -16,13 +16,6 @@ Affine2 Flatten(const Affine3& m) { return {m.m[0][0], m.m[1][0], m.m[0][1], m.m
 
 BlendMode Blend(bool additive) { return additive ? BlendMode::Additive : BlendMode::Alpha; }
 
-// The share of its texture a sprite covers, in 0..1 texture space (y down).
-RectF SpriteUv(const Sprite& sprite) {
-    if (!sprite.texture || sprite.texture->Width() <= 0 || sprite.texture->Height() <= 0) return {0, 0, 1, 1};
-    float tw = float(sprite.texture->Width()), th = float(sprite.texture->Height());
-    return {float(sprite.rect.x) / tw, float(sprite.rect.y) / th, float(sprite.rect.w) / tw, float(sprite.rect.h) / th};
-}
-
 void DrawSprite(const SpriteRenderer& sr, const Affine2& xf, DrawList& list) {
     if (!sr.sprite) return;
     const Material& m = sr.DrawnMaterial();
@@ -47,7 +40,7 @@ void DrawParticles(const ParticleSystem& ps, const Affine2& view, const Affine2&
     float aspect = 1;
     if (ps.sprite) {
         if (ps.sprite->texture) texture = ps.sprite->texture->id;
-        uv = SpriteUv(*ps.sprite);
+        uv = ps.sprite->UvRect();
         if (ps.sprite->rect.h > 0) aspect = float(ps.sprite->rect.w) / float(ps.sprite->rect.h);
     }
     if (ps.texture) texture = ps.texture->id;

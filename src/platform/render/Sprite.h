@@ -36,6 +36,13 @@ struct Sprite {
         Vec2 s = Size();
         return {-pivot.x * s.x, -pivot.y * s.y, s.x, s.y};
     }
+    // The share of its texture the sprite covers, in 0..1 texture space (y down); all of it
+    // when there is no texture to measure.
+    RectF UvRect() const {
+        if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return {0, 0, 1, 1};
+        float tw = float(texture->Width()), th = float(texture->Height());
+        return {float(rect.x) / tw, float(rect.y) / th, float(rect.w) / tw, float(rect.h) / th};
+    }
 
     // The whole texture as one sprite.
     static std::shared_ptr<const Sprite> Create(TextureRef texture, float pixelsPerUnit = 100,
