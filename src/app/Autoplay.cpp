@@ -49,9 +49,11 @@ bool Autoplay::Target(float& x) const {
 
     AutoplayMode mode = mode_;
     if (mode == AutoplayMode::LoseAt) mode = ScoreManager::score >= loseAt_ ? AutoplayMode::Lose : AutoplayMode::Perfect;
-    if (TutorialController::isTutorial && mode == AutoplayMode::Lose && PlayerManager::instance &&
-        PlayerManager::instance->AnimationSpeed() == 0)
-        mode = AutoplayMode::Perfect;  // the freeze waits for the ball over the first pane
+    // The tutorial's freeze waits for the ball over the first pane's middle, as a player
+    // would steer it there; whatever the bot means to do next, it first does that.
+    const bool tutorialFreeze =
+        TutorialController::isTutorial && PlayerManager::instance && PlayerManager::instance->AnimationSpeed() == 0;
+    if (tutorialFreeze) mode = AutoplayMode::Perfect;
 
     switch (mode) {
         case AutoplayMode::Perfect: x = pane; return true;

@@ -81,6 +81,18 @@ TEST(RunnerTest, FreshPlayerPlaysTheTutorialToTheEndOfLevelOne) {
     EXPECT_EQ(Num(r.Summary(), "level"), 2);
 }
 
+// Every bot first steers over the first pane to release the tutorial's freeze, whatever it
+// means to do afterwards.
+TEST(RunnerTest, EveryBotGetsPastTheTutorialFreeze) {
+    int run = 0;
+    for (std::string mode : {"plain", "lose", "lose-at=3"}) {
+        e2e::Sandbox box("freeze-" + std::to_string(run++));
+        RunResult r = box.Play("--autostart --autoplay " + mode + " --duration 8");
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_FALSE(r.Of("PlayerManager.event_on_collision").empty()) << mode << ": the ball never came down";
+    }
+}
+
 TEST(RunnerTest, OrdinaryLevelsScorePerfectsBurstThroughAndSpeedUp) {
     e2e::Sandbox box("levels");
     PrepareLevel(box.prefs, 2);
