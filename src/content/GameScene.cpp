@@ -435,7 +435,7 @@ void GameScene::BuildPlayer(Node* root) {
     auto* onGround = shadowNode->AddComponent<ShadowOnGround>();
     onGround->ball = ball;
     onGround->sprite = shadowSprite;
-    onGround->groundY = kShadowGroundY;
+    onGround->groundY = Shadow::kGroundY;
 
     Node* tutorialAnim = playerParent->CreateChild("TutorialDemo");
     auto* demo = tutorialAnim->AddComponent<vt::AnimationPlayer>();

@@ -71,8 +71,6 @@ inline constexpr vt::Vec3 kScreenPoint{0, 0, 10};  // camera at z = -10: the pla
 
 // The shadow grows as the ball rises (a soft spot light from above the screen).
 inline constexpr float kShadowDelta = 0.28f;
-// The shadow's fixed height in the ball's parent (the shadow component keeps it there).
-inline constexpr float kShadowGroundY = 0.58f;
 
 // ---- Booster ----------------------------------------------------------------------------------
 

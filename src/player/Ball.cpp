@@ -31,7 +31,7 @@ void Shadow::Follow() {
     vt::Node* self = node();
     const vt::Vec3 b = ball->Position();
     self->SetPosition(b);
-    self->localPosition = {self->localPosition.x, 0.58f, 0};
+    self->localPosition = {self->localPosition.x, kGroundY, 0};
     float d = vt::Vec3::Distance(b, self->Position());
     self->localScale = vt::Vec3::One() * (d * delta);
 }

@@ -35,6 +35,8 @@ class Shadow : public vt::Component {
 public:
     vt::Node* ball = nullptr;  // scene: whose height the shadow reads
     float delta = 0.12f;
+    // The shadow's fixed height in its parent: the ground it is cast on.
+    static constexpr float kGroundY = 0.58f;
 
 protected:
     void Awake() override { Follow(); }
