@@ -11,8 +11,8 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "app/Screenshot.h"
-#include "flow/GameManager.h"
-#include "platform/Trace.h"
+#include "content/ServiceSettings.h"
+#include "platform/LinkOpener.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/GameWindow.h"
@@ -26,52 +26,6 @@ using Clock = std::chrono::steady_clock;
 // A frame longer than this (a stall, a dragged window) is played as this long, so the game
 // never jumps ahead by seconds at once.
 constexpr double kMaxFrameDelta = 0.1;
-
-// Until the menus exist, a tap between runs stands in for the button the screen would show:
-// play on the start menu, replay on the game-over screen, next level on the level-passed one.
-// A screen counts from the moment it would come in, so the finger that was steering when a
-// run ended does not press its button.
-class TapFlow {
-public:
-    void OnTraceEvent(std::string_view ev) {
-        if (ev == "MenuManager.GameOver") screen_ = Screen::GameOver;
-        else if (ev == "MenuManager.LevelPassed") screen_ = Screen::LevelPassed;
-        else if (ev == "GameManager.StartGame") screen_ = Screen::Running;
-    }
-    void PointerDown() { tapped_ = true; }
-
-    // After a frame, so that the start menu has built its stack before play is pressed.
-    void AfterFrame() {
-        if (startPending_) {
-            // The replay's fresh stack has had its first frame; now the run begins.
-            startPending_ = false;
-            GameManager::StartGame();
-        }
-        bool tap = tapped_;
-        tapped_ = false;
-        if (!tap || GameManager::inGame) return;
-        switch (screen_) {
-            case Screen::Menu:
-                GameManager::StartGame();
-                break;
-            case Screen::GameOver:
-                BackToStartMenu();
-                startPending_ = true;
-                screen_ = Screen::Running;
-                break;
-            case Screen::LevelPassed:
-                GameManager::NextLevel();
-                break;
-            case Screen::Running:
-                break;
-        }
-    }
-
-private:
-    enum class Screen { Menu, Running, GameOver, LevelPassed } screen_ = Screen::Menu;
-    bool tapped_ = false;
-    bool startPending_ = false;
-};
 
 }  // namespace
 
@@ -90,13 +44,11 @@ int RunDesktop(const Options& o) {
 
     auto session = std::make_unique<GameSession>(o);
     vt::World& world = session->world;
-    Autoplay bot(o.autoplay, o.loseAt, *session->scene, world);
-    TapFlow taps;
-    vt::SetTraceSink([&](const vt::TraceLine& line) {
-        const std::string_view ev = TraceEventName(line.Members());
-        taps.OnTraceEvent(ev);
-        bot.OnTraceEvent(ev);
-    });
+    Autoplay bot(o.autoplay, o.loseAt, *session->scene, world, o.continueOffer);
+    // Links open in the desktop's browser; anything but the game's own kinds of address is refused.
+    vt::SystemUrlOpener links({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},
+                              std::cerr);
+    world.services.urls = &links;
 
     // ---- Sound: the one place the desktop opens the audio device. ----------------------
     // The device's callback pulls from the world's mixer; without a device the game runs
@@ -123,10 +75,7 @@ int RunDesktop(const Options& o) {
             using T = vt::PlatformEvent::Type;
             switch (e.type) {
                 case T::Quit: running = false; break;
-                case T::PointerDown:
-                    world.input.QueuePointer(vt::PointerPhase::Down, e.position);
-                    taps.PointerDown();
-                    break;
+                case T::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, e.position); break;
                 case T::PointerMove: world.input.QueuePointer(vt::PointerPhase::Move, e.position); break;
                 case T::PointerUp: world.input.QueuePointer(vt::PointerPhase::Up, e.position); break;
                 case T::Key: world.input.QueueKey(e.key); break;
@@ -144,7 +93,6 @@ int RunDesktop(const Options& o) {
         bot.BeforeFrame();
         world.Step(dt);
         session->AutostartAfterFrame();
-        if (!bot.Active()) taps.AfterFrame();
         shots.AfterFrame(world);
 
         list.Clear();
@@ -162,7 +110,6 @@ int RunDesktop(const Options& o) {
     }
 
     shots.Finish(world);
-    vt::SetTraceSink({});
     audio.Close();
     session.reset();
     window.reset();

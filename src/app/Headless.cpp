@@ -10,6 +10,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "app/Press.h"
 #include "app/Screenshot.h"
 #include "flow/AttemptManager.h"
 #include "flow/GameManager.h"
@@ -106,7 +107,7 @@ int RunHeadless(const Options& o) {
     auto session = std::make_unique<GameSession>(o);  // opens the preferences
     vt::World& world = session->world;
     TraceWriter writer(traceOut, world);
-    Autoplay bot(o.autoplay, o.loseAt, *session->scene, world);
+    Autoplay bot(o.autoplay, o.loseAt, *session->scene, world, o.continueOffer);
 
     bool stopped = false;
     int levelsFinished = 0;
@@ -114,7 +115,6 @@ int RunHeadless(const Options& o) {
         if (stopped) return;
         writer.Write(members);
         const std::string_view ev = TraceEventName(members);
-        bot.OnTraceEvent(ev);
         if (ev == "GameManager.PlayerFinishComplete") ++levelsFinished;
         if (o.until && ev == *o.until) stopped = true;
     };
@@ -165,11 +165,7 @@ int RunHeadless(const Options& o) {
                 case ScriptEvent::Kind::Key: world.input.QueueKey(e.text[0]); break;
                 case ScriptEvent::Kind::Quit: quit = true; break;
                 case ScriptEvent::Kind::Press:
-                case ScriptEvent::Kind::Toggle:
-                case ScriptEvent::Kind::Ad:
-                    // The screens that own buttons, toggles and ads are not in the game yet.
-                    emit(vt::TraceLine("unhandled").Add("line", e.line).Members());
-                    break;
+                case ScriptEvent::Kind::Toggle: Press(world, e.text); break;
             }
         }
         if (quit) break;

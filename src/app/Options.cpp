@@ -32,7 +32,8 @@ std::string Usage() {
     return "usage: vantrel [--headless] [--prefs FILE] [--seed N] [--now YYYY-MM-DDTHH:MM:SS] [--fps N]\n"
            "               [--screen WxH] [--script FILE|-] [--autoplay perfect|plain|lose|lose-at=N|none]\n"
            "               [--autostart] [--until EV] [--levels N] [--duration S] [--trace FILE]\n"
-           "               [--screenshot T:FILE]...\n";
+           "               [--screenshot T:FILE]... [--ads reward|close|unavailable] [--continue]\n"
+           "               [--signed-out]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -52,10 +53,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         long long n = 0;
         if (a == "--headless") { o.headless = true; continue; }
         if (a == "--autostart") { o.autostart = true; continue; }
+        if (a == "--continue") { o.continueOffer = true; continue; }
+        if (a == "--signed-out") { o.signedOut = true; continue; }
         if (a == "--help" || a == "-h") { o.help = true; continue; }
         bool takesValue = a == "--prefs" || a == "--seed" || a == "--now" || a == "--fps" || a == "--screen" ||
                           a == "--script" || a == "--autoplay" || a == "--until" || a == "--levels" ||
-                          a == "--duration" || a == "--trace" || a == "--screenshot";
+                          a == "--duration" || a == "--trace" || a == "--screenshot" || a == "--ads";
         if (!takesValue) return fail("unknown option '" + a + "'");
         if (!value(v)) return fail("option " + a + " needs a value");
         if (a == "--prefs") {
@@ -93,6 +96,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             } else {
                 return fail("option --autoplay: '" + v + "' is not perfect, plain, lose, lose-at=N or none");
             }
+        } else if (a == "--ads") {
+            if (v == "reward") o.ads = AdsMode::Reward;
+            else if (v == "close") o.ads = AdsMode::Close;
+            else if (v == "unavailable") o.ads = AdsMode::Unavailable;
+            else return fail("option --ads: '" + v + "' is not reward, close or unavailable");
         } else if (a == "--until") {
             if (v.empty()) return fail("option --until needs an event name");
             o.until = v;
@@ -180,13 +188,9 @@ std::optional<std::vector<ScriptEvent>> ParseScript(const std::string& text, std
             if (!str("press", e.text) || e.text.empty() || keys != 1) return fail("\"press\" must name a button, alone");
         } else if (obj->count("toggle")) {
             e.kind = ScriptEvent::Kind::Toggle;
-            if (!str("toggle", e.text) || !boolean("value", e.flag) || keys != 2)
-                return fail("a toggle line needs \"toggle\" (a name) and \"value\" (true or false)");
-        } else if (obj->count("ad")) {
-            e.kind = ScriptEvent::Kind::Ad;
-            if (!str("ad", e.text) || keys != 1) return fail("\"ad\" must name an outcome, alone");
+            if (!str("toggle", e.text) || e.text.empty() || keys != 1) return fail("\"toggle\" must name a toggle, alone");
         } else {
-            return fail("no known action (pointer, focus, key, quit, press, toggle, ad)");
+            return fail("no known action (pointer, focus, key, quit, press, toggle)");
         }
         events.push_back(std::move(e));
     }

@@ -11,14 +11,16 @@
 namespace Vantrel::app {
 
 enum class AutoplayMode { None, Perfect, Plain, Lose, LoseAt };
+// What each rewarded video the game shows does (the house network's stand-in viewer).
+enum class AdsMode { Reward, Close, Unavailable };
 
 struct ScriptEvent {
-    enum class Kind { Pointer, Focus, Key, Quit, Press, Toggle, Ad } kind;
+    enum class Kind { Pointer, Focus, Key, Quit, Press, Toggle } kind;
     double t = 0;
     std::string pointer;  // "down", "move", "up"
     double x = 0, y = 0;
-    bool flag = false;    // focus value, toggle value
-    std::string text;     // key, button or toggle name, ad outcome
+    bool flag = false;    // focus value
+    std::string text;     // key, button or toggle name
     int line = 0;
 };
 
@@ -33,6 +35,9 @@ struct Options {
     AutoplayMode autoplay = AutoplayMode::None;
     int loseAt = 0;
     bool autostart = false;
+    AdsMode ads = AdsMode::Reward;
+    bool continueOffer = false;  // the bot presses continue instead of skip
+    bool signedOut = false;      // the leaderboard sign-in fails
     std::optional<std::string> until;
     std::optional<int> levels;
     double duration = 600;

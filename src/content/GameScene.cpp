@@ -8,6 +8,7 @@
 #include "content/Clips.h"
 #include "content/SceneParts.h"
 #include "content/SceneValues.h"
+#include "content/ServiceSettings.h"
 #include "effects/Effects.h"
 #include "effects/SharedMaterial.h"
 #include "flow/AttemptManager.h"
@@ -38,7 +39,14 @@
 #include "skins/Container.h"
 #include "skins/SkinsManager.h"
 #include "tutorial/TutorialController.h"
-#include "ui/Menus.h"
+#include "ui/GameOverMenu.h"
+#include "ui/GameplayMenu.h"
+#include "ui/LevelPassedMenu.h"
+#include "ui/MenuManager.h"
+#include "ui/PerfectCounter.h"
+#include "ui/FlagManager.h"
+#include "ui/ProgressBar.h"
+#include "ui/ResumeManager.h"
 
 namespace Vantrel::content {
 
@@ -71,6 +79,12 @@ void ResetAllStatics() {
     BackgroundManager::ResetStatics();
     MenuManager::ResetStatics();
     ResumeManager::ResetStatics();
+    GameplayMenu::ResetStatics();
+    GameOverMenu::ResetStatics();
+    LevelPassedMenu::ResetStatics();
+    PerfectCounter::ResetStatics();
+    FlagManager::ResetStatics();
+    ProgressBar::ResetStatics();
     AnalyticsManager::ResetStatics();
     Monetization_System::ResetStatics();
 }
@@ -133,6 +147,9 @@ GameScene::GameScene(vt::World& w) : world(w) {
 
     gameManager->tr_lanesParent = lanesParent;
     gameManager->tr_playerParent = playerParent;
+
+    ui = BuildUi(w, lanesParent, playerParent);
+    if (ScoreManager* score = root->GetComponentInChildren<ScoreManager>(true)) score->txt_score = ui.hud->txt_score;
 }
 
 GameScene::~GameScene() {
@@ -185,12 +202,18 @@ void GameScene::BuildSystems(Node* root) {
     sys->CreateChild("Music")->AddComponent<vt::MusicSource>()->clip = vt::Recipes::GameMusic();
     sys->CreateChild("VibrationManager")->AddComponent<VibrationManager>();
     effects = BuildEffects(sys);
-    sys->CreateChild("ResumeManager")->AddComponent<ResumeManager>();
     sys->CreateChild("AnalyticsManager")->AddComponent<AnalyticsManager>();
-    sys->CreateChild("Monetization_System")->AddComponent<Monetization_System>();
-    sys->CreateChild("GameplayMenu")->AddComponent<GameplayMenu>();
-    sys->CreateChild("PerfectCounter")->AddComponent<PerfectCounter>();
-    sys->CreateChild("MenuManager")->AddComponent<MenuManager>();
+    auto* facade = sys->CreateChild("Monetization_System")->AddComponent<Monetization_System>();
+    facade->adsConfig.configAdUnit = services::kConfigAdUnitAndroid;
+    facade->adsConfig.rewardedAdUnit = services::kRewardAndroid;
+    facade->adsConfig.networkName = services::kNetworkName;
+    facade->adsConfig.networkKey = services::kNetworkKey;
+    facade->leaderboardId = services::kLeaderboardAndroid;
+    facade->facebookAppLink = std::string(services::kFacebookAppLinkPrefix) + services::kFacebookPageId;
+    facade->twitterAppLink = std::string(services::kTwitterAppLinkPrefix) + services::kTwitterUserId;
+    facade->instagramAppLink = std::string(services::kInstagramAppLinkPrefix) + services::kInstagramUser;
+    facade->websiteLink = services::kWebsite;
+    facade->privacyLink = services::kPrivacy;
     controller = sys->CreateChild("Controller")->AddComponent<Controller>();
     controller->deltaRate = kDeltaRate;
     controller->moveSpeed = kMoveSpeed;

@@ -47,6 +47,7 @@ public:
     Booster_Breaker* booster = nullptr;
     std::vector<Background*> backgrounds;
     EffectsParts effects;
+    UiParts ui;
 
     vt::Node* templates = nullptr;  // inactive: the lane templates live here
     std::array<vt::Node*, 4> laneTemplates{};

@@ -12,7 +12,14 @@ class Background;
 class CoinManager;
 class ExplosionManager;
 class PerfectTextManager;
+class GameplayMenu;
+class HouseAds;
+class LocalLeaderboard;
 }  // namespace Vantrel
+
+namespace vt {
+class World;
+}
 
 namespace Vantrel::content {
 
@@ -63,6 +70,18 @@ struct EffectsParts {
 
 // The explosion pool, the praise texts and the score pop-ups, under the systems node.
 EffectsParts BuildEffects(vt::Node* systems);
+
+// What the screens hand back to the scene: the HUD (whose score text the score writes) and
+// the desktop's own services, which the session puts in the world's service slots.
+struct UiParts {
+    GameplayMenu* hud = nullptr;
+    HouseAds* houseAds = nullptr;
+    LocalLeaderboard* leaderboard = nullptr;
+};
+
+// Every screen under the world's UI root, the perfect counter under `ballField` and the
+// progress flag under the lane field.
+UiParts BuildUi(vt::World& world, vt::Node* field, vt::Node* ballField);
 
 // The backdrop and the nine backgrounds (one per colour index, in colour order).
 std::vector<Background*> BuildBackgrounds(vt::Node* root);

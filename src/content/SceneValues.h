@@ -84,6 +84,14 @@ inline constexpr float kCameraSize = 12.5f;
 inline constexpr float kCameraSizeTall = 14.5f;  // screens narrower than 1:2
 inline constexpr float kTallAspect = 0.5f;
 
+// ---- In-field indicators ----------------------------------------------------------------------
+
+// The perfect counter draws over the lanes and under the ball's trail; the progress flag
+// stands at the field's left, clear of the panes, just above the lanes.
+inline constexpr int kPerfectCounterOrder = 28;
+inline constexpr int kFlagOrder = 24;
+inline constexpr float kFlagX = -3.6f;
+
 // ---- Run flow ---------------------------------------------------------------------------------
 
 // Where the two parents rest at start-up: the lowered "lost" pose, so the first run's start

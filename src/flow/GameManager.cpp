@@ -13,7 +13,9 @@
 #include "skins/Challenges.h"
 #include "skins/SkinsManager.h"
 #include "tutorial/TutorialController.h"
-#include "ui/Menus.h"
+#include "ui/GameplayMenu.h"
+#include "ui/MenuManager.h"
+#include "ui/PerfectCounter.h"
 
 namespace Vantrel {
 

@@ -52,7 +52,7 @@ void ScoreManager::_checkHighScore() {
 }
 
 void ScoreManager::ShowScore() {
-    if (txt_score) txt_score->text = std::to_string(score);
+    if (txt_score) txt_score->SetText(std::to_string(score));
 }
 
 }  // namespace Vantrel

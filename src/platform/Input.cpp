@@ -13,11 +13,14 @@ void Input::QueueKey(char key) { queue_.push_back({true, PointerPhase::Move, {},
 void Input::BeginFrame() {
     down_ = up_ = false;
     keys_.clear();
+    events_.clear();
+    if (releaseCapture_) captured_ = releaseCapture_ = false;
     for (const Raw& r : queue_) {
         if (r.isKey) {
             keys_.push_back(r.key);
             continue;
         }
+        events_.push_back({r.phase, r.position});
         position_ = r.position;
         if (r.phase == PointerPhase::Down) {
             down_ = true;
@@ -29,6 +32,8 @@ void Input::BeginFrame() {
     }
     queue_.clear();
 }
+
+void Input::EndCapture() { releaseCapture_ = true; }
 
 bool Input::KeyDown(char key) const { return keys_.find(char(std::toupper((unsigned char)key))) != std::string::npos; }
 

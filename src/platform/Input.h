@@ -18,10 +18,25 @@ public:
     void QueueKey(char key);
     void BeginFrame();
 
+    // This frame's pointer events in order, for the widget layer, which sees every press
+    // even when a frame holds more than one.
+    struct PointerEvent {
+        PointerPhase phase;
+        Vec2 position;
+    };
+    const std::vector<PointerEvent>& FramePointerEvents() const { return events_; }
+    // The widget layer took the press that is down now (or went down and up this frame):
+    // until it ends, the game side sees no pointer going down, held or up, so a button
+    // press never also steers.
+    void CapturePointer() { captured_ = true; }
+    bool PointerCaptured() const { return captured_; }
+    // The captured press has ended: the game side sees the pointer again from next frame.
+    void EndCapture();
+
     // Game side. Positions are screen pixels, origin top-left.
-    bool PointerDown() const { return down_; }   // went down this frame
-    bool PointerUp() const { return up_; }       // went up this frame
-    bool PointerHeld() const { return held_; }
+    bool PointerDown() const { return down_ && !captured_; }   // went down this frame
+    bool PointerUp() const { return up_ && !captured_; }       // went up this frame
+    bool PointerHeld() const { return held_ && !captured_; }
     Vec2 PointerPosition() const { return position_; }
     bool KeyDown(char key) const;  // pressed this frame (letters are upper case)
 
@@ -33,8 +48,11 @@ private:
         char key;
     };
     std::vector<Raw> queue_;
+    std::vector<PointerEvent> events_;
     std::string keys_;
     bool down_ = false, up_ = false, held_ = false;
+    bool captured_ = false;
+    bool releaseCapture_ = false;  // the captured press ended last frame
     Vec2 position_;
 };
 

@@ -62,6 +62,29 @@ int Node::SiblingIndex() const {
     return int(std::find(v.begin(), v.end(), this) - v.begin());
 }
 
+namespace {
+// Moves the element at `from` to the front or the back, keeping the others' order.
+template <class V>
+void MoveTo(V& v, size_t from, bool last) {
+    if (last) std::rotate(v.begin() + long(from), v.begin() + long(from) + 1, v.end());
+    else std::rotate(v.begin(), v.begin() + long(from), v.begin() + long(from) + 1);
+}
+}  // namespace
+
+void Node::SetAsLastSibling() {
+    if (!parent_) return;
+    size_t i = size_t(SiblingIndex());
+    MoveTo(parent_->childView_, i, true);
+    MoveTo(parent_->children_, i, true);
+}
+
+void Node::SetAsFirstSibling() {
+    if (!parent_) return;
+    size_t i = size_t(SiblingIndex());
+    MoveTo(parent_->childView_, i, false);
+    MoveTo(parent_->children_, i, false);
+}
+
 std::unique_ptr<Node> Node::DetachFromParent() {
     auto& from = parent_->children_;
     auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });

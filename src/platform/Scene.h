@@ -118,6 +118,9 @@ public:
     // Finds a descendant by a path of names separated by '/'.
     Node* Find(std::string_view path) const;
     int SiblingIndex() const;
+    // Moves this node to the end (drawn last, on top) or the start of its parent's children.
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
 
     // Transform.
     Vec3 localPosition;

@@ -30,12 +30,31 @@ public:
     virtual void Open(std::string_view url) = 0;
 };
 
+// How the game configures an ad mediation SDK: the configuration's ad unit, the log level,
+// the one mediated network with its key, and the rewarded-video unit whose plug-in is loaded.
+struct AdsConfig {
+    std::string configAdUnit;
+    std::string rewardedAdUnit;
+    std::string logLevel = "debug";
+    std::string networkName;
+    std::string networkKey;
+    // Where the request gives no location, the SDK's own value for "not given".
+    double latitude = 99999, longitude = 99999;
+};
+
 // One rewarded-video unit and the consent dialog of an ad mediation SDK. The game sets the
 // callbacks before Initialize(); unset callbacks are skipped.
 class IAds {
 public:
     virtual ~IAds() = default;
+    // Called once before Initialize().
+    virtual void Configure(const AdsConfig&) {}
     virtual void Initialize() = 0;
+    // Asks the SDK to load its consent dialog; onConsentLoaded follows when it has.
+    virtual void LoadConsentDialog() {
+        if (onConsentLoaded) onConsentLoaded();
+    }
+    std::function<void()> onConsentLoaded;
     virtual void LoadRewarded() = 0;
     virtual bool IsRewardedReady() const = 0;
     virtual void ShowRewarded() = 0;

@@ -13,7 +13,7 @@
 #include "skins/Container.h"
 #include "skins/SkinsManager.h"
 #include "tutorial/TutorialController.h"
-#include "ui/Menus.h"
+#include "ui/ResumeManager.h"
 
 namespace Vantrel {
 

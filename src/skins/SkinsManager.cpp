@@ -2,6 +2,8 @@
 
 #include "lanes/LanesManager.h"
 #include "platform/World.h"
+#include "ui/MenuManager.h"
+#include "ui/ScreenTrace.h"
 
 namespace Vantrel {
 
@@ -21,6 +23,13 @@ void SkinsManager::Awake() {
         selectedOrnament = -1;
     }
     if (LanesManager::instance) LanesManager::instance->ornamentIndex = selectedOrnament;
+}
+
+void SkinsManager::OpenSkins() {
+    vt::Trace("SkinsManager.OpenSkins");
+    TraceScreen("skins", true);
+    TraceScreen("skins", false);
+    MenuManager::OutSkinsMenu();
 }
 
 void SkinsManager::NewRandomOrnament() {

@@ -17,6 +17,8 @@ public:
     static inline vt::Event event_ornament_changed;
 
     static void NewRandomOrnament();
+    // Opens the skins menu; until it exists, it comes back at once.
+    static void OpenSkins();
     static void ResetStatics() { instance = nullptr; selectedSkin = 0; selectedOrnament = -1; event_ornament_changed.Clear(); }
 
 protected:

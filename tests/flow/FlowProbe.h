@@ -23,7 +23,8 @@
 #include "skins/Container.h"
 #include "skins/SkinsManager.h"
 #include "tutorial/TutorialController.h"
-#include "ui/Menus.h"
+#include "ui/MenuManager.h"
+#include "ui/ResumeManager.h"
 
 namespace flowtest {
 

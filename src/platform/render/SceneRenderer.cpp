@@ -6,6 +6,7 @@
 #include "platform/Renderers.h"
 #include "platform/World.h"
 #include "platform/render/Font.h"
+#include "platform/ui/UiSystem.h"
 
 namespace vt {
 
@@ -104,6 +105,8 @@ SceneRenderer::Level& SceneRenderer::LevelAt(int depth) {
 
 void SceneRenderer::Build(World& world, DrawList& out) {
     Build(world.Root(), CameraView(world.camera, world.screen), world.clock.time, out);
+    // The screens go over the scene, in screen pixels.
+    world.ui().Draw(world, out, TextFont().get());
 }
 
 void SceneRenderer::Build(const Node& root, const Affine2& view, double time, DrawList& out) {

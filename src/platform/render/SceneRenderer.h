@@ -42,7 +42,7 @@ public:
     void SetFont(std::shared_ptr<Font> font);
     const std::shared_ptr<Font>& TextFont();
 
-    // Appends the world's scene, in world.screen pixels, to `out`.
+    // Appends the world's scene and then its screens (the widgets), in world.screen pixels.
     void Build(World& world, DrawList& out);
     // Appends the subtree of `root` (which must be active in its hierarchy to draw) under
     // `view` (world units to target pixels). `time` is the scaled clock trails age by.
