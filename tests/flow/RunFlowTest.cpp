@@ -69,7 +69,7 @@ TEST_F(RunFlowTest, LossRunsItsStepsInOrder) {
     });
     GameManager::GameOver();
     EXPECT_EQ(f.Take(), (Log{"GameManager.GameOver", "PerfectCounter.Refresh", "prefs highScore=30",
-                             "MenuManager.PlayedGone", "GameplayMenu.TurnPerfectMode",
+                             "MenuManager.PlayedGone", "GameplayMenu.Disappear", "GameplayMenu.TurnPerfectMode",
                              "GameManager.event_player_dead", "prefs attempts=1", "leaderboard 30",
                              "analytics fail Level_3 score=30"}));
     EXPECT_FALSE(inGameSeen);
@@ -123,8 +123,8 @@ TEST_F(FinishTest, EndOfLevelReportsTheOldLevelThenAdvancesIt) {
     EXPECT_EQ(f.Take(), (Log{"GameManager.PlayerFinishComplete", "GameManager.event_level_complete",
                              "prefs attempts=0", "PerfectCounter.Refresh", "analytics complete Level_10",
                              "prefs level=11", "prefs highScore=120", "prefs scoreGrade=1",
-                             "MenuManager.PlayedGone", "Challenges.ColorChanged", "leaderboard 120",
-                             "MenuManager.LevelPassed"}));
+                             "MenuManager.PlayedGone", "GameplayMenu.Disappear", "Challenges.ColorChanged",
+                             "leaderboard 120", "MenuManager.LevelPassed", "LevelPassedMenu.Appear"}));
     EXPECT_EQ(levelSeenByComplete, 10);
     EXPECT_EQ(LevelManager::level, 11);
     EXPECT_FALSE(GameManager::inGame);
@@ -168,7 +168,7 @@ TEST_F(RunFlowTest, ClaimedBoosterStartsPerfectModeQuietly) {
 
 TEST_F(RunFlowTest, DyingFallEndShowsTheGameOverScreen) {
     GameManager::PlayedDyingComplete();
-    EXPECT_EQ(f.Take(), (Log{"MenuManager.GameOver"}));
+    EXPECT_EQ(f.Take(), (Log{"MenuManager.GameOver", "GameOverMenu.Appear"}));
 }
 
 TEST_F(RunFlowTest, ResetStaticsClearsFlagsAndEvents) {

@@ -370,7 +370,8 @@ TEST(PlayerLifeTest, DeathFallsForASecondThenShowsTheGameOverScreen) {
     r.StepFor(0.5);
     EXPECT_FLOAT_EQ(r.Player().AnimationSpeed(), 1.0f);
     EXPECT_FALSE(vt::Tweens::IsPlaying("playerSpeed"));
-    ASSERT_TRUE(r.StepUntil([&] { return r.scene->player->anim_player->IsPlaying("player_jump"); }, 1));
+    // The resume countdown holds the game for its 3-2-1, then the clock eases back in.
+    ASSERT_TRUE(r.StepUntil([&] { return r.scene->player->anim_player->IsPlaying("player_jump"); }, 8));
     r.Step();
     EXPECT_TRUE(vt::Tweens::IsPlaying("playerSpeed"));
     EXPECT_NEAR(r.Player().AnimationSpeed(), pausedAt, 1e-3);
