@@ -8,6 +8,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "platform/web/Links.h"
 #include "platform/web/Page.h"
 #include "platform/web/Store.h"
+#include "player/Controller.h"
 #include "player/PlayerManager.h"
 #include "flow/ScoreManager.h"
 #include "services/Monetization_System.h"
@@ -154,6 +156,7 @@ public:
 
 private:
     void Emit(const std::string& members);
+    void TraceControl();
 
     vt::web::Store store_;
     std::unique_ptr<GameSession> session_;
@@ -165,6 +168,8 @@ private:
     TapFlow taps_;
     std::vector<vt::web::PageEvent> events_;
     bool trace_ = false;
+    float tracedCarrierX_ = 0;
+    double lastCarrierTrace_ = -1;
     double last_ = 0;
     bool firstFrame_ = true;
     Frames stats_;
@@ -175,6 +180,19 @@ void WebGame::Emit(const std::string& members) {
     char stamp[48];
     std::snprintf(stamp, sizeof stamp, "{\"t\":%.3f,", session_->world.clock.realtimeSinceStartup);
     vt_web_log((stamp + members + "}").c_str());
+}
+
+// The browser's own trace line, beside the runner's: where the finger has carried the ball,
+// {"ev":"control","x":...} in world units, at most ten times a second while it moves.
+void WebGame::TraceControl() {
+    const Controller* c = Controller::instance;
+    if (!c || !c->obj_drag) return;
+    const float x = c->obj_drag->localPosition.x;
+    const double now = session_->world.clock.realtimeSinceStartup;
+    if (std::abs(x - tracedCarrierX_) < 0.01f || now - lastCarrierTrace_ < 0.1) return;
+    tracedCarrierX_ = x;
+    lastCarrierTrace_ = now;
+    Emit(vt::TraceLine("control").Add("x", double(x)).Members());
 }
 
 bool WebGame::Start() {
@@ -294,6 +312,8 @@ void WebGame::Frame() {
     world.Step(dt);
     session_->AutostartAfterFrame();
     if (!bot_->Active()) taps_.AfterFrame();
+
+    if (trace_) TraceControl();
 
     list_.Clear();
     scene_.Build(world, list_);
