@@ -30,7 +30,7 @@ void Booster_Breaker::OnEnable() {
     ChangeColor();
     if (sr_circle) {
         sr_circle->node()->localScale = {0, 0, 0};
-        sr_circle->color = vt::Color(1, 1, 0.3f, 1);
+        sr_circle->color = vt::Color{1, 1, 0.3f, 1};
     }
     node()->localScale = {0, 0, 0};
     glassBreakCount = 0;
