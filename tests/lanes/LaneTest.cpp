@@ -74,7 +74,7 @@ TEST(LaneTest, FinalLaneIsAnnouncedAfterItsPointsAndTheNewLane) {
     ScoreManager::score = LevelManager::finishScore + 1;
     rig.BreakWorking();
     ASSERT_TRUE(rig.lm().FinalLaneGenerated());
-    Lane* final = rig.Lanes()[size_t(rig.lm().CurrentLaneIndex() + 7)];
+    Lane* final = rig.lm().LaneAt(rig.lm().CurrentLaneIndex() + 7);
     ASSERT_TRUE(final->IsFinalLane());
     while (rig.Working() != final) rig.BreakWorking();
 
