@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/World.h"
 
@@ -275,24 +276,80 @@ void Node::CloneInto(Node* target, CloneMap& map) const {
 }
 
 Node* Node::Instantiate(Node* parent) const {
-    if (!parent) parent = &world_.Root();
     // Build the copy detached and inactive, so that no lifecycle runs before references are
     // remapped and the copy never shows up inside the subtree being copied.
     auto holder = std::make_unique<Node>(world_, name);
-    Node* copy = holder.get();
     CloneMap map;
-    CloneInto(copy, map);
+    CloneInto(holder.get(), map);
+    std::vector<Component*> all;
+    holder->GetComponentsInChildren(all, true);
+    for (Component* c : all) c->RemapReferences(map);
+    return AdoptClone(std::move(holder), parent);
+}
+
+Node* Node::AdoptClone(std::unique_ptr<Node> holder, Node* parent) const {
+    if (!parent) parent = &world_.Root();
+    Node* copy = holder.get();
     bool wantActive = copy->activeSelf_;
     copy->activeSelf_ = false;
-    std::vector<Component*> all;
-    copy->GetComponentsInChildren(all, true);
-    for (Component* c : all) c->RemapReferences(map);
     copy->parent_ = parent;
     if (parent->destroying_) copy->MarkDestroying();
     parent->children_.push_back(std::move(holder));
     parent->childView_.push_back(copy);
     if (wantActive) copy->SetActive(true);
     return copy;
+}
+
+bool Node::SameShapeAs(const Node& source) const {
+    if (childView_.size() != source.childView_.size()) return false;
+    size_t j = 0;
+    for (auto& c : source.components_) {
+        if (!c->IsCloneable()) continue;
+        if (j >= components_.size() || typeid(*components_[j]) != typeid(*c)) return false;
+        ++j;
+    }
+    if (j != components_.size()) return false;
+    for (size_t i = 0; i < childView_.size(); ++i)
+        if (!childView_[i]->SameShapeAs(*source.childView_[i])) return false;
+    return true;
+}
+
+void Node::RecloneFrom(const Node& source, CloneMap& map) {
+    // The same walk as CloneInto, so every object takes its creation order where a fresh copy
+    // would have taken it.
+    Renew();
+    name = source.name;
+    localPosition = source.localPosition;
+    localEulerAngles = source.localEulerAngles;
+    localScale = source.localScale;
+    activeSelf_ = source.activeSelf_;
+    destroying_ = false;
+    local_.valid = false;
+    map.Add(&source, this);
+    size_t j = 0;
+    for (auto& c : source.components_) {
+        if (!c->IsCloneable()) continue;
+        Component* copy = components_[j++].get();
+        copy->Renew();
+        copy->CopyFrom(*c);
+        copy->node_ = this;
+        copy->awoken_ = copy->started_ = copy->registered_ = false;
+        map.Add(c.get(), copy);
+    }
+    for (size_t i = 0; i < childView_.size(); ++i) childView_[i]->RecloneFrom(*source.childView_[i], map);
+}
+
+std::unique_ptr<Node> Node::DestroyAndKeep() {
+    if (!Alive() || destroying_ || !parent_) return nullptr;
+    MarkDestroying();
+    if (ActiveInHierarchy()) {
+        activeSelf_ = false;
+        PropagateActivation(false);
+    }
+    CollectForDestroy();
+    std::unique_ptr<Node> self = DetachFromParent();
+    parent_ = nullptr;
+    return self;
 }
 
 void Node::MarkDestroying() {
@@ -321,16 +378,7 @@ void Node::CollectForDestroy() {
 }
 
 void Node::Destroy() {
-    if (!Alive() || destroying_ || !parent_) return;
-    MarkDestroying();
-    if (ActiveInHierarchy()) {
-        activeSelf_ = false;
-        PropagateActivation(false);
-    }
-    CollectForDestroy();
-    std::unique_ptr<Node> self = DetachFromParent();
-    parent_ = nullptr;
-    world_.Bury(std::move(self));
+    if (std::unique_ptr<Node> self = DestroyAndKeep()) world_.Bury(std::move(self));
 }
 
 }  // namespace vt

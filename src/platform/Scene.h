@@ -46,6 +46,12 @@ class Component : public Object {
 public:
     Component() = default;
     Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    // Copies the settings, never the identity: the node, the lifecycle flags and the life stay.
+    Component& operator=(const Component& o) {
+        Object::operator=(o);
+        enabled_ = o.enabled_;
+        return *this;
+    }
     ~Component() override;
 
     Node* node() const { return node_; }
@@ -63,6 +69,9 @@ public:
 
     // Cloning: copy-construct, then point references into the template at the copies.
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+    // Cloning into kept memory: copy-assign from `source`, a component of the same type.
+    virtual bool IsCloneable() const { return false; }
+    virtual void CopyFrom(const Component&) {}
     virtual void RemapReferences(const CloneMap&) {}
 
     // Messages from the engine's systems: a clip event without a bound function, and the
@@ -90,6 +99,8 @@ private:
     bool registered_ = false;  // in the world's per-frame list
 };
 
+class ClonePool;
+
 // Gives a component a Clone() by copy construction.
 template <class Derived, class Base = Component>
 class Cloneable : public Base {
@@ -97,6 +108,10 @@ public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    bool IsCloneable() const override { return true; }
+    void CopyFrom(const Component& source) override {
+        static_cast<Derived&>(*this) = static_cast<const Derived&>(source);
     }
 };
 
@@ -178,11 +193,20 @@ public:
 private:
     friend class World;
     friend class Component;
+    friend class ClonePool;
     void Attach(std::unique_ptr<Component> c);
     // Creation of a component on an active node: Awake once, then OnEnable if still enabled.
     void Awaken(Component* c);
     void PropagateActivation(bool nowActive);
     void CloneInto(Node* target, CloneMap& map) const;
+    // Instantiate's two halves: link a detached, inactive copy under `parent` and switch it on.
+    Node* AdoptClone(std::unique_ptr<Node> holder, Node* parent) const;
+    // True when this subtree was cloned from `source` and still has its shape.
+    bool SameShapeAs(const Node& source) const;
+    // CloneInto over the kept memory of a clone of the same shape.
+    void RecloneFrom(const Node& source, CloneMap& map);
+    // Destroy without freeing: the subtree dies and is handed to the caller.
+    std::unique_ptr<Node> DestroyAndKeep();
     void MarkDestroying();
     void CollectForDestroy();
     bool InSubtreeOf(const Node* ancestor) const;

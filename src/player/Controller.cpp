@@ -26,6 +26,14 @@ void Controller::StopControll2() { if (instance) instance->working2 = false; }
 void Controller::StartControll2() { if (instance) instance->working2 = true; }
 void Controller::OutTutorial() { if (instance) instance->isTutorialProcess = false; }
 
+void Controller::CentreDrag() {
+    if (!instance || !instance->obj_drag) return;
+    vt::Node* drag = instance->obj_drag;
+    drag->localPosition.x = 0;
+    // A drag still held goes on from the middle rather than jumping back to the old side.
+    instance->oldObjectPos = drag->localPosition;
+}
+
 void Controller::_StartControll(bool isTutorial) {
     if (isTutorial) {
         StartSequence(TutorialDelayIE());
