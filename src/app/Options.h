@@ -13,12 +13,13 @@ namespace Vantrel::app {
 enum class AutoplayMode { None, Perfect, Plain, Lose, LoseAt };
 
 struct ScriptEvent {
-    enum class Kind { Pointer, Focus, Key, Quit, Press, Toggle, Ad } kind;
+    enum class Kind { Pointer, Focus, Key, Quit, Press, Toggle, Ad, AdvanceDays } kind;
     double t = 0;
     std::string pointer;  // "down", "move", "up"
     double x = 0, y = 0;
     bool flag = false;    // focus value, toggle value
     std::string text;     // key, button or toggle name, ad outcome
+    int days = 0;         // advance_days: the wall clock moves on by this many days
     int line = 0;
 };
 

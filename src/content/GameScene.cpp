@@ -8,6 +8,7 @@
 #include "content/Clips.h"
 #include "content/SceneParts.h"
 #include "content/SceneValues.h"
+#include "content/SocialSettings.h"
 #include "effects/Effects.h"
 #include "effects/SharedMaterial.h"
 #include "flow/AttemptManager.h"
@@ -32,6 +33,7 @@
 #include "player/PlayerManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/Monetization_System.h"
+#include "services/SocialManager.h"
 #include "settings/Settings.h"
 #include "settings/SoundManager.h"
 #include "skins/Challenges.h"
@@ -73,6 +75,9 @@ void ResetAllStatics() {
     ResumeManager::ResetStatics();
     AnalyticsManager::ResetStatics();
     Monetization_System::ResetStatics();
+    Challenges::ResetStatics();
+    SocialManager::ResetStatics();
+    GameOverMenu::ResetStatics();
 }
 
 namespace {
@@ -188,6 +193,7 @@ void GameScene::BuildSystems(Node* root) {
     sys->CreateChild("ResumeManager")->AddComponent<ResumeManager>();
     sys->CreateChild("AnalyticsManager")->AddComponent<AnalyticsManager>();
     sys->CreateChild("Monetization_System")->AddComponent<Monetization_System>();
+    sys->CreateChild("SocialManager")->AddComponent<SocialManager>()->links = SocialLinks();
     sys->CreateChild("GameplayMenu")->AddComponent<GameplayMenu>();
     sys->CreateChild("PerfectCounter")->AddComponent<PerfectCounter>();
     sys->CreateChild("MenuManager")->AddComponent<MenuManager>();

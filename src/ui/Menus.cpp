@@ -35,6 +35,8 @@ void MenuManager::NextLevel() {
     GameplayMenu::Appear();
 }
 
+void MenuManager::OutSkinsMenu() { vt::Trace("MenuManager.OutSkinsMenu"); }
+
 void MenuManager::SetToggles(bool soundOn, bool vibrateOn) {
     TraceWith("MenuManager.SetToggles",
               [&](vt::TraceLine& l) { l.Add("soundOn", soundOn).Add("vibrateOn", vibrateOn); });
@@ -53,6 +55,15 @@ void GameplayMenu::TurnPerfectMode(bool value) {
 
 void GameplayMenu::ShowTutorialHand(bool play, int number) {
     TraceWith("GameplayMenu.ShowTutorialHand", [&](vt::TraceLine& l) { l.Add("play", play).Add("number", number); });
+}
+
+void GameplayMenu::SkinUnlocked(int index) {
+    TraceWith("unlock_notice", [&](vt::TraceLine& l) { l.Add("index", index); });
+}
+
+void GameOverMenu::SkinUnlocked(int index) {
+    list_unlockedSkins.push_back(index);
+    TraceWith("GameOverMenu.SkinUnlocked", [&](vt::TraceLine& l) { l.Add("index", index); });
 }
 
 void PerfectCounter::Refresh() { vt::Trace("PerfectCounter.Refresh"); }

@@ -1,6 +1,8 @@
 // The screens around and during a run. For now each call is recorded in the trace; the
 // start menu only builds the idle stack when it comes in, as the real one will.
 #pragma once
+#include <vector>
+
 #include "platform/Scene.h"
 
 namespace Vantrel {
@@ -16,6 +18,7 @@ public:
     static void PlayedGone();
     static void NextLevel();
     static void SetToggles(bool soundOn, bool vibrateOn);
+    static void OutSkinsMenu();
     static void ResetStatics() { instance = nullptr; }
 
 protected:
@@ -28,6 +31,19 @@ public:
     static void Disappear();
     static void TurnPerfectMode(bool value);
     static void ShowTutorialHand(bool play, int number);
+    // A challenge completed: its unlock banner shows ({"ev":"unlock_notice","index":N}).
+    static void SkinUnlocked(int index);
+};
+
+// The game-over screen's queue of unlocks, shown one at a time when the screen comes in.
+class GameOverMenu : public vt::Component {
+public:
+    static void SkinUnlocked(int index);
+    static const std::vector<int>& QueuedUnlocks() { return list_unlockedSkins; }
+    static void ResetStatics() { list_unlockedSkins.clear(); }
+
+private:
+    static inline std::vector<int> list_unlockedSkins;
 };
 
 class PerfectCounter : public vt::Component {

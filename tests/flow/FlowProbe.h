@@ -20,6 +20,7 @@
 #include "services/Monetization_System.h"
 #include "settings/Settings.h"
 #include "settings/SoundManager.h"
+#include "skins/Challenges.h"
 #include "skins/Container.h"
 #include "skins/SkinsManager.h"
 #include "tutorial/TutorialController.h"
@@ -49,6 +50,8 @@ inline void ResetGameStatics() {
     LanesManager::ResetStatics();
     PlayerManager::ResetStatics();
     Controller::ResetStatics();
+    Challenges::ResetStatics();
+    GameOverMenu::ResetStatics();
 }
 
 // The "ev" member of a trace line.
