@@ -64,7 +64,6 @@ Result Play(int level, bool throughChange) {
     bool changing = false, done = false;
     vt::SetTraceSink([&](const vt::TraceLine& line) {
         const std::string_view ev = app::TraceEventName(line.Members());
-        bot.OnTraceEvent(ev);
         if (ev == "GameManager.PlayerFinishComplete" && ++finished == 1) {
             LanesManager* lm = LanesManager::instance;
             r.laneMade = lm ? lm->LanesCount() : 0;

@@ -16,6 +16,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/services/FileAnalytics.h"
 
 namespace Vantrel::app {
 
@@ -44,6 +45,14 @@ int RunDesktop(const Options& o) {
 
     auto session = std::make_unique<GameSession>(o);
     vt::World& world = session->world;
+    // Analytics events go to a bounded local file beside the preferences.
+    std::unique_ptr<vt::FileAnalytics> analytics;
+    if (const auto& prefsFile = session->prefs.FilePath()) {
+        analytics = std::make_unique<vt::FileAnalytics>(
+            vt::FileAnalytics::BesidePrefs(*prefsFile), std::cerr, vt::FileAnalytics::kDefaultLimit,
+            [&world] { return vt::FormatIso(world.Now()); });
+        world.services.analytics = analytics.get();
+    }
     Autoplay bot(o.autoplay, o.loseAt, *session->scene, world, o.continueOffer);
     // Links open in the desktop's browser; anything but the game's own kinds of address is refused.
     vt::SystemUrlOpener links({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},

@@ -139,6 +139,7 @@ int RunHeadless(const Options& o) {
     };
     session->services.vibration.observer = [&](const vt::VibrationRecord& r) { object(vt::ToJson(r)); };
     session->services.urls.observer = [&](const vt::UrlRecord& r) { object(vt::ToJson(r)); };
+    session->services.share.observer = [&](const vt::ShareRecord& r) { object(vt::ToJson(r)); };
 
     session->Build();
 
@@ -164,6 +165,7 @@ int RunHeadless(const Options& o) {
                 case ScriptEvent::Kind::Focus: world.QueueFocus(e.flag); break;
                 case ScriptEvent::Kind::Key: world.input.QueueKey(e.text[0]); break;
                 case ScriptEvent::Kind::Quit: quit = true; break;
+                case ScriptEvent::Kind::AdvanceDays: world.calendar.Advance(int64_t(e.days) * 86400); break;
                 case ScriptEvent::Kind::Press:
                 case ScriptEvent::Kind::Toggle: Press(world, e.text); break;
             }

@@ -189,8 +189,15 @@ std::optional<std::vector<ScriptEvent>> ParseScript(const std::string& text, std
         } else if (obj->count("toggle")) {
             e.kind = ScriptEvent::Kind::Toggle;
             if (!str("toggle", e.text) || e.text.empty() || keys != 1) return fail("\"toggle\" must name a toggle, alone");
+        } else if (obj->count("advance_days")) {
+            e.kind = ScriptEvent::Kind::AdvanceDays;
+            double d = 0;
+            // Up to a century per line: far enough for any day-count goal, and the date stays valid.
+            if (!num("advance_days", d) || d != std::floor(d) || d < 1 || d > 36500 || keys != 1)
+                return fail("\"advance_days\" must be a whole number of days from 1 to 36500, alone");
+            e.days = int(d);
         } else {
-            return fail("no known action (pointer, focus, key, quit, press, toggle)");
+            return fail("no known action (pointer, focus, key, quit, press, toggle, advance_days)");
         }
         events.push_back(std::move(e));
     }

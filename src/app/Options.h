@@ -15,12 +15,13 @@ enum class AutoplayMode { None, Perfect, Plain, Lose, LoseAt };
 enum class AdsMode { Reward, Close, Unavailable };
 
 struct ScriptEvent {
-    enum class Kind { Pointer, Focus, Key, Quit, Press, Toggle } kind;
+    enum class Kind { Pointer, Focus, Key, Quit, Press, Toggle, AdvanceDays } kind;
     double t = 0;
     std::string pointer;  // "down", "move", "up"
     double x = 0, y = 0;
     bool flag = false;    // focus value
     std::string text;     // key, button or toggle name
+    int days = 0;         // advance_days: the wall clock moves on by this many days
     int line = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "content/SceneParts.h"
 #include "content/SceneValues.h"
 #include "content/ServiceSettings.h"
+#include "content/SocialSettings.h"
 #include "effects/Effects.h"
 #include "effects/SharedMaterial.h"
 #include "flow/AttemptManager.h"
@@ -33,6 +34,7 @@
 #include "player/PlayerManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/Monetization_System.h"
+#include "services/SocialManager.h"
 #include "settings/Settings.h"
 #include "settings/SoundManager.h"
 #include "skins/Challenges.h"
@@ -87,6 +89,9 @@ void ResetAllStatics() {
     ProgressBar::ResetStatics();
     AnalyticsManager::ResetStatics();
     Monetization_System::ResetStatics();
+    Challenges::ResetStatics();
+    SocialManager::ResetStatics();
+    GameOverMenu::ResetStatics();
 }
 
 namespace {
@@ -214,6 +219,7 @@ void GameScene::BuildSystems(Node* root) {
     facade->instagramAppLink = std::string(services::kInstagramAppLinkPrefix) + services::kInstagramUser;
     facade->websiteLink = services::kWebsite;
     facade->privacyLink = services::kPrivacy;
+    sys->CreateChild("SocialManager")->AddComponent<SocialManager>()->links = SocialLinks();
     controller = sys->CreateChild("Controller")->AddComponent<Controller>();
     controller->deltaRate = kDeltaRate;
     controller->moveSpeed = kMoveSpeed;

@@ -223,8 +223,7 @@ void GameManager::_glassBreaked(bool isPerfect, bool isColorChanger) {
         event_perfect_reset.Raise();
         perfectCombo = 0;
     }
-    Challenges::SetScore();
-
+    // Traced before the challenges hear of it, so that a completion reads as this break's.
     if (vt::Tracing())
         vt::Trace(vt::TraceLine("GameManager.GlassBreaked")
                       .Add("perfect", isPerfect)
@@ -232,6 +231,7 @@ void GameManager::_glassBreaked(bool isPerfect, bool isColorChanger) {
                       .Add("points", points)
                       .Add("score", ScoreManager::score)
                       .Add("combo", perfectCombo));
+    Challenges::SetScore();
 }
 
 void GameManager::BoosterClaimed() {

@@ -1,5 +1,5 @@
-// Device and outside-service interfaces (vibration, links, rewarded ads, leaderboard,
-// analytics) and recording implementations that keep every request, forward it to an
+// Device and outside-service interfaces (vibration, links, sharing, rewarded ads,
+// leaderboard, analytics) and recording implementations that keep every request, forward it to an
 // optional observer and can be scripted from tests and the headless runner.
 // Everything runs on the main thread; notifications are plain callbacks the game sets.
 #pragma once
@@ -40,6 +40,14 @@ struct AdsConfig {
     std::string networkKey;
     // Where the request gives no location, the SDK's own value for "not given".
     double latitude = 99999, longitude = 99999;
+};
+
+// Hands a ready-made message to whatever the platform shares with (a share sheet, the
+// clipboard).
+class IShare {
+public:
+    virtual ~IShare() = default;
+    virtual void Share(std::string_view text) = 0;
 };
 
 // One rewarded-video unit and the consent dialog of an ad mediation SDK. The game sets the
@@ -95,6 +103,7 @@ struct Services {
     IAds* ads = nullptr;
     ILeaderboard* leaderboard = nullptr;
     IAnalytics* analytics = nullptr;
+    IShare* share = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -109,6 +118,11 @@ struct VibrationRecord {
 struct UrlRecord {
     std::string url;
     friend bool operator==(const UrlRecord&, const UrlRecord&) = default;
+};
+
+struct ShareRecord {
+    std::string text;
+    friend bool operator==(const ShareRecord&, const ShareRecord&) = default;
 };
 
 struct LeaderboardRecord {
@@ -141,6 +155,7 @@ struct AdsRecord {
 
 // One JSON object per record, keys in a fixed order:
 //   {"ev":"vibrate","kind":"..."}            {"ev":"url","url":"..."}
+//   {"ev":"share","text":"..."}
 //   {"ev":"leaderboard","score":N}           (sign-in: {"ev":"leaderboard","call":"sign_in","ok":true},
 //                                             screen: {"ev":"leaderboard","call":"show"})
 //   {"ev":"analytics","kind":"progression","status":"start","id":"Level_1"} [,"score":N]
@@ -148,6 +163,7 @@ struct AdsRecord {
 //   {"ev":"ads","what":"load_rewarded"}      ("loaded" and "consent" add ,"ok":true|false)
 std::string ToJson(const VibrationRecord& r);
 std::string ToJson(const UrlRecord& r);
+std::string ToJson(const ShareRecord& r);
 std::string ToJson(const LeaderboardRecord& r);
 std::string ToJson(const AnalyticsRecord& r);
 std::string ToJson(const AdsRecord& r);
@@ -168,6 +184,13 @@ public:
     void Open(std::string_view url) override;
     std::vector<UrlRecord> records;
     std::function<void(const UrlRecord&)> observer;
+};
+
+class RecordingShare final : public IShare {
+public:
+    void Share(std::string_view text) override;
+    std::vector<ShareRecord> records;
+    std::function<void(const ShareRecord&)> observer;
 };
 
 // Sign-in succeeds or fails as configured and answers at once. Score reports and the
@@ -252,12 +275,13 @@ struct RecordingServices {
     RecordingAds ads;
     RecordingLeaderboard leaderboard;
     RecordingAnalytics analytics;
+    RecordingShare share;
 
     RecordingServices() = default;
     RecordingServices(const RecordingServices&) = delete;  // View() points into this object
     RecordingServices& operator=(const RecordingServices&) = delete;
 
-    Services View() { return {&vibration, &urls, &ads, &leaderboard, &analytics}; }
+    Services View() { return {&vibration, &urls, &ads, &leaderboard, &analytics, &share}; }
 };
 
 }  // namespace vt

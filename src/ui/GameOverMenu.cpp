@@ -31,7 +31,7 @@ void GameOverMenu::Appear() {
 
 void GameOverMenu::SkinUnlocked(int index) {
     if (vt::Tracing()) vt::Trace(vt::TraceLine("GameOverMenu.SkinUnlocked").Add("index", index));
-    if (instance) instance->list_unlockedSkins.push_back(index);
+    list_unlockedSkins.push_back(index);
 }
 
 void GameOverMenu::ContinueGameRejected() {
@@ -119,11 +119,11 @@ void GameOverMenu::ShowUnlockedSkins() {
     if (txt_unlockInfo) txt_unlockInfo->SetText(Challenges::GetChallangeText(index));
     if (obj_unlockSkin) obj_unlockSkin->SetActive(false);
     if (obj_unlockOrnament) obj_unlockOrnament->SetActive(false);
-    const int type = Challenges::GetChallengeType(index);
-    if (type == 1 && obj_unlockOrnament) {
+    const Challenges::ChallengeType type = Challenges::GetChallengeType(index);
+    if (type == Challenges::ChallengeType::ornament && obj_unlockOrnament) {
         obj_unlockOrnament->SetActive(true);
         if (img_unlockOrnament) img_unlockOrnament->sprite = Container::GetOrnamentBox(Challenges::ChallengeToLocalIndex(index));
-    } else if (type == 0 && obj_unlockSkin) {
+    } else if (type == Challenges::ChallengeType::skin && obj_unlockSkin) {
         obj_unlockSkin->SetActive(true);
         if (img_unlockSkin) img_unlockSkin->sprite = Container::GetSkin(index);
     }

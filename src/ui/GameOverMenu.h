@@ -43,7 +43,10 @@ public:
     static void ContinueGameRejected();
     // The offer asked the facade for a video: its outcome now decides the screen.
     static void WaitForVideo() { if (instance) instance->waitingForVideo_ = true; }
-    static void ResetStatics() { instance = nullptr; }
+    static void ResetStatics() {
+        instance = nullptr;
+        list_unlockedSkins.clear();
+    }
 
     // The rule for the continue offer: a run that beat no record but passed 60 % of a high
     // score of at least 51.
@@ -53,7 +56,9 @@ public:
     void OnRewardedSkiped();
     void OnReplayButton();
     void OnUnlockInfoOk();
-    size_t QueuedUnlocks() const { return list_unlockedSkins.size(); }
+    // The unlocks still to be shown, first in first; the queue outlives a screen (an unlock
+    // of a run that ends at the level-passed screen shows on the next game-over screen).
+    static std::vector<int> QueuedUnlocks() { return {list_unlockedSkins.begin(), list_unlockedSkins.end()}; }
 
 protected:
     void Awake() override;
@@ -69,7 +74,7 @@ private:
     void Disappear();
     void DisappearComplete();
 
-    std::deque<int> list_unlockedSkins;
+    static inline std::deque<int> list_unlockedSkins;
     bool waitingForVideo_ = false;
 };
 

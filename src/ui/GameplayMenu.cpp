@@ -88,12 +88,12 @@ void GameplayMenu::ShowUnlockedSkin() {
     const int index = list_unlockedSkins.front();
     if (img_skin) img_skin->SetEnabled(false);
     if (img_ornament) img_ornament->SetEnabled(false);
-    const int type = Challenges::GetChallengeType(index);
+    const Challenges::ChallengeType type = Challenges::GetChallengeType(index);
     const int local = Challenges::ChallengeToLocalIndex(index);
-    if (type == 1 && img_ornament) {
+    if (type == Challenges::ChallengeType::ornament && img_ornament) {
         img_ornament->SetEnabled(true);
         img_ornament->sprite = Container::GetOrnamentBox(local);
-    } else if (type == 0 && img_skin) {
+    } else if (type == Challenges::ChallengeType::skin && img_skin) {
         img_skin->SetEnabled(true);
         img_skin->sprite = Container::GetSkin(local);
     }

@@ -28,6 +28,7 @@ TEST(ServicesTest, TraceShapesAreExact) {
         {ToJson(VibrationRecord{"break"}), R"({"ev":"vibrate","kind":"break"})"},
         {ToJson(UrlRecord{"https://example.org/a?b=1&c=\"2\""}),
          R"({"ev":"url","url":"https://example.org/a?b=1&c=\"2\""})"},
+        {ToJson(ShareRecord{"OMG%21 \"x\""}), R"({"ev":"share","text":"OMG%21 \"x\""})"},
         {ToJson(AdsRecord{AdsRecord::What::Loaded, true}), R"({"ev":"ads","what":"loaded","ok":true})"},
         {ToJson(AdsRecord{AdsRecord::What::ShowRewarded, true}), R"({"ev":"ads","what":"show_rewarded"})"},
     };
@@ -49,6 +50,7 @@ TEST(ServicesTest, RecordersKeepAndForwardEveryRequestInOrder) {
     rs.urls.observer = [&](const UrlRecord& r) { trace.push_back(ToJson(r)); };
     rs.analytics.observer = [&](const AnalyticsRecord& r) { trace.push_back(ToJson(r)); };
     rs.leaderboard.observer = [&](const LeaderboardRecord& r) { trace.push_back(ToJson(r)); };
+    rs.share.observer = [&](const ShareRecord& r) { trace.push_back(ToJson(r)); };
 
     s.analytics->Initialize();
     s.analytics->Progression(ProgressionStatus::Start, "Level_3");
@@ -56,6 +58,7 @@ TEST(ServicesTest, RecordersKeepAndForwardEveryRequestInOrder) {
     s.analytics->Progression(ProgressionStatus::Fail, "Level_3", 17);
     s.urls->Open("https://example.org");
     s.leaderboard->ReportScore(17);
+    s.share->Share("hi%20there");
     s.analytics->Design("tutorial_die");
 
     EXPECT_EQ(rs.analytics.initializeCount, 1);
@@ -65,6 +68,7 @@ TEST(ServicesTest, RecordersKeepAndForwardEveryRequestInOrder) {
                          R"({"ev":"analytics","kind":"progression","status":"fail","id":"Level_3","score":17})",
                          R"({"ev":"url","url":"https://example.org"})",
                          R"({"ev":"leaderboard","score":17})",
+                         R"({"ev":"share","text":"hi%20there"})",
                          R"({"ev":"analytics","kind":"design","id":"tutorial_die"})",
                      }));
     ASSERT_EQ(rs.analytics.records.size(), 3u);

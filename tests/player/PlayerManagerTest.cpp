@@ -448,7 +448,7 @@ TEST(PlayerLifeTest, AContinueAfterTheAccelerationEndedGoesBackToTheTopSpeed) {
 
     r.steer = true;
     GameManager::ContinueGame();
-    ASSERT_TRUE(r.StepUntil([&] { return r.scene->player->anim_player->IsPlaying("player_jump"); }, 2));
+    ASSERT_TRUE(r.StepUntil([&] { return r.scene->player->anim_player->IsPlaying("player_jump"); }, 8));  // after the 3-2-1 and while the clock eases back
     EXPECT_FLOAT_EQ(r.Player().AnimationSpeed(), top);
     EXPECT_FLOAT_EQ(r.scene->player->anim_player->Speed("player_jump"), top);
     r.StepFor(3);
