@@ -198,7 +198,10 @@ void GameScene::BuildSystems(Node* root) {
     container->_gradient_trails = art.trails;
 
     lanes = sys->CreateChild("LanesManager")->AddComponent<LanesManager>();
-    sys->CreateChild("SkinsManager")->AddComponent<SkinsManager>();
+    auto* skins = sys->CreateChild("SkinsManager")->AddComponent<SkinsManager>();
+    // The skins menu has no screen of its own yet: opened, it hands straight back to the start
+    // menu, so the menu never waits on a screen that is not there.
+    skins->hooks.opened = [skins] { skins->OnCloseButton(); };
     gameManager = sys->CreateChild("GameManager")->AddComponent<GameManager>();
     boosters = sys->CreateChild("BoostersManager")->AddComponent<BoostersManager>();
     sys->CreateChild("Challenges")->AddComponent<Challenges>();
