@@ -53,7 +53,24 @@ Node* Node::CreateChild(std::string childName) {
     raw->destroying_ = destroying_;  // born into a dying subtree: dies with it
     children_.push_back(std::move(child));
     childView_.push_back(raw);
+    ChildrenChanged();
     return raw;
+}
+
+const std::vector<Node*>& Node::ActiveChildren() const {
+    if (activeChildrenStale_) {
+        activeChildrenStale_ = false;
+        activeChildren_.clear();
+        for (Node* ch : childView_)
+            if (ch->activeSelf_) activeChildren_.push_back(ch);
+    }
+    return activeChildren_;
+}
+
+void Node::SetActiveSelf(bool value) {
+    if (activeSelf_ == value) return;
+    activeSelf_ = value;
+    if (parent_) parent_->ChildrenChanged();
 }
 
 int Node::SiblingIndex() const {
@@ -68,6 +85,7 @@ std::unique_ptr<Node> Node::DetachFromParent() {
     std::unique_ptr<Node> self = std::move(*it);
     from.erase(it);
     std::erase(parent_->childView_, this);
+    parent_->ChildrenChanged();
     return self;
 }
 
@@ -95,6 +113,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     parent_ = newParent;
     newParent->children_.push_back(std::move(self));
     newParent->childView_.push_back(this);
+    newParent->ChildrenChanged();
     if (worldPositionStays) {
         Affine3 local = newParent->WorldMatrix().Inverse() * worldM;
         localPosition = local.t;
@@ -173,7 +192,7 @@ bool Node::ActiveInHierarchy() const {
 void Node::SetActive(bool value) {
     if (activeSelf_ == value || destroying_) return;
     bool before = ActiveInHierarchy();
-    activeSelf_ = value;
+    SetActiveSelf(value);
     bool after = ActiveInHierarchy();
     if (before != after) PropagateActivation(after);
 }
@@ -218,6 +237,7 @@ void Node::PropagateActivation(bool nowActive) {
 void Node::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
+    if (raw->drawKind_ != DrawKind::None) drawables_.push_back(raw);
     components_.push_back(std::move(c));
     if (world_.Built() && ActiveInHierarchy()) Awaken(raw);
 }
@@ -238,7 +258,7 @@ void Node::CloneInto(Node* target, CloneMap& map) const {
     target->localPosition = localPosition;
     target->localEulerAngles = localEulerAngles;
     target->localScale = localScale;
-    target->activeSelf_ = activeSelf_;
+    target->SetActiveSelf(activeSelf_);
     map.Add(this, target);
     for (auto& c : components_) {
         auto copy = c->Clone();
@@ -246,6 +266,7 @@ void Node::CloneInto(Node* target, CloneMap& map) const {
         copy->node_ = target;
         copy->awoken_ = copy->started_ = copy->registered_ = false;
         map.Add(c.get(), copy.get());
+        if (copy->drawKind_ != DrawKind::None) target->drawables_.push_back(copy.get());
         target->components_.push_back(std::move(copy));
     }
     for (Node* ch : childView_) ch->CloneInto(target->CreateChild(ch->name), map);
@@ -260,7 +281,7 @@ Node* Node::Instantiate(Node* parent) const {
     CloneMap map;
     CloneInto(copy, map);
     bool wantActive = copy->activeSelf_;
-    copy->activeSelf_ = false;
+    copy->SetActiveSelf(false);
     std::vector<Component*> all;
     copy->GetComponentsInChildren(all, true);
     for (Component* c : all) c->RemapReferences(map);
@@ -268,6 +289,7 @@ Node* Node::Instantiate(Node* parent) const {
     if (parent->destroying_) copy->MarkDestroying();
     parent->children_.push_back(std::move(holder));
     parent->childView_.push_back(copy);
+    parent->ChildrenChanged();
     if (wantActive) copy->SetActive(true);
     return copy;
 }
@@ -301,7 +323,7 @@ void Node::Destroy() {
     if (!Alive() || destroying_ || !parent_) return;
     MarkDestroying();
     if (ActiveInHierarchy()) {
-        activeSelf_ = false;
+        SetActiveSelf(false);
         PropagateActivation(false);
     }
     CollectForDestroy();
