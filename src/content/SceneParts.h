@@ -64,6 +64,17 @@ struct EffectsParts {
 // The explosion pool, the praise texts and the score pop-ups, under the systems node.
 EffectsParts BuildEffects(vt::Node* systems);
 
+// How the praise words look: their fill, and the rim that keeps them readable on every palette.
+struct TextLook {
+    vt::Color fill;
+    vt::Color outline;
+    float outlineWidth;  // world units at scale 1
+    float characterSize;
+};
+TextLook PraiseLook();
+// Puts the look on a text mesh (the fill at `fillAlpha`).
+void ApplyLook(vt::TextMesh* text, const TextLook& look, float fillAlpha);
+
 // The backdrop and the nine backgrounds (one per colour index, in colour order).
 std::vector<Background*> BuildBackgrounds(vt::Node* root);
 

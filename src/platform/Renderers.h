@@ -89,7 +89,8 @@ public:
     int sortingLayer = 0;
     int sortingOrder = 0;
     // A rim of this colour around every stroke, `outlineWidth` local units thick, so that the
-    // text reads over backgrounds of its own lightness; it fades with the text's alpha.
+    // text reads over backgrounds of its own lightness; it fades out with the text's alpha,
+    // a little ahead of it.
     Color outlineColor{0, 0, 0, 0};
     float outlineWidth = 0;
 

@@ -253,7 +253,10 @@ void DrawList::AddStrip(std::span<const StripPoint> points, const Affine2& xf, B
                 const float cosHalf = Dot(mitre, inNormal);
                 if (cosHalf >= kMinMitreCos) {
                     const float reach = hw / cosHalf;
-                    const float inner = hw * std::sqrt(std::max(0.0f, 1 - cosHalf * cosHalf)) / cosHalf;
+                    // Judged by the widest of the three points: a wide neighbour's own edge
+                    // may pass the inner corner even where this point's would not.
+                    const float widest = std::max({hw, pts[i - 1].width * 0.5f, pts[i + 1].width * 0.5f});
+                    const float inner = widest * std::sqrt(std::max(0.0f, 1 - cosHalf * cosHalf)) / cosHalf;
                     if (inner <= kMaxInnerReach * std::min(inLen, outLen)) {
                         int pair = emitPair(pt.position, mitre, reach, c, u);
                         JoinPairs(previous, pair);

@@ -1,6 +1,7 @@
 #include "platform/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/Renderers.h"
@@ -169,9 +170,14 @@ void SceneRenderer::DrawText(const TextMesh& tm, const Affine2& xf, DrawList& li
     const Affine2 placed = xf * Affine2::Scale(scale, scale);
     const TextureId atlas = font->Atlas()->id;
     if (tm.outlineWidth > 0 && tm.outlineColor.a > 0 && tm.color.a > 0) {
-        // The rim: the glyphs in the outline colour, pushed out in eight directions.
+        // The rim: the glyphs in the outline colour, pushed out in eight directions. Inside the
+        // strokes all eight copies overlap; each gets the alpha that makes their sum the rim's
+        // alpha times the square of the text's, so a fading word does not darken into a blot
+        // of overlapping rims but loses its rim a little before its fill.
         Color rim = tm.outlineColor;
-        rim.a *= tm.color.a;
+        const float fade = std::clamp(tm.color.a, 0.0f, 1.0f);
+        const float total = std::clamp(rim.a, 0.0f, 1.0f) * fade * fade;
+        rim.a = total >= 1 ? 1 : 1 - std::pow(1 - total, 1.0f / 8);
         const float r = tm.outlineWidth / scale, d = r * 0.70710678f;
         const Vec2 offsets[8] = {{r, 0}, {-r, 0}, {0, r}, {0, -r}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
         for (Vec2 o : offsets) list.AddGlyphs(atlas, cache.quads, placed * Affine2::Translate(o.x, o.y), rim);
