@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -94,7 +95,27 @@ void ResetAllStatics() {
     GameOverMenu::ResetStatics();
 }
 
+float ViewHalfWidth(const vt::World& w) { return w.camera.orthographicSize * w.camera.Aspect(w.screen); }
+
+float BlockWidth(const vt::World& w) { return std::min(kBrickPaintedWidth, BlockWidthFor(ViewHalfWidth(w))); }
+
 namespace {
+
+// The inner `width` units of a brick picture: its inner end is the picture's right edge, so
+// every screen shows bricks of one size that end cleanly at the pane.
+std::vector<vt::SpriteRef> BricksFor(const std::vector<vt::SpriteRef>& painted, float width) {
+    std::vector<vt::SpriteRef> out;
+    for (const vt::SpriteRef& s : painted) {
+        if (!s || !s->texture) {
+            out.push_back(s);
+            continue;
+        }
+        const int w = std::min(s->rect.w, int(std::lround(width * s->pixelsPerUnit)));
+        const vt::RectI rect{s->rect.x + s->rect.w - w, s->rect.y, w, s->rect.h};
+        out.push_back(vt::Sprite::Create(s->texture, rect, s->pixelsPerUnit, s->pivot, {}, s->name));
+    }
+    return out;
+}
 
 // The shadow stands on the ball's ground; once a lost ball falls below that ground it has
 // nothing to cast a shadow on, and the growing blob would linger over the lanes.
@@ -177,7 +198,8 @@ void GameScene::BuildSystems(Node* root) {
 
     auto* container = sys->CreateChild("Container")->AddComponent<Container>();
     const Art& art = GetArt();
-    container->_sprite_bricks = art.bricks;
+    bricks = BricksFor(art.bricks, BlockWidth(world));
+    container->_sprite_bricks = bricks;
     container->_sprite_glasses_easy = art.glasses[0];
     container->_sprite_glasses_normal = art.glasses[1];
     container->_sprite_glasses_hard = art.glasses[2];
@@ -245,13 +267,16 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
     const Art& art = GetArt();
     const LaneTemplateValues& v = kLaneTemplates[size_t(difficulty)];
     const float h = kLaneHeight;
-    const float blockX = v.paneWidth / 2 + kBlockWidth / 2;
+    const float blockW = BlockWidth(world);
+    const float blockX = v.paneWidth / 2 + blockW / 2;
+    // Flown past the edge of a screen wider than 9:16 too.
+    const float punchExtra = std::max(0.0f, ViewHalfWidth(world) - kDesignHalfView);
 
     Node* laneNode = templates->CreateChild("Lane_" + std::to_string(difficulty));
     auto* lane = laneNode->AddComponent<Lane>();
     laneNode->AddComponent<vt::SortingGroup>();
-    lane->punchLeft = kPunchLeft;
-    lane->punchRight = kPunchRight;
+    lane->punchLeft = kPunchLeft - Vec3{punchExtra, 0, 0};
+    lane->punchRight = kPunchRight + Vec3{punchExtra, 0, 0};
     lane->punchSpeed = kPunchSpeed;
     lane->punchEase = kPunchEase;
     lane->crackShiftDelta = kCrackShiftDelta;
@@ -291,12 +316,12 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
         n->localPosition = {x, 0, 0};
         auto* block = n->AddComponent<Block>();
         auto* col = n->AddComponent<vt::Collider2D>();
-        col->size = {kBlockWidth, h};
+        col->size = {blockW, h};
         block->col_this = col;
         block->class_parentLane = lane;
         auto brick = [&](Node* at, float fill, vt::FillDirection direction) {
-            SpriteRenderer* sr = AddSprite(at, art.bricks[0], Color::White(), 0);
-            sr->size = {kBlockWidth, h};
+            SpriteRenderer* sr = AddSprite(at, bricks[0], Color::White(), 0);
+            sr->size = {blockW, h};
             sr->flipX = !left;
             sr->material.SetFloat("_Fill", fill);
             sr->material.fillDirection = direction;
@@ -306,7 +331,7 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
         block->sr_this = brick(n, 1, vt::FillDirection::TopDown);
         block->sr_alter = brick(n->CreateChild("Alter"), 0, vt::FillDirection::BottomUp);
         Node* orn = n->CreateChild("Ornament");
-        orn->localPosition = {left ? kBlockWidth / 2 - 0.7f : -kBlockWidth / 2 + 0.7f, h / 2 + 0.18f, 0};
+        orn->localPosition = {left ? blockW / 2 - 0.7f : -blockW / 2 + 0.7f, h / 2 + 0.18f, 0};
         block->sr_ornament = AddSprite(orn, nullptr, Color::White(), 3);
         return std::make_pair(n, block);
     };
@@ -344,11 +369,11 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
         n->localPosition = {x, 0, 0};
         auto* p = AddParticles(n, art.softDot, 5, {0.5f, 2.5f}, {0.3f, 0.7f}, {0.1f, 0.3f});
         p->burstCount = 40;
-        p->boxSize = {kBlockWidth * 0.6f, h};
+        p->boxSize = {blockW * 0.6f, h};
         return p;
     };
-    lane->ps_DissolveLeft = makeDissolve(-blockX + kBlockWidth * 0.2f);
-    lane->ps_DissolveRight = makeDissolve(blockX - kBlockWidth * 0.2f);
+    lane->ps_DissolveLeft = makeDissolve(-blockX + blockW * 0.2f);
+    lane->ps_DissolveRight = makeDissolve(blockX - blockW * 0.2f);
 
     // Gears at the screen edges (shown only on moving lanes).
     Node* gearsNode = laneNode->CreateChild("Gears");

@@ -83,6 +83,17 @@ struct UiParts {
 // progress flag under the lane field.
 UiParts BuildUi(vt::World& world, vt::Node* field, vt::Node* ballField);
 
+// How the praise words look: their fill, and the rim that keeps them readable on every palette.
+struct TextLook {
+    vt::Color fill;
+    vt::Color outline;
+    float outlineWidth;  // world units at scale 1
+    float characterSize;
+};
+TextLook PraiseLook();
+// Puts the look on a text mesh (the fill at `fillAlpha`).
+void ApplyLook(vt::TextMesh* text, const TextLook& look, float fillAlpha);
+
 // The backdrop and the nine backgrounds (one per colour index, in colour order).
 std::vector<Background*> BuildBackgrounds(vt::Node* root);
 

@@ -54,7 +54,24 @@ Node* Node::CreateChild(std::string childName) {
     raw->destroying_ = destroying_;  // born into a dying subtree: dies with it
     children_.push_back(std::move(child));
     childView_.push_back(raw);
+    ChildrenChanged();
     return raw;
+}
+
+const std::vector<Node*>& Node::ActiveChildren() const {
+    if (activeChildrenStale_) {
+        activeChildrenStale_ = false;
+        activeChildren_.clear();
+        for (Node* ch : childView_)
+            if (ch->activeSelf_) activeChildren_.push_back(ch);
+    }
+    return activeChildren_;
+}
+
+void Node::SetActiveSelf(bool value) {
+    if (activeSelf_ == value) return;
+    activeSelf_ = value;
+    if (parent_) parent_->ChildrenChanged();
 }
 
 int Node::SiblingIndex() const {
@@ -77,6 +94,7 @@ void Node::SetAsLastSibling() {
     size_t i = size_t(SiblingIndex());
     MoveTo(parent_->childView_, i, true);
     MoveTo(parent_->children_, i, true);
+    parent_->ChildrenChanged();
 }
 
 void Node::SetAsFirstSibling() {
@@ -84,6 +102,7 @@ void Node::SetAsFirstSibling() {
     size_t i = size_t(SiblingIndex());
     MoveTo(parent_->childView_, i, false);
     MoveTo(parent_->children_, i, false);
+    parent_->ChildrenChanged();
 }
 
 std::unique_ptr<Node> Node::DetachFromParent() {
@@ -92,6 +111,7 @@ std::unique_ptr<Node> Node::DetachFromParent() {
     std::unique_ptr<Node> self = std::move(*it);
     from.erase(it);
     std::erase(parent_->childView_, this);
+    parent_->ChildrenChanged();
     return self;
 }
 
@@ -119,6 +139,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     parent_ = newParent;
     newParent->children_.push_back(std::move(self));
     newParent->childView_.push_back(this);
+    newParent->ChildrenChanged();
     if (worldPositionStays) {
         Affine3 local = newParent->WorldMatrix().Inverse() * worldM;
         localPosition = local.t;
@@ -197,7 +218,7 @@ bool Node::ActiveInHierarchy() const {
 void Node::SetActive(bool value) {
     if (activeSelf_ == value || destroying_) return;
     bool before = ActiveInHierarchy();
-    activeSelf_ = value;
+    SetActiveSelf(value);
     bool after = ActiveInHierarchy();
     if (before != after) PropagateActivation(after);
 }
@@ -242,6 +263,7 @@ void Node::PropagateActivation(bool nowActive) {
 void Node::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
+    if (raw->drawKind_ != DrawKind::None) drawables_.push_back(raw);
     components_.push_back(std::move(c));
     if (world_.Built() && ActiveInHierarchy()) Awaken(raw);
 }
@@ -262,7 +284,7 @@ void Node::CloneInto(Node* target, CloneMap& map) const {
     target->localPosition = localPosition;
     target->localEulerAngles = localEulerAngles;
     target->localScale = localScale;
-    target->activeSelf_ = activeSelf_;
+    target->SetActiveSelf(activeSelf_);
     map.Add(this, target);
     for (auto& c : components_) {
         auto copy = c->Clone();
@@ -270,6 +292,7 @@ void Node::CloneInto(Node* target, CloneMap& map) const {
         copy->node_ = target;
         copy->awoken_ = copy->started_ = copy->registered_ = false;
         map.Add(c.get(), copy.get());
+        if (copy->drawKind_ != DrawKind::None) target->drawables_.push_back(copy.get());
         target->components_.push_back(std::move(copy));
     }
     for (Node* ch : childView_) ch->CloneInto(target->CreateChild(ch->name), map);
@@ -291,11 +314,12 @@ Node* Node::AdoptClone(std::unique_ptr<Node> holder, Node* parent) const {
     if (!parent) parent = &world_.Root();
     Node* copy = holder.get();
     bool wantActive = copy->activeSelf_;
-    copy->activeSelf_ = false;
+    copy->SetActiveSelf(false);
     copy->parent_ = parent;
     if (parent->destroying_) copy->MarkDestroying();
     parent->children_.push_back(std::move(holder));
     parent->childView_.push_back(copy);
+    parent->ChildrenChanged();
     if (wantActive) copy->SetActive(true);
     return copy;
 }
@@ -322,7 +346,8 @@ void Node::RecloneFrom(const Node& source, CloneMap& map) {
     localPosition = source.localPosition;
     localEulerAngles = source.localEulerAngles;
     localScale = source.localScale;
-    activeSelf_ = source.activeSelf_;
+    SetActiveSelf(source.activeSelf_);
+    ChildrenChanged();
     destroying_ = false;
     local_.valid = false;
     map.Add(&source, this);
@@ -343,7 +368,7 @@ std::unique_ptr<Node> Node::DestroyAndKeep() {
     if (!Alive() || destroying_ || !parent_) return nullptr;
     MarkDestroying();
     if (ActiveInHierarchy()) {
-        activeSelf_ = false;
+        SetActiveSelf(false);
         PropagateActivation(false);
     }
     CollectForDestroy();

@@ -42,14 +42,19 @@ private:
     std::unordered_map<const Object*, const Object*> map_;
 };
 
+// What the scene renderer draws a component as, so that it finds the renderers of a node
+// without asking each component for its type. Only the renderer classes set it.
+enum class DrawKind : uint8_t { None, Sprite, Particles, Trail, Line, Text, SortingGroup };
+
 class Component : public Object {
 public:
     Component() = default;
-    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component(const Component& o) : Object(o), enabled_(o.enabled_), drawKind_(o.drawKind_) {}
     // Copies the settings, never the identity: the node, the lifecycle flags and the life stay.
     Component& operator=(const Component& o) {
         Object::operator=(o);
         enabled_ = o.enabled_;
+        drawKind_ = o.drawKind_;
         return *this;
     }
     ~Component() override;
@@ -79,7 +84,11 @@ public:
     virtual void OnAnimationEvent(const std::string&) {}
     virtual void OnTriggerEnter2D(class Collider2D*) {}
 
+    DrawKind drawKind() const { return drawKind_; }
+
 protected:
+    explicit Component(DrawKind kind) : drawKind_(kind) {}
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -97,6 +106,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool registered_ = false;  // in the world's per-frame list
+    DrawKind drawKind_ = DrawKind::None;
 };
 
 class ClonePool;
@@ -127,6 +137,9 @@ public:
     // Hierarchy.
     Node* Parent() const { return parent_; }
     const std::vector<Node*>& Children() const { return childView_; }
+    // The children whose own activity is on, in sibling order: what a walk over the active
+    // scene visits, however many switched-off children (broken lanes) a node keeps.
+    const std::vector<Node*>& ActiveChildren() const;
     Node* CreateChild(std::string childName);
     // Re-parents; with worldPositionStays the world position, rotation and scale are kept.
     void SetParent(Node* newParent, bool worldPositionStays = true);
@@ -183,6 +196,8 @@ public:
             if (includeInactive || ch->ActiveSelf()) ch->GetComponentsInChildren<T>(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // The components that draw (DrawKind other than None), in component order.
+    const std::vector<Component*>& Drawables() const { return drawables_; }
 
     // Clones this subtree with its components under `parent` (components must be Cloneable).
     Node* Instantiate(Node* parent) const;
@@ -212,12 +227,19 @@ private:
     bool InSubtreeOf(const Node* ancestor) const;
     // Takes this node out of its parent's lists and hands over its ownership; parent_ stays.
     std::unique_ptr<Node> DetachFromParent();
+    // Every change of activeSelf_ goes through here, so the parent's active list stays true.
+    void SetActiveSelf(bool value);
+    void ChildrenChanged() { activeChildrenStale_ = true; }
 
     World& world_;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<Node*> childView_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Component*> drawables_;
+    // Rebuilt on demand after a child came, went or switched: changes are rare, walks per frame.
+    mutable std::vector<Node*> activeChildren_;
+    mutable bool activeChildrenStale_ = false;
     bool activeSelf_ = true;
     bool destroying_ = false;  // Destroy has begun: re-entrant destroys and re-parenting are ignored
     // LocalMatrix()'s rotation and scale part and the fields it was built from.

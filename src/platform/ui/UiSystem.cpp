@@ -171,7 +171,7 @@ void DrawRadial(DrawList& out, TextureId id, RectF uv, const Affine2& xf, RectF 
     auto vertex = [&](Vec2 p) {
         float u = uv.x + (p.x - r.x) / r.w * uv.w;
         float v = uv.Bottom() - (p.y - r.y) / r.h * uv.h;
-        return Vertex{xf.Apply(p), ToRgba8(c), {u, v}};
+        return Vertex{xf.Apply(p), PremultipliedRgba8(c), {u, v}};
     };
     // Sample points along the turn, with the corners put in exactly so edges stay straight.
     float corner = std::atan2(hw, hh) / 6.28318530718f;
@@ -205,6 +205,10 @@ void DrawRadial(DrawList& out, TextureId id, RectF uv, const Affine2& xf, RectF 
 void DrawImage(DrawList& out, const Image& img, const Affine2& xf, RectF r, Color c) {
     if (c.a <= 0.002f) return;
     if (!img.sprite || !img.sprite->texture) {
+        if (img.type == Image::Type::Filled && img.fillMethod == Image::FillMethod::Radial360) {
+            DrawRadial(out, Textures::White()->id, {0, 0, 1, 1}, xf, r, c, img.fillAmount, img.fillClockwise);
+            return;
+        }
         if (img.type == Image::Type::Filled && img.fillMethod == Image::FillMethod::Horizontal) {
             float w = r.w * std::clamp(img.fillAmount, 0.0f, 1.0f);
             r = {img.fillFromRight ? r.Right() - w : r.x, r.y, w, r.h};
@@ -325,13 +329,13 @@ void UiSystem::ProcessPointer(World& world) {
             if (!hit) continue;
             in.CapturePointer();
             pressed_ = HandlerNode(hit);
-            ForHandlers(pressed_, [](PointerHandler& h) { h.OnPointerDown(); });
+            ForHandlers(pressed_.Get(), [](PointerHandler& h) { h.OnPointerDown(); });
         } else if (e.phase == PointerPhase::Up) {
             if (!in.PointerCaptured()) continue;
             in.EndCapture();
-            Node* node = pressed_;
-            pressed_ = nullptr;
-            if (!node || !node->Alive()) continue;
+            Node* node = pressed_.Get();
+            pressed_ = {};
+            if (!node) continue;
             Ref<Node> alive(node);
             ForHandlers(node, [](PointerHandler& h) { h.OnPointerUp(); });
             if (!alive || !node->ActiveInHierarchy()) continue;

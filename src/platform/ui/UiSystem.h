@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Object.h"
 #include "platform/render/Affine2.h"
 
 namespace vt {
@@ -48,7 +49,7 @@ public:
     const Stats& LastStats() const { return stats_; }
 
 private:
-    Node* pressed_ = nullptr;  // the handler node holding the current press
+    Ref<Node> pressed_;  // the handler node holding the current press; null once it dies
     Stats stats_;
 };
 

@@ -14,7 +14,7 @@ namespace vt::web {
 // Whether textures and vertex colours carry premultiplied alpha. The draw list's painted art
 // is straight alpha today; when it turns premultiplied, flipping this one switch changes the
 // blend equations to match (ONE, ONE_MINUS_SRC_ALPHA and ONE, ONE).
-inline constexpr bool kPremultipliedAlpha = false;
+inline constexpr bool kPremultipliedAlpha = true;
 
 // Where the virtual screen lands in the canvas: canvas = virtual * scale + offset, with
 // everything outside `viewport` (canvas pixels) cut away.

@@ -414,6 +414,36 @@ TEST(PointerTest, APressGoesThroughWhatDoesNotTakeThePointer) {
     }
 }
 
+TEST(PointerTest, APressStartingInTheFrameAButtonPressEndsIsTheGames) {
+    // A quick tap on a button and a touch elsewhere can share one frame on a fast device.
+    PointerRig rig;
+    rig.Build();
+    rig.Down(PointerRig::kA);
+    rig.Up(PointerRig::kA);
+    rig.Down(PointerRig::kFree);
+    rig.Frame();
+    EXPECT_EQ(rig.clicks, (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(rig.world.input.PointerDown());
+    rig.Frame();
+    EXPECT_TRUE(rig.world.input.PointerHeld());
+}
+
+TEST(PointerTest, AButtonDestroyedWhileHeldIsForgotten) {
+    PointerRig rig;
+    rig.Build();
+    rig.Down(PointerRig::kA);
+    rig.Frame();
+    ASSERT_TRUE(rig.a->Pressed());
+    rig.a->node()->Destroy();
+    rig.Frame();  // the node is freed at the end of this frame
+    rig.Frame();
+    rig.Up(PointerRig::kA);
+    rig.Frame();
+    EXPECT_TRUE(rig.clicks.empty());
+    rig.Tap(PointerRig::kB);  // and the next press works as ever
+    EXPECT_EQ(rig.clicks, (std::vector<std::string>{"b"}));
+}
+
 // ---- Toggle and slider ---------------------------------------------------------------------
 
 TEST(ToggleTest, SetIsOnNotifiesOnAChangeAndWithoutNotifyOnlyShows) {
