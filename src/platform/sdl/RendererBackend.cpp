@@ -55,8 +55,8 @@ SDL_Texture* RendererBackend::Resolve(TextureId id) {
         return nullptr;
     }
     TextureRef source = lookup_ ? lookup_(id) : nullptr;
-    if (!source || source->image.Empty()) return nullptr;
-    const Image& img = source->image;
+    if (!source || source->Width() <= 0 || source->Height() <= 0) return nullptr;
+    const Image& img = source->Pixels();  // painted now if it was not yet
     // RGBA32 is byte order R, G, B, A on every platform: the layout of Rgba8.
     SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
     if (!tex) {
@@ -65,6 +65,8 @@ SDL_Texture* RendererBackend::Resolve(TextureId id) {
     }
     SDL_UpdateTexture(tex, nullptr, img.pixels.data(), img.width * 4);
     SDL_SetTextureScaleMode(tex, source->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    // The renderer holds the pixels now: a picture that can be painted again drops its copy.
+    source->ReleasePixels();
     cache_[id] = {tex, source};
     return tex;
 }
