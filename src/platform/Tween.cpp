@@ -11,7 +11,8 @@
 
 namespace vt {
 
-float Evaluate(Ease ease, float t) {
+namespace {
+inline float EvaluateInline(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     constexpr float kBack = 1.70158f;
     switch (ease) {
@@ -33,6 +34,9 @@ float Evaluate(Ease ease, float t) {
     }
     return t;
 }
+}  // namespace
+
+float Evaluate(Ease ease, float t) { return EvaluateInline(ease, t); }
 
 namespace tween_detail {
 
@@ -49,72 +53,72 @@ enum Flag : uint16_t {
     kOnComplete = 1 << 7,
     kOnKill = 1 << 8,
     kCurve = 1 << 9,
-    kMoving = 1 << 10,  // changed clock during a step: joins its new list at the sweep
-    kLoopShift = 11,    // two bits of LoopType
+    kMoving = 1 << 10,   // changed clock during a step: joins its new list at the sweep
+    kLooping = 1 << 11,  // loops other than one (the count is in the cold record)
+    kLoopShift = 12,     // two bits of LoopType
 };
 
-// What a step reads of every tween, in one cache line.
-struct Hot {
+// How a tween reads and writes its value.
+enum Kind : uint8_t {
+    kFloat,      // std::function<float()> / <void(float)>
+    kVec2,       // ... Vec2
+    kVec3,       // ... Vec3
+    kColour,     // ... Color
+    kFloats,     // std::function<void(float*)> / <void(const float*)>, n floats
+    kNodeLocal,  // a node's local position, angles or scale, or one axis of it
+    kNodeWorld,  // a node's world position, or one axis of it
+    kNodeTurn,   // degrees added to a node's local angles
+};
+
+struct NodeLocal {
+    Node* node;
+    Vec3 Node::*member;
+    int axis;  // -1: all three
+};
+struct NodeWorld {
+    Node* node;
+    int axis;
+};
+// Tweens the amount added so far and applies only its change each step, so the rotation
+// keeps whatever else turns the node meanwhile (another add, a script, a clip).
+struct NodeTurn {
+    Node* node;
+    Vec3 added;
+};
+
+// Everything a step reads of a tween, its setter included, in one cache line.
+struct alignas(64) Hot {
     double elapsed;
     float delay, duration;
-    float start[4];
-    float change[4];  // the end values until the start is captured
-    int32_t loops;
-    uint32_t target;  // target record + 1, 0 for none
-    uint32_t idHash;
+    float start0, change0;  // the first value; change holds the end until the start is captured
+    uint32_t target;        // target record + 1, 0 for none
     uint16_t flags;
-    uint8_t n;
     uint8_t ease;
+    uint8_t kind;
+    alignas(16) unsigned char set[32];  // the setter, of the kind's type
 
+    template <class T>
+    T& Set() { return *std::launder(reinterpret_cast<T*>(set)); }
     LoopType Loop() const { return LoopType((flags >> kLoopShift) & 3); }
-    double Total() const { return loops < 0 ? INFINITY : double(duration) * std::max(loops, 1); }
 };
 static_assert(sizeof(Hot) == 64, "one cache line per tween");
-
-// How a tween reads and writes its value: a small object in place, behind a table of calls.
-struct AccessOps {
-    void (*get)(void*, float*);
-    void (*set)(void*, const float*);
-    void (*destroy)(void*);
-};
-
-struct Access {
-    static constexpr size_t kSize = 64;
-    const AccessOps* ops = nullptr;
-    alignas(alignof(std::max_align_t)) unsigned char buf[kSize];
-
-    template <class A, class... Args>
-    void Emplace(Args&&... args) {
-        static_assert(sizeof(A) <= kSize && alignof(A) <= alignof(std::max_align_t));
-        static constexpr AccessOps ops_{[](void* b, float* out) { static_cast<A*>(b)->Get(out); },
-                                        [](void* b, const float* in) { static_cast<A*>(b)->Set(in); },
-                                        [](void* b) { static_cast<A*>(b)->~A(); }};
-        Reset();
-        new (buf) A{std::forward<Args>(args)...};
-        ops = &ops_;
-    }
-    void Reset() {
-        if (ops) ops->destroy(buf);
-        ops = nullptr;
-    }
-    void Get(float* out) { ops->get(buf, out); }
-    void Set(const float* in) { ops->set(buf, in); }
-};
+static_assert(sizeof(std::function<void(float)>) <= 32 && sizeof(NodeLocal) <= 32 && sizeof(NodeTurn) <= 32);
 
 // What a step reads only now and then.
 struct Cold {
+    alignas(16) unsigned char get[32];  // the getter of the function kinds
+    float start[3], change[3];          // values 2 to 4
+    int32_t loops = 1;
+    uint8_t n = 1;
     std::function<void()> onUpdate, onComplete, onKill;
     std::function<float(float)> curve;
     std::string id;
     uint64_t seq = 0;
     int64_t bornFrame = 0;
     uint32_t prev = kNone, next = kNone;  // the target's list of tweens
-};
 
-struct Slot {
-    Access access;
-    Cold cold;
-    ~Slot() { access.Reset(); }
+    template <class T>
+    T& Get() { return *std::launder(reinterpret_cast<T*>(get)); }
 };
 
 // One target object and the list of its tweens, oldest first.
@@ -125,91 +129,94 @@ struct Target {
     bool mapped = false;
 };
 
-// The accesses the entry points use.
-struct Fns1 {
-    std::function<float()> get;
-    std::function<void(float)> set;
-    void Get(float* v) { v[0] = get(); }
-    void Set(const float* v) { set(v[0]); }
-};
-struct Fns2 {
-    std::function<Vec2()> get;
-    std::function<void(Vec2)> set;
-    void Get(float* v) { Vec2 p = get(); v[0] = p.x; v[1] = p.y; }
-    void Set(const float* v) { set({v[0], v[1]}); }
-};
-struct Fns3 {
-    std::function<Vec3()> get;
-    std::function<void(Vec3)> set;
-    void Get(float* v) { Vec3 p = get(); v[0] = p.x; v[1] = p.y; v[2] = p.z; }
-    void Set(const float* v) { set({v[0], v[1], v[2]}); }
-};
-struct FnsColour {
-    std::function<Color()> get;
-    std::function<void(Color)> set;
-    void Get(float* v) { Color c = get(); v[0] = c.r; v[1] = c.g; v[2] = c.b; v[3] = c.a; }
-    void Set(const float* v) { set({v[0], v[1], v[2], v[3]}); }
-};
-struct FnsN {
-    std::function<void(float*)> get;
-    std::function<void(const float*)> set;
-    void Get(float* v) { get(v); }
-    void Set(const float* v) { set(v); }
-};
 float& Axis(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
-// A node's local vector (position, angles, scale): all of it, or one axis.
-struct NodeLocal {
-    Node* node;
-    Vec3 Node::*member;
-    int axis;  // -1: all three
-    void Get(float* v) {
-        Vec3& m = node->*member;
-        if (axis < 0) { v[0] = m.x; v[1] = m.y; v[2] = m.z; }
-        else v[0] = Axis(m, axis);
-    }
-    void Set(const float* v) {
-        Vec3& m = node->*member;
-        if (axis < 0) m = {v[0], v[1], v[2]};
-        else Axis(m, axis) = v[0];
-    }
-};
-// A node's world position: all of it, or one axis.
-struct NodeWorld {
-    Node* node;
-    int axis;
-    void Get(float* v) {
-        Vec3 p = node->Position();
-        if (axis < 0) { v[0] = p.x; v[1] = p.y; v[2] = p.z; }
-        else v[0] = Axis(p, axis);
-    }
-    void Set(const float* v) {
-        if (axis < 0) {
-            node->SetPosition({v[0], v[1], v[2]});
-            return;
+
+// Reads the current value of a tween into v.
+void GetValue(Hot& h, Cold& c, float* v) {
+    switch (h.kind) {
+        case kFloat: v[0] = c.Get<std::function<float()>>()(); break;
+        case kVec2: { const Vec2 p = c.Get<std::function<Vec2()>>()(); v[0] = p.x; v[1] = p.y; break; }
+        case kVec3: { const Vec3 p = c.Get<std::function<Vec3()>>()(); v[0] = p.x; v[1] = p.y; v[2] = p.z; break; }
+        case kColour: { const Color k = c.Get<std::function<Color()>>()(); v[0] = k.r; v[1] = k.g; v[2] = k.b; v[3] = k.a; break; }
+        case kFloats: c.Get<std::function<void(float*)>>()(v); break;
+        case kNodeLocal: {
+            NodeLocal& a = h.Set<NodeLocal>();
+            Vec3& m = a.node->*a.member;
+            if (a.axis < 0) { v[0] = m.x; v[1] = m.y; v[2] = m.z; }
+            else v[0] = Axis(m, a.axis);
+            break;
         }
-        Vec3 p = node->Position();
-        Axis(p, axis) = v[0];
-        node->SetPosition(p);
+        case kNodeWorld: {
+            NodeWorld& a = h.Set<NodeWorld>();
+            Vec3 p = a.node->Position();
+            if (a.axis < 0) { v[0] = p.x; v[1] = p.y; v[2] = p.z; }
+            else v[0] = Axis(p, a.axis);
+            break;
+        }
+        case kNodeTurn: h.Set<NodeTurn>().added = {}; v[0] = v[1] = v[2] = 0; break;
     }
-};
-// Tweens the amount added so far and applies only its change each step, so the rotation
-// keeps whatever else turns the node meanwhile (another add, a script, a clip).
-struct NodeRotateAdd {
-    Node* node;
-    Vec3 added;
-    void Get(float* v) { added = {}; v[0] = v[1] = v[2] = 0; }
-    void Set(const float* v) {
-        const Vec3 now{v[0], v[1], v[2]};
-        node->localEulerAngles += now - added;
-        added = now;
+}
+
+// Writes a tween's value.
+void SetValue(Hot& h, const float* v) {
+    switch (h.kind) {
+        case kFloat: h.Set<std::function<void(float)>>()(v[0]); break;
+        case kVec2: h.Set<std::function<void(Vec2)>>()({v[0], v[1]}); break;
+        case kVec3: h.Set<std::function<void(Vec3)>>()({v[0], v[1], v[2]}); break;
+        case kColour: h.Set<std::function<void(Color)>>()({v[0], v[1], v[2], v[3]}); break;
+        case kFloats: h.Set<std::function<void(const float*)>>()(v); break;
+        case kNodeLocal: {
+            NodeLocal& a = h.Set<NodeLocal>();
+            Vec3& m = a.node->*a.member;
+            if (a.axis < 0) m = {v[0], v[1], v[2]};
+            else Axis(m, a.axis) = v[0];
+            break;
+        }
+        case kNodeWorld: {
+            NodeWorld& a = h.Set<NodeWorld>();
+            if (a.axis < 0) {
+                a.node->SetPosition({v[0], v[1], v[2]});
+                break;
+            }
+            Vec3 p = a.node->Position();
+            Axis(p, a.axis) = v[0];
+            a.node->SetPosition(p);
+            break;
+        }
+        case kNodeTurn: {
+            NodeTurn& a = h.Set<NodeTurn>();
+            const Vec3 now{v[0], v[1], v[2]};
+            a.node->localEulerAngles += now - a.added;
+            a.added = now;
+            break;
+        }
     }
-};
+}
+
+// Ends the setter's and getter's lives (the node kinds are trivial).
+void DestroyAccess(Hot& h, Cold& c) {
+    auto both = [&](auto* setter, auto* getter) {
+        using S = std::remove_pointer_t<decltype(setter)>;
+        using G = std::remove_pointer_t<decltype(getter)>;
+        h.Set<S>().~S();
+        c.Get<G>().~G();
+    };
+    switch (h.kind) {
+        case kFloat: both((std::function<void(float)>*)nullptr, (std::function<float()>*)nullptr); break;
+        case kVec2: both((std::function<void(Vec2)>*)nullptr, (std::function<Vec2()>*)nullptr); break;
+        case kVec3: both((std::function<void(Vec3)>*)nullptr, (std::function<Vec3()>*)nullptr); break;
+        case kColour: both((std::function<void(Color)>*)nullptr, (std::function<Color()>*)nullptr); break;
+        case kFloats: both((std::function<void(const float*)>*)nullptr, (std::function<void(float*)>*)nullptr); break;
+        default: break;
+    }
+}
 
 uint32_t HashId(const std::string& id) {
     uint32_t h = 2166136261u;
     for (unsigned char c : id) h = (h ^ c) * 16777619u;
     return h;
 }
+const uint32_t kEmptyIdHash = HashId({});
 
 constexpr uint32_t kChunkBits = 8, kChunk = 1u << kChunkBits;
 
@@ -224,6 +231,32 @@ uint32_t NextGeneration() {
     if (++g_generation == 0) ++g_generation;
     return g_generation;
 }
+
+// Makes tweens of each kind: allocates a slot, then places the setter and getter in it.
+struct Maker {
+    template <class S, class G>
+    static TweenHandle Fns(const Object* target, Kind kind, int n, const float* end, float duration, G&& get, S&& set) {
+        TweenEngine& e = W().tweens;
+        const uint32_t slot = e.Allocate(target, kind, n, end, duration);
+        new (e.HotAt(slot).set) std::decay_t<S>(std::forward<S>(set));
+        new (e.ColdAt(slot).get) std::decay_t<G>(std::forward<G>(get));
+        return e.HandleOf(slot);
+    }
+    template <class A>
+    static TweenHandle Node(const Object* target, Kind kind, int n, const float* end, float duration, const A& access) {
+        TweenEngine& e = W().tweens;
+        const uint32_t slot = e.Allocate(target, kind, n, end, duration);
+        new (e.HotAt(slot).set) A(access);
+        return e.HandleOf(slot);
+    }
+    static TweenHandle Floats(TweenEngine& e, const Object* target, int n, const float* end, float duration,
+                              std::function<void(float*)> get, std::function<void(const float*)> set) {
+        const uint32_t slot = e.Allocate(target, kFloats, n, end, duration);
+        new (e.HotAt(slot).set) std::function<void(const float*)>(std::move(set));
+        new (e.ColdAt(slot).get) std::function<void(float*)>(std::move(get));
+        return e.HandleOf(slot);
+    }
+};
 
 }  // namespace tween_detail
 
@@ -240,36 +273,36 @@ TweenEngine* TweenHandle::Engine() const {
 
 TweenHandle& TweenHandle::SetEase(Ease ease) {
     if (TweenEngine* e = Engine()) {
-        Hot& h = e->hot_[slot_];
+        Hot& h = e->HotAt(slot_);
         h.ease = uint8_t(ease);
         h.flags &= uint16_t(~kCurve);
-        e->SlotAt(slot_).cold.curve = nullptr;
+        e->ColdAt(slot_).curve = nullptr;
     }
     return *this;
 }
 TweenHandle& TweenHandle::SetEase(std::function<float(float)> c) {
     if (TweenEngine* e = Engine()) {
-        Hot& h = e->hot_[slot_];
+        Hot& h = e->HotAt(slot_);
         h.flags = uint16_t(c ? (h.flags | kCurve) : (h.flags & ~kCurve));
-        e->SlotAt(slot_).cold.curve = std::move(c);
+        e->ColdAt(slot_).curve = std::move(c);
     }
     return *this;
 }
 TweenHandle& TweenHandle::SetDelay(float seconds) {
-    if (TweenEngine* e = Engine()) e->hot_[slot_].delay = seconds;
+    if (TweenEngine* e = Engine()) e->HotAt(slot_).delay = seconds;
     return *this;
 }
 TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
     if (TweenEngine* e = Engine()) {
-        Hot& h = e->hot_[slot_];
-        h.loops = loops == 0 ? 1 : loops;
+        e->SetLoops(slot_, loops == 0 ? 1 : loops);
+        Hot& h = e->HotAt(slot_);
         h.flags = uint16_t((h.flags & ~(3u << kLoopShift)) | (unsigned(type) << kLoopShift));
     }
     return *this;
 }
 TweenHandle& TweenHandle::SetRelative(bool relative) {
     if (TweenEngine* e = Engine()) {
-        Hot& h = e->hot_[slot_];
+        Hot& h = e->HotAt(slot_);
         h.flags = uint16_t(relative ? (h.flags | kRelative) : (h.flags & ~kRelative));
     }
     return *this;
@@ -280,8 +313,8 @@ TweenHandle& TweenHandle::SetUpdate(bool realTime) {
 }
 TweenHandle& TweenHandle::SetId(std::string id) {
     if (TweenEngine* e = Engine()) {
-        e->hot_[slot_].idHash = HashId(id);
-        e->SlotAt(slot_).cold.id = std::move(id);
+        e->idHash_[slot_] = HashId(id);
+        e->ColdAt(slot_).id = std::move(id);
     }
     return *this;
 }
@@ -293,40 +326,38 @@ TweenHandle& TweenHandle::SetTarget(const Object* target) {
     return *this;
 }
 namespace {
-void SetCallback(TweenEngine* e, Hot& h, std::function<void()>& slot, std::function<void()> fn, uint16_t flag) {
-    (void)e;
+void SetCallback(Hot& h, std::function<void()>& slot, std::function<void()> fn, uint16_t flag) {
     h.flags = uint16_t(fn ? (h.flags | flag) : (h.flags & ~flag));
     slot = std::move(fn);
 }
 }  // namespace
 TweenHandle& TweenHandle::OnUpdate(std::function<void()> fn) {
-    if (TweenEngine* e = Engine()) SetCallback(e, e->hot_[slot_], e->SlotAt(slot_).cold.onUpdate, std::move(fn), kOnUpdate);
+    if (TweenEngine* e = Engine()) SetCallback(e->HotAt(slot_), e->ColdAt(slot_).onUpdate, std::move(fn), kOnUpdate);
     return *this;
 }
 TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
-    if (TweenEngine* e = Engine())
-        SetCallback(e, e->hot_[slot_], e->SlotAt(slot_).cold.onComplete, std::move(fn), kOnComplete);
+    if (TweenEngine* e = Engine()) SetCallback(e->HotAt(slot_), e->ColdAt(slot_).onComplete, std::move(fn), kOnComplete);
     return *this;
 }
 TweenHandle& TweenHandle::OnKill(std::function<void()> fn) {
-    if (TweenEngine* e = Engine()) SetCallback(e, e->hot_[slot_], e->SlotAt(slot_).cold.onKill, std::move(fn), kOnKill);
+    if (TweenEngine* e = Engine()) SetCallback(e->HotAt(slot_), e->ColdAt(slot_).onKill, std::move(fn), kOnKill);
     return *this;
 }
 void TweenHandle::Kill(bool complete) {
     if (TweenEngine* e = Engine())
-        if (!(e->hot_[slot_].flags & kKilled)) e->KillTween(slot_, complete);
+        if (!(e->HotAt(slot_).flags & kKilled)) e->KillTween(slot_, complete);
 }
 void TweenHandle::Pause() {
-    if (TweenEngine* e = Engine()) e->hot_[slot_].flags |= kPaused;
+    if (TweenEngine* e = Engine()) e->HotAt(slot_).flags |= kPaused;
 }
 void TweenHandle::Play() {
-    if (TweenEngine* e = Engine()) e->hot_[slot_].flags &= uint16_t(~kPaused);
+    if (TweenEngine* e = Engine()) e->HotAt(slot_).flags &= uint16_t(~kPaused);
 }
 bool TweenHandle::IsActive() const {
     TweenEngine* e = Engine();
-    return e && !(e->hot_[slot_].flags & kKilled) && !e->TargetDead(slot_);
+    return e && !(e->HotAt(slot_).flags & kKilled) && !e->TargetDead(slot_);
 }
-bool TweenHandle::IsPlaying() const { return IsActive() && !(Engine()->hot_[slot_].flags & kPaused); }
+bool TweenHandle::IsPlaying() const { return IsActive() && !(Engine()->HotAt(slot_).flags & kPaused); }
 
 // ---- engine: storage ------------------------------------------------------------------------
 
@@ -345,39 +376,55 @@ TweenEngine::TweenEngine(const Clock& clock) : clock_(clock) {
     table_.assign(64, 0);
 }
 
-TweenEngine::~TweenEngine() { Engines()[index_] = nullptr; }
+TweenEngine::~TweenEngine() {
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (gen_[s] != 0) DestroyAccess(HotAt(s), ColdAt(s));
+    Engines()[index_] = nullptr;
+}
 
-Slot& TweenEngine::SlotAt(uint32_t slot) const { return chunks_[slot >> kChunkBits][slot & (kChunk - 1)]; }
-Access& TweenEngine::AccessOf(uint32_t slot) { return SlotAt(slot).access; }
+Hot& TweenEngine::HotAt(uint32_t slot) const { return hotChunks_[slot >> kChunkBits][slot & (kChunk - 1)]; }
+Cold& TweenEngine::ColdAt(uint32_t slot) const { return coldChunks_[slot >> kChunkBits][slot & (kChunk - 1)]; }
 
 bool TweenEngine::Valid(uint32_t slot, uint32_t gen) const { return slot < gen_.size() && gen_[slot] == gen && gen != 0; }
 
 bool TweenEngine::TargetDead(uint32_t slot) const {
-    const uint32_t t = hot_[slot].target;
+    const uint32_t t = HotAt(slot).target;
     return t != 0 && targets_[t - 1].life.expired();
 }
 
-uint32_t TweenEngine::Allocate(const Object* target, int n, const float* end, float duration) {
+uint32_t TweenEngine::Allocate(const Object* target, int kind, int n, const float* end, float duration) {
     uint32_t slot;
     if (!free_.empty()) {
         slot = free_.back();
         free_.pop_back();
     } else {
-        slot = uint32_t(hot_.size());
-        if ((slot & (kChunk - 1)) == 0) chunks_.push_back(std::make_unique<Slot[]>(kChunk));
-        hot_.push_back({});
+        slot = uint32_t(gen_.size());
+        if ((slot & (kChunk - 1)) == 0) {
+            hotChunks_.push_back(std::make_unique<Hot[]>(kChunk));
+            coldChunks_.push_back(std::make_unique<Cold[]>(kChunk));
+        }
         gen_.push_back(0);
+        idHash_.push_back(kEmptyIdHash);
     }
     gen_[slot] = NextGeneration();
-    Hot& h = hot_[slot];
-    h = Hot{};
-    h.n = uint8_t(std::clamp(n, 1, 4));
-    for (int i = 0; i < h.n; ++i) h.change[i] = end[i];
+    idHash_[slot] = kEmptyIdHash;
+    Hot& h = HotAt(slot);
+    h.elapsed = 0;
+    h.delay = 0;
     h.duration = std::max(0.0f, duration);
-    h.loops = 1;
+    h.start0 = 0;
+    h.change0 = end[0];
+    h.target = 0;
+    h.flags = 0;
     h.ease = uint8_t(Ease::OutQuad);
-    h.idHash = HashId({});
-    Cold& c = SlotAt(slot).cold;
+    h.kind = uint8_t(kind);
+    Cold& c = ColdAt(slot);
+    c.n = uint8_t(std::clamp(n, 1, 4));
+    for (int i = 1; i < c.n; ++i) {
+        c.start[i - 1] = 0;
+        c.change[i - 1] = end[i];
+    }
+    c.loops = 1;
     c.seq = ++seq_;
     if (depth_ > 0) {
         h.flags |= kFresh;
@@ -388,30 +435,30 @@ uint32_t TweenEngine::Allocate(const Object* target, int n, const float* end, fl
     return slot;
 }
 
-TweenHandle TweenEngine::Finish(uint32_t slot) { return TweenHandle(index_, slot, gen_[slot]); }
-
-template <class A, class... Args>
-TweenHandle TweenEngine::MakeWith(const Object* target, int n, const float* end, float duration, Args&&... args) {
-    const uint32_t slot = Allocate(target, n, end, duration);
-    AccessOf(slot).Emplace<A>(std::forward<Args>(args)...);
-    return Finish(slot);
-}
+TweenHandle TweenEngine::HandleOf(uint32_t slot) const { return TweenHandle(index_, slot, gen_[slot]); }
 
 TweenHandle TweenEngine::Make(const Object* target, int n, std::function<void(float*)> get,
                               std::function<void(const float*)> set, const float* end, float duration) {
-    return MakeWith<FnsN>(target, n, end, duration, std::move(get), std::move(set));
+    return Maker::Floats(*this, target, n, end, duration, std::move(get), std::move(set));
+}
+
+void TweenEngine::SetLoops(uint32_t slot, int loops) {
+    ColdAt(slot).loops = loops;
+    Hot& h = HotAt(slot);
+    h.flags = uint16_t(loops != 1 ? (h.flags | kLooping) : (h.flags & ~kLooping));
 }
 
 void TweenEngine::Free(uint32_t slot) {
     Detach(slot);
-    Slot& s = SlotAt(slot);
-    s.access.Reset();
-    s.cold.onUpdate = nullptr;
-    s.cold.onComplete = nullptr;
-    s.cold.onKill = nullptr;
-    s.cold.curve = nullptr;
-    s.cold.id.clear();
-    hot_[slot].flags = kKilled;
+    Hot& h = HotAt(slot);
+    Cold& c = ColdAt(slot);
+    DestroyAccess(h, c);
+    c.onUpdate = nullptr;
+    c.onComplete = nullptr;
+    c.onKill = nullptr;
+    c.curve = nullptr;
+    c.id.clear();
+    h.flags = kKilled;
     gen_[slot] = 0;
     free_.push_back(slot);
 }
@@ -475,7 +522,7 @@ void TweenEngine::UnmapTarget(uint32_t rec) {
 }
 
 void TweenEngine::Attach(uint32_t slot, const Object* target) {
-    hot_[slot].target = 0;
+    HotAt(slot).target = 0;
     if (!target) return;
     uint32_t rec = FindTarget(target);
     if (rec != kNone && targets_[rec].life.expired()) {
@@ -499,25 +546,25 @@ void TweenEngine::Attach(uint32_t slot, const Object* target) {
         MapTarget(rec);
     }
     Target& t = targets_[rec];
-    Cold& c = SlotAt(slot).cold;
+    Cold& c = ColdAt(slot);
     c.prev = t.tail;
     c.next = kNone;
-    if (t.tail != kNone) SlotAt(t.tail).cold.next = slot;
+    if (t.tail != kNone) ColdAt(t.tail).next = slot;
     else t.head = slot;
     t.tail = slot;
     ++t.count;
-    hot_[slot].target = rec + 1;
+    HotAt(slot).target = rec + 1;
 }
 
 void TweenEngine::Detach(uint32_t slot) {
-    const uint32_t ref = hot_[slot].target;
+    const uint32_t ref = HotAt(slot).target;
     if (ref == 0) return;
-    hot_[slot].target = 0;
+    HotAt(slot).target = 0;
     Target& t = targets_[ref - 1];
-    Cold& c = SlotAt(slot).cold;
-    if (c.prev != kNone) SlotAt(c.prev).cold.next = c.next;
+    Cold& c = ColdAt(slot);
+    if (c.prev != kNone) ColdAt(c.prev).next = c.next;
     else t.head = c.next;
-    if (c.next != kNone) SlotAt(c.next).cold.prev = c.prev;
+    if (c.next != kNone) ColdAt(c.next).prev = c.prev;
     else t.tail = c.prev;
     c.prev = c.next = kNone;
     if (--t.count == 0) {
@@ -532,62 +579,90 @@ void TweenEngine::Detach(uint32_t slot) {
 
 void TweenEngine::Capture(uint32_t slot) {
     float got[4] = {};
-    AccessOf(slot).Get(got);
-    Hot& h = hot_[slot];
-    for (int i = 0; i < h.n; ++i) {
-        h.start[i] = got[i];
-        if (!(h.flags & kRelative)) h.change[i] = h.change[i] - got[i];
+    Hot& h = HotAt(slot);
+    Cold& c = ColdAt(slot);
+    GetValue(h, c, got);
+    const bool relative = h.flags & kRelative;
+    h.start0 = got[0];
+    if (!relative) h.change0 = h.change0 - got[0];
+    for (int i = 1; i < c.n; ++i) {
+        c.start[i - 1] = got[i];
+        if (!relative) c.change[i - 1] = c.change[i - 1] - got[i];
     }
     h.flags |= kStarted;
 }
 
 // Sets the value at `position` seconds past the delay.
 void TweenEngine::Apply(uint32_t slot, double position) {
-    const Hot& h = hot_[slot];
-    float out[4];
+    Hot& h = HotAt(slot);
     int loop = 0;
     float local = 1;
-    if (h.duration > 0) {
-        double total = h.loops < 0 ? position : std::min(position, double(h.duration) * h.loops);
-        loop = int(total / h.duration);
-        double rest = total - double(loop) * h.duration;
-        if (h.loops >= 0 && loop >= h.loops) {
-            loop = h.loops - 1;
-            rest = h.duration;
+    if (!(h.flags & (kLooping | kCurve)) && h.duration > 0 && position < double(h.duration)) {
+        // One pass, not yet at its end: what the general case below computes, one division
+        // sooner (there, the whole passes are 0, or 1 only where the quotient rounds to 1,
+        // which clamps to the same end).
+        local = float(position / h.duration);
+        const float e = EvaluateInline(Ease(h.ease), local);
+        if (h.kind == kFloat) {  // the common case: one value, no second record
+            h.Set<std::function<void(float)>>()(h.start0 + h.change0 * e);
+            return;
         }
-        local = float(rest / h.duration);
-    } else if (h.loops > 0) {
-        loop = h.loops - 1;
+    } else {
+        const int loops = (h.flags & kLooping) ? ColdAt(slot).loops : 1;
+        if (h.duration > 0) {
+            double total = loops < 0 ? position : std::min(position, double(h.duration) * loops);
+            loop = int(total / h.duration);
+            double rest = total - double(loop) * h.duration;
+            if (loops >= 0 && loop >= loops) {
+                loop = loops - 1;
+                rest = h.duration;
+            }
+            local = float(rest / h.duration);
+        } else if (loops > 0) {
+            loop = loops - 1;
+        }
     }
     const LoopType type = h.Loop();
     const bool backwards = type == LoopType::Yoyo && (loop % 2 == 1);
     const float t = backwards ? 1 - local : local;
-    const float e = (h.flags & kCurve) ? SlotAt(slot).cold.curve(std::clamp(t, 0.0f, 1.0f)) : Evaluate(Ease(h.ease), t);
+    const float e = (h.flags & kCurve) ? ColdAt(slot).curve(std::clamp(t, 0.0f, 1.0f)) : EvaluateInline(Ease(h.ease), t);
     const float repeat = type == LoopType::Incremental ? float(loop) : 0.0f;
-    for (int i = 0; i < h.n; ++i) {
-        const float base = h.start[i] + (type == LoopType::Incremental ? h.change[i] * repeat : 0.0f);
-        out[i] = base + h.change[i] * e;
+    const bool incremental = type == LoopType::Incremental;
+    Hot& k = HotAt(slot);  // a custom curve may have made tweens; the records stay put
+    float out[4];
+    out[0] = (k.start0 + (incremental ? k.change0 * repeat : 0.0f)) + k.change0 * e;
+    if (k.kind != kFloat) {
+        const Cold& c = ColdAt(slot);
+        for (int i = 1; i < c.n; ++i)
+            out[i] = (c.start[i - 1] + (incremental ? c.change[i - 1] * repeat : 0.0f)) + c.change[i - 1] * e;
     }
-    AccessOf(slot).Set(out);
+    SetValue(k, out);
+}
+
+static double TotalOf(const Hot& h, const Cold& c) {
+    const int loops = (h.flags & kLooping) ? c.loops : 1;
+    return loops < 0 ? INFINITY : double(h.duration) * std::max(loops, 1);
 }
 
 void TweenEngine::KillTween(uint32_t slot, bool complete) {
-    if (hot_[slot].flags & kKilled) return;
-    hot_[slot].flags |= kKilled;
+    if (HotAt(slot).flags & kKilled) return;
+    HotAt(slot).flags |= kKilled;
     dirty_ = true;
     if (TargetDead(slot)) return;  // its object is gone: nothing of it may run any more
     if (complete) {
-        if (!(hot_[slot].flags & kStarted)) Capture(slot);
-        const Hot& h = hot_[slot];
-        Apply(slot, h.loops < 0 ? h.duration : h.Total());
-        if (hot_[slot].flags & kOnUpdate) SlotAt(slot).cold.onUpdate();
-        if (hot_[slot].flags & kOnComplete) SlotAt(slot).cold.onComplete();
+        if (!(HotAt(slot).flags & kStarted)) Capture(slot);
+        const Hot& h = HotAt(slot);
+        const Cold& c = ColdAt(slot);
+        const bool forever = (h.flags & kLooping) && c.loops < 0;
+        Apply(slot, forever ? h.duration : TotalOf(h, c));
+        if (HotAt(slot).flags & kOnUpdate) ColdAt(slot).onUpdate();
+        if (HotAt(slot).flags & kOnComplete) ColdAt(slot).onComplete();
     }
-    if (hot_[slot].flags & kOnKill) SlotAt(slot).cold.onKill();
+    if (HotAt(slot).flags & kOnKill) ColdAt(slot).onKill();
 }
 
 void TweenEngine::SetRealTime(uint32_t slot, bool realTime) {
-    Hot& h = hot_[slot];
+    Hot& h = HotAt(slot);
     if (bool(h.flags & kRealTime) == realTime) return;
     const bool killed = h.flags & kKilled;
     h.flags = uint16_t(realTime ? (h.flags | kRealTime) : (h.flags & ~kRealTime));
@@ -609,9 +684,9 @@ void TweenEngine::SetRealTime(uint32_t slot, bool realTime) {
             break;
         }
     // Into creation order (usually at the end: a tween is set up right after it is made).
-    const uint64_t seq = SlotAt(slot).cold.seq;
+    const uint64_t seq = ColdAt(slot).seq;
     size_t at = to.size();
-    while (at > 0 && SlotAt(to[at - 1]).cold.seq > seq) --at;
+    while (at > 0 && ColdAt(to[at - 1]).seq > seq) --at;
     to.insert(to.begin() + long(at), slot);
 }
 
@@ -620,7 +695,7 @@ void TweenEngine::Sweep() {
     for (bool realTime : {false, true}) {
         std::vector<uint32_t>& list = realTime ? real_ : scaled_;
         std::erase_if(list, [&](uint32_t slot) {
-            const uint16_t f = hot_[slot].flags;
+            const uint16_t f = HotAt(slot).flags;
             if (f & kMoving) return true;
             if (f & kKilled) {
                 Free(slot);
@@ -630,7 +705,7 @@ void TweenEngine::Sweep() {
         });
     }
     for (uint32_t slot : moves_) {
-        Hot& h = hot_[slot];
+        Hot& h = HotAt(slot);
         if (!(h.flags & kMoving)) continue;
         h.flags &= uint16_t(~kMoving);
         if (h.flags & kKilled) {
@@ -638,9 +713,9 @@ void TweenEngine::Sweep() {
             continue;
         }
         std::vector<uint32_t>& to = (h.flags & kRealTime) ? real_ : scaled_;
-        const uint64_t seq = SlotAt(slot).cold.seq;
+        const uint64_t seq = ColdAt(slot).seq;
         size_t at = to.size();
-        while (at > 0 && SlotAt(to[at - 1]).cold.seq > seq) --at;
+        while (at > 0 && ColdAt(to[at - 1]).seq > seq) --at;
         to.insert(to.begin() + long(at), slot);
     }
     moves_.clear();
@@ -652,36 +727,46 @@ void TweenEngine::Step(bool realTime) {
     const uint16_t clockFlag = realTime ? kRealTime : 0;
     ++depth_;
     const size_t count = list.size();  // tweens made meanwhile wait for the next frame
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(&HotAt(list[i + kAhead]));
         const uint32_t slot = list[i];
-        Hot* h = &hot_[slot];
-        if ((h->flags & (kKilled | kPaused | kRealTime | kMoving)) != clockFlag) continue;
-        if (h->flags & kFresh) {
-            if (SlotAt(slot).cold.bornFrame == clock_.frameCount) continue;
-            h->flags &= uint16_t(~kFresh);
+        Hot& h = HotAt(slot);  // records never move, whatever the callbacks make
+        if ((h.flags & (kKilled | kPaused | kRealTime | kMoving)) != clockFlag) continue;
+        if (h.flags & kFresh) {
+            if (ColdAt(slot).bornFrame == clock_.frameCount) continue;
+            h.flags &= uint16_t(~kFresh);
         }
-        if (h->target != 0 && targets_[h->target - 1].life.expired()) {
-            h->flags |= kKilled;
+        if (h.target != 0 && targets_[h.target - 1].life.expired()) {
+            h.flags |= kKilled;
             dirty_ = true;
             continue;
         }
-        h->elapsed += dt;
-        if (h->elapsed < h->delay) continue;
-        if (!(h->flags & kStarted)) {
-            Capture(slot);
-            h = &hot_[slot];
+        h.elapsed += dt;
+        if (h.elapsed < h.delay) continue;
+        if (!(h.flags & kStarted)) Capture(slot);
+        const double position = h.elapsed - h.delay;
+        if (!(h.flags & (kLooping | kOnUpdate)) && position < double(h.duration)) {
+            // Under way, one pass, nothing to call back: the common case, done here for one
+            // value (as Apply would), handed to Apply otherwise.
+            if (h.kind == kFloat && !(h.flags & kCurve)) {
+                const float e = EvaluateInline(Ease(h.ease), float(position / h.duration));
+                h.Set<std::function<void(float)>>()(h.start0 + h.change0 * e);
+            } else {
+                Apply(slot, position);
+            }
+            continue;
         }
-        const double position = h->elapsed - h->delay;
-        const double total = h->Total();
+        const double total = TotalOf(h, ColdAt(slot));
         const bool done = position >= total;
         Apply(slot, done ? total : position);
-        if (hot_[slot].flags & kOnUpdate && !TargetDead(slot)) SlotAt(slot).cold.onUpdate();
-        if (done && !(hot_[slot].flags & kKilled)) {
-            hot_[slot].flags |= kKilled;
+        if (h.flags & kOnUpdate && !TargetDead(slot)) ColdAt(slot).onUpdate();
+        if (done && !(h.flags & kKilled)) {
+            h.flags |= kKilled;
             dirty_ = true;
             if (!TargetDead(slot)) {
-                if (hot_[slot].flags & kOnComplete) SlotAt(slot).cold.onComplete();
-                if (hot_[slot].flags & kOnKill && !TargetDead(slot)) SlotAt(slot).cold.onKill();
+                if (h.flags & kOnComplete) ColdAt(slot).onComplete();
+                if (h.flags & kOnKill && !TargetDead(slot)) ColdAt(slot).onKill();
             }
         }
     }
@@ -700,7 +785,7 @@ int TweenEngine::KillGathered(size_t base, bool complete, Pred stillMatches) {
     for (size_t k = base; k < end; ++k) {
         const Gathered g = scratch_[k];
         if (k > base && scratch_[k - 1].slot == g.slot && scratch_[k - 1].gen == g.gen) continue;
-        if (!Valid(g.slot, g.gen) || (hot_[g.slot].flags & kKilled) || TargetDead(g.slot) || !stillMatches(g.slot)) continue;
+        if (!Valid(g.slot, g.gen) || (HotAt(g.slot).flags & kKilled) || TargetDead(g.slot) || !stillMatches(g.slot)) continue;
         KillTween(g.slot, complete);
         ++n;
     }
@@ -708,28 +793,31 @@ int TweenEngine::KillGathered(size_t base, bool complete, Pred stillMatches) {
     return n;
 }
 
+bool TweenEngine::IdIs(uint32_t slot, uint32_t hash, const std::string& id) const {
+    return gen_[slot] != 0 && idHash_[slot] == hash && ColdAt(slot).id == id;
+}
+
 int TweenEngine::Kill(const Object* target, bool complete) {
     if (!target) return 0;
     const uint32_t rec = FindTarget(target);
     if (rec == kNone || targets_[rec].life.expired()) return 0;
     const size_t base = scratch_.size();
-    for (uint32_t s = targets_[rec].head; s != kNone; s = SlotAt(s).cold.next)
-        if (!(hot_[s].flags & kKilled)) scratch_.push_back({SlotAt(s).cold.seq, s, gen_[s]});
-    return KillGathered(base, complete, [&](uint32_t s) { return hot_[s].target == rec + 1; });
+    for (uint32_t s = targets_[rec].head; s != kNone; s = ColdAt(s).next)
+        if (!(HotAt(s).flags & kKilled)) scratch_.push_back({ColdAt(s).seq, s, gen_[s]});
+    return KillGathered(base, complete, [&](uint32_t s) { return HotAt(s).target == rec + 1; });
 }
 
 int TweenEngine::Kill(const std::string& id, bool complete) {
     const uint32_t hash = HashId(id);
     const size_t base = scratch_.size();
-    for (uint32_t s = 0; s < hot_.size(); ++s)
-        if (gen_[s] != 0 && !(hot_[s].flags & kKilled) && hot_[s].idHash == hash && SlotAt(s).cold.id == id)
-            scratch_.push_back({SlotAt(s).cold.seq, s, gen_[s]});
-    return KillGathered(base, complete, [&](uint32_t s) { return SlotAt(s).cold.id == id; });
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (IdIs(s, hash, id) && !(HotAt(s).flags & kKilled)) scratch_.push_back({ColdAt(s).seq, s, gen_[s]});
+    return KillGathered(base, complete, [&](uint32_t s) { return ColdAt(s).id == id; });
 }
 
 void TweenEngine::KillAll() {
-    for (uint32_t s = 0; s < hot_.size(); ++s)
-        if (gen_[s] != 0) hot_[s].flags |= kKilled;
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (gen_[s] != 0) HotAt(s).flags |= kKilled;
     dirty_ = true;
     if (depth_ == 0) Sweep();  // a step in progress sweeps them out itself
 }
@@ -737,9 +825,9 @@ void TweenEngine::KillAll() {
 int TweenEngine::Pause(const std::string& id) {
     const uint32_t hash = HashId(id);
     int n = 0;
-    for (uint32_t s = 0; s < hot_.size(); ++s)
-        if (gen_[s] != 0 && !(hot_[s].flags & kKilled) && hot_[s].idHash == hash && SlotAt(s).cold.id == id) {
-            hot_[s].flags |= kPaused;
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (IdIs(s, hash, id) && !(HotAt(s).flags & kKilled)) {
+            HotAt(s).flags |= kPaused;
             ++n;
         }
     return n;
@@ -747,33 +835,29 @@ int TweenEngine::Pause(const std::string& id) {
 int TweenEngine::Play(const std::string& id) {
     const uint32_t hash = HashId(id);
     int n = 0;
-    for (uint32_t s = 0; s < hot_.size(); ++s)
-        if (gen_[s] != 0 && !(hot_[s].flags & kKilled) && hot_[s].idHash == hash && SlotAt(s).cold.id == id) {
-            hot_[s].flags &= uint16_t(~kPaused);
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (IdIs(s, hash, id) && !(HotAt(s).flags & kKilled)) {
+            HotAt(s).flags &= uint16_t(~kPaused);
             ++n;
         }
     return n;
 }
 bool TweenEngine::Exists(const std::string& id) const {
     const uint32_t hash = HashId(id);
-    for (uint32_t s = 0; s < hot_.size(); ++s)
-        if (gen_[s] != 0 && !(hot_[s].flags & kKilled) && hot_[s].idHash == hash && !TargetDead(s) &&
-            SlotAt(s).cold.id == id)
-            return true;
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (IdIs(s, hash, id) && !(HotAt(s).flags & kKilled) && !TargetDead(s)) return true;
     return false;
 }
 bool TweenEngine::IsPlaying(const std::string& id) const {
     const uint32_t hash = HashId(id);
-    for (uint32_t s = 0; s < hot_.size(); ++s)
-        if (gen_[s] != 0 && !(hot_[s].flags & (kKilled | kPaused)) && hot_[s].idHash == hash && !TargetDead(s) &&
-            SlotAt(s).cold.id == id)
-            return true;
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (IdIs(s, hash, id) && !(HotAt(s).flags & (kKilled | kPaused)) && !TargetDead(s)) return true;
     return false;
 }
 int TweenEngine::Count() const {
     int n = 0;
-    for (uint32_t s = 0; s < hot_.size(); ++s)
-        if (gen_[s] != 0 && !(hot_[s].flags & kKilled) && !TargetDead(s)) ++n;
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (gen_[s] != 0 && !(HotAt(s).flags & kKilled) && !TargetDead(s)) ++n;
     return n;
 }
 
@@ -783,35 +867,35 @@ namespace Tweens {
 
 TweenHandle Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float end,
                   float duration) {
-    return W().tweens.MakeWith<Fns1>(target, 1, &end, duration, std::move(get), std::move(set));
+    return Maker::Fns(target, kFloat, 1, &end, duration, std::move(get), std::move(set));
 }
 
 TweenHandle Vector(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
                    float duration) {
     const float e[3] = {end.x, end.y, end.z};
-    return W().tweens.MakeWith<Fns3>(target, 3, e, duration, std::move(get), std::move(set));
+    return Maker::Fns(target, kVec3, 3, e, duration, std::move(get), std::move(set));
 }
 
 TweenHandle Vector2(const Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
                     float duration) {
     const float e[2] = {end.x, end.y};
-    return W().tweens.MakeWith<Fns2>(target, 2, e, duration, std::move(get), std::move(set));
+    return Maker::Fns(target, kVec2, 2, e, duration, std::move(get), std::move(set));
 }
 
 TweenHandle Colour(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color end,
                    float duration) {
     const float e[4] = {end.r, end.g, end.b, end.a};
-    return W().tweens.MakeWith<FnsColour>(target, 4, e, duration, std::move(get), std::move(set));
+    return Maker::Fns(target, kColour, 4, e, duration, std::move(get), std::move(set));
 }
 
 namespace {
 TweenHandle World3(Node* n, int axis, Vec3 end, float d) {
     const float e[3] = {end.x, end.y, end.z};
-    return W().tweens.MakeWith<NodeWorld>(n, axis < 0 ? 3 : 1, axis < 0 ? e : &e[axis], d, n, axis);
+    return Maker::Node(n, kNodeWorld, axis < 0 ? 3 : 1, axis < 0 ? e : &e[axis], d, NodeWorld{n, axis});
 }
 TweenHandle Local3(Node* n, Vec3 Node::*member, int axis, Vec3 end, float d) {
     const float e[3] = {end.x, end.y, end.z};
-    return W().tweens.MakeWith<NodeLocal>(n, axis < 0 ? 3 : 1, axis < 0 ? e : &e[axis], d, n, member, axis);
+    return Maker::Node(n, kNodeLocal, axis < 0 ? 3 : 1, axis < 0 ? e : &e[axis], d, NodeLocal{n, member, axis});
 }
 }  // namespace
 
@@ -825,7 +909,7 @@ TweenHandle LocalMoveZ(Node* n, float end, float d) { return Local3(n, &Node::lo
 TweenHandle LocalRotate(Node* n, Vec3 end, float d) { return Local3(n, &Node::localEulerAngles, -1, end, d); }
 TweenHandle LocalRotateAdd(Node* n, Vec3 delta, float d) {
     const float e[3] = {delta.x, delta.y, delta.z};
-    return W().tweens.MakeWith<NodeRotateAdd>(n, 3, e, d, n, Vec3{});
+    return Maker::Node(n, kNodeTurn, 3, e, d, NodeTurn{n, Vec3{}});
 }
 TweenHandle Scale(Node* n, Vec3 end, float d) { return Local3(n, &Node::localScale, -1, end, d); }
 TweenHandle Scale(Node* n, float end, float d) { return Scale(n, Vec3{end, end, end}, d); }

@@ -24,9 +24,9 @@ enum class LoopType { Restart, Yoyo, Incremental };
 
 namespace tween_detail {
 struct Hot;
-struct Slot;
+struct Cold;
 struct Target;
-struct Access;
+struct Maker;
 }  // namespace tween_detail
 
 class TweenEngine;
@@ -63,9 +63,9 @@ private:
 };
 
 // The tweens of one world. Storage is pooled: a tween started in steady play takes a slot a
-// finished one left (no allocation), the fields a step reads sit together in one 64-byte
-// record, the clocks keep separate lists in creation order, and each target keeps a list of
-// its own tweens, so killing by target touches only those.
+// finished one left (no allocation); everything a step reads of a tween, its setter included,
+// sits in one 64-byte record; the clocks keep separate lists in creation order; and each
+// target keeps a list of its own tweens, so killing by target touches only those.
 class TweenEngine {
 public:
     explicit TweenEngine(const Clock& clock);
@@ -89,29 +89,29 @@ public:
     // Advances the tweens of one clock (scaled or real).
     void Step(bool realTime);
 
-    // For the entry points: a tween whose value goes through `Access` (see Tween.cpp).
-    template <class A, class... Args>
-    TweenHandle MakeWith(const Object* target, int n, const float* end, float duration, Args&&... args);
-
 private:
     friend class TweenHandle;
+    friend struct tween_detail::Maker;
     using Hot = tween_detail::Hot;
-    using Slot = tween_detail::Slot;
+    using Cold = tween_detail::Cold;
 
-    uint32_t Allocate(const Object* target, int n, const float* end, float duration);
-    TweenHandle Finish(uint32_t slot);
-    tween_detail::Access& AccessOf(uint32_t slot);
-    Slot& SlotAt(uint32_t slot) const;
+    // A tween's two records; chunks of 256, so they never move.
+    Hot& HotAt(uint32_t slot) const;
+    Cold& ColdAt(uint32_t slot) const;
+    uint32_t Allocate(const Object* target, int kind, int n, const float* end, float duration);
+    TweenHandle HandleOf(uint32_t slot) const;
     bool Valid(uint32_t slot, uint32_t gen) const;
     bool TargetDead(uint32_t slot) const;
     void KillTween(uint32_t slot, bool complete);
     void Capture(uint32_t slot);
     void Apply(uint32_t slot, double position);
     void SetRealTime(uint32_t slot, bool realTime);
+    void SetLoops(uint32_t slot, int loops);
     void Attach(uint32_t slot, const Object* target);
     void Detach(uint32_t slot);
     void Free(uint32_t slot);
     void Sweep();
+    bool IdIs(uint32_t slot, uint32_t hash, const std::string& id) const;
     uint32_t FindTarget(const Object* target) const;
     void MapTarget(uint32_t rec);
     void UnmapTarget(uint32_t rec);
@@ -120,9 +120,10 @@ private:
 
     const Clock& clock_;
     uint32_t index_ = 0;  // in the registry of live engines, for handles
-    std::vector<Hot> hot_;
-    std::vector<uint32_t> gen_;  // per slot; 0 while free
-    std::vector<std::unique_ptr<Slot[]>> chunks_;
+    std::vector<std::unique_ptr<Hot[]>> hotChunks_;
+    std::vector<std::unique_ptr<Cold[]>> coldChunks_;
+    std::vector<uint32_t> gen_;     // per slot; 0 while free
+    std::vector<uint32_t> idHash_;  // per slot, for the searches by id
     std::vector<uint32_t> free_;
     std::vector<uint32_t> scaled_, real_;  // live slots by clock, in creation order
     std::vector<uint32_t> moves_;          // slots whose clock changed during a step
