@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vantrel builds with, only those that are missing.
 set -euo pipefail
+# emscripten .. chromium: the browser build (scripts/web.sh) and its tests in a headless browser.
+# xvfb: a display for the benchmark's windowed start-up and memory figures (bench/).
 packages=(g++ cmake make libgtest-dev libgmock-dev libsdl2-dev libstb-dev fonts-dejavu-core
-  # The browser build (scripts/web.sh) and its tests in a headless browser.
-  emscripten node-acorn fonttools chromium)
+  emscripten node-acorn fonttools chromium xvfb)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

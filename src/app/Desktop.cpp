@@ -74,6 +74,7 @@ int RunDesktop(const Options& o) {
     session->Build();
     bool running = true;
     bool firstFrame = true;
+    FrameExit frameExit;
     std::vector<vt::PlatformEvent> events;
     auto last = Clock::now();
     while (running) {
@@ -108,6 +109,7 @@ int RunDesktop(const Options& o) {
         scene.Build(world, list);
         window->Present(list, kClearColor);
         firstFrame = false;
+        if (frameExit.AfterFrame()) break;
 
         // Vsync paces the loop; where it does not (no vsync, a hidden window) the target frame
         // rate does, so the game never spins.

@@ -1,5 +1,9 @@
 #include "app/GameSession.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "app/Press.h"
@@ -59,6 +63,22 @@ void GameSession::AutostartAfterFrame() {
     if (!autostartPending_ || !CanPress(world, "btn_play")) return;
     autostartPending_ = false;
     Press(world, "btn_play");
+}
+
+FrameExit::FrameExit() {
+    if (const char* v = std::getenv("VANTREL_EXIT_AFTER_FRAMES")) limit_ = std::max(0LL, std::atoll(v));
+}
+
+bool FrameExit::AfterFrame() {
+    if (limit_ <= 0) return false;
+    if (++frames_ == 1) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+        std::fprintf(stderr, "first-frame %lld\n", static_cast<long long>(ns));
+        std::fflush(stderr);
+    }
+    return frames_ >= limit_;
 }
 
 std::string_view TraceEventName(std::string_view members) {

@@ -38,6 +38,19 @@ private:
     bool autostartPending_;
 };
 
+// For the benchmarks: with VANTREL_EXIT_AFTER_FRAMES=N in the environment, a front end stops
+// after N frames, and prints "first-frame <ns>" on standard error once its first frame is out
+// (the ns on the system's monotonic clock, comparable across processes). Unset, it does nothing.
+class FrameExit {
+public:
+    FrameExit();
+    // Call after each frame is out; true when the front end should stop now.
+    bool AfterFrame();
+
+private:
+    long long limit_ = 0, frames_ = 0;
+};
+
 // The event name of a trace line's members ("ev":"<name>",...); empty when they do not start
 // with one.
 std::string_view TraceEventName(std::string_view members);

@@ -148,6 +148,7 @@ int RunHeadless(const Options& o) {
     bool quit = false;
     int64_t frames = 0;
     Screenshots shots(o.screenshots);
+    FrameExit frameExit;
     while (!stopped && !quit) {
         double frameEnd = world.clock.realtimeSinceStartup + dt;
         if (frameEnd > o.duration + 1e-9) break;
@@ -177,6 +178,7 @@ int RunHeadless(const Options& o) {
         shots.AfterFrame(world);
         session->AutostartAfterFrame();
         if (o.levels && levelsFinished >= *o.levels) break;
+        if (frameExit.AfterFrame()) break;
     }
 
     stopped = false;

@@ -188,102 +188,102 @@ vt::Gradient SkinTrail(int skin) {
 }
 
 vt::SpriteRef PaintSkin(int skin) {
-    Canvas c(kBall, kBall);
-    const Vec2 o = c.Centre();
-    const Shape disc = Shape::Circle(o, kR);
-    const Color colour = Hex(kSkins[skin].colour);
-    const Mask ball = ShapeMask(c, disc);
-    c.p.SetClip(&ball);
-    Pattern(c, skin, colour);
-    // One shading for all: light from the top-left, the far side in shade.
-    c.p.Fill(disc, Paint::Radial({o.x - 0.32f * kR, o.y - 0.36f * kR}, 1.45f * kR,
-                                 {{0, Color{1, 1, 1, 0.2f}}, {0.36f, Color{1, 1, 1, 0}}, {0.68f, Color{0, 0, 0, 0.08f}}, {1, Color{0, 0, 0, 0.42f}}}));
-    c.p.SetClip(nullptr);
-    // Light bounced back onto the lower-right edge (the bevel's lower rim, with no upper
-    // one), then the highlight and a fine outline.
-    Bevel(c, disc, Color{1, 1, 1, 0}, Color{1, 1, 1, 0.28f}, 3, 1.5f);
-    c.p.Shadow(Shape::Ellipse({o.x - 0.34f * kR, o.y - 0.42f * kR}, 0.26f * kR, 0.16f * kR), Color{1, 1, 1, 0.7f}, 5);
-    c.p.Fill(Shape::Ellipse({o.x - 0.38f * kR, o.y - 0.46f * kR}, 0.11f * kR, 0.07f * kR), Color{1, 1, 1, 0.9f});
-    c.p.Stroke(Shape::Circle(o, kR - 0.5f), 1.6f, Darken(colour, 0.6f).WithAlpha(0.55f));
-    return ToSprite(c, float(kBall), kSkins[skin].name);
+    return LazySprite(kBall, kBall, [=](Canvas& c) {
+        const Vec2 o = c.Centre();
+        const Shape disc = Shape::Circle(o, kR);
+        const Color colour = Hex(kSkins[skin].colour);
+        const Mask ball = ShapeMask(c, disc);
+        c.p.SetClip(&ball);
+        Pattern(c, skin, colour);
+        // One shading for all: light from the top-left, the far side in shade.
+        c.p.Fill(disc, Paint::Radial({o.x - 0.32f * kR, o.y - 0.36f * kR}, 1.45f * kR,
+                                     {{0, Color{1, 1, 1, 0.2f}}, {0.36f, Color{1, 1, 1, 0}}, {0.68f, Color{0, 0, 0, 0.08f}}, {1, Color{0, 0, 0, 0.42f}}}));
+        c.p.SetClip(nullptr);
+        // Light bounced back onto the lower-right edge (the bevel's lower rim, with no upper
+        // one), then the highlight and a fine outline.
+        Bevel(c, disc, Color{1, 1, 1, 0}, Color{1, 1, 1, 0.28f}, 3, 1.5f);
+        c.p.Shadow(Shape::Ellipse({o.x - 0.34f * kR, o.y - 0.42f * kR}, 0.26f * kR, 0.16f * kR), Color{1, 1, 1, 0.7f}, 5);
+        c.p.Fill(Shape::Ellipse({o.x - 0.38f * kR, o.y - 0.46f * kR}, 0.11f * kR, 0.07f * kR), Color{1, 1, 1, 0.9f});
+        c.p.Stroke(Shape::Circle(o, kR - 0.5f), 1.6f, Darken(colour, 0.6f).WithAlpha(0.55f));
+    }, float(kBall), kSkins[skin].name);
 }
 
 // ---- Glows ------------------------------------------------------------------------------------
 
 vt::SpriteRef PaintSoftDot() {
-    Canvas c(64, 64);
-    c.p.Fill(Shape::Circle(c.Centre(), 31), Paint::Radial(c.Centre(), 31, {{0, Color::White()}, {0.4f, Color{1, 1, 1, 0.8f}}, {1, Color{1, 1, 1, 0}}}));
-    return ToSprite(c, 64, "dot");
+    return LazySprite(64, 64, [=](Canvas& c) {
+        c.p.Fill(Shape::Circle(c.Centre(), 31), Paint::Radial(c.Centre(), 31, {{0, Color::White()}, {0.4f, Color{1, 1, 1, 0.8f}}, {1, Color{1, 1, 1, 0}}}));
+    }, 64, "dot");
 }
 
 vt::SpriteRef PaintPerfectLine() {
     const int W = 24, H = 360;
-    Canvas c(W, H);
-    c.p.Shadow(Shape::Capsule({W * 0.5f, 24}, {W * 0.5f, float(H) - 24}, 6), Color{1, 1, 1, 0.8f}, 8);
-    c.p.Fill(Shape::Capsule({W * 0.5f, 28}, {W * 0.5f, float(H) - 28}, 3), Color::White());
-    // Both ends fade out, so the line seems to come from and go into nothing.
-    c.p.SetBlend(vt::Blend::Erase);
-    c.p.Fill(Shape::Rect(0, 0, float(W), 90), Paint::Linear({0, 0}, {0, 90}, Color{0, 0, 0, 1}, Color{0, 0, 0, 0}));
-    c.p.Fill(Shape::Rect(0, float(H) - 90, float(W), 90), Paint::Linear({0, float(H) - 90}, {0, float(H)}, Color{0, 0, 0, 0}, Color{0, 0, 0, 1}));
-    c.p.SetBlend(vt::Blend::Over);
-    return ToSprite(c, 60, "perfect_line");
+    return LazySprite(W, H, [=](Canvas& c) {
+        c.p.Shadow(Shape::Capsule({W * 0.5f, 24}, {W * 0.5f, float(H) - 24}, 6), Color{1, 1, 1, 0.8f}, 8);
+        c.p.Fill(Shape::Capsule({W * 0.5f, 28}, {W * 0.5f, float(H) - 28}, 3), Color::White());
+        // Both ends fade out, so the line seems to come from and go into nothing.
+        c.p.SetBlend(vt::Blend::Erase);
+        c.p.Fill(Shape::Rect(0, 0, float(W), 90), Paint::Linear({0, 0}, {0, 90}, Color{0, 0, 0, 1}, Color{0, 0, 0, 0}));
+        c.p.Fill(Shape::Rect(0, float(H) - 90, float(W), 90), Paint::Linear({0, float(H) - 90}, {0, float(H)}, Color{0, 0, 0, 0}, Color{0, 0, 0, 1}));
+        c.p.SetBlend(vt::Blend::Over);
+    }, 60, "perfect_line");
 }
 
 vt::SpriteRef PaintPerfectCircle() {
-    Canvas c(128, 128);
-    const Vec2 o = c.Centre();
-    c.p.Fill(Shape::Circle(o, 54), Paint::Radial(o, 54, {{0, Color{1, 1, 1, 0}}, {0.6f, Color{1, 1, 1, 0.06f}}, {1, Color{1, 1, 1, 0.3f}}}));
-    GlowStroke(c, Shape::Circle(o, 54), 3, Color::White(), 4);
-    return ToSprite(c, 128, "perfect_circle");
+    return LazySprite(128, 128, [=](Canvas& c) {
+        const Vec2 o = c.Centre();
+        c.p.Fill(Shape::Circle(o, 54), Paint::Radial(o, 54, {{0, Color{1, 1, 1, 0}}, {0.6f, Color{1, 1, 1, 0.06f}}, {1, Color{1, 1, 1, 0.3f}}}));
+        GlowStroke(c, Shape::Circle(o, 54), 3, Color::White(), 4);
+    }, 128, "perfect_circle");
 }
 
 vt::SpriteRef PaintWave() {
-    Canvas c(128, 128);
-    const Vec2 o = c.Centre();
-    c.p.Fill(Shape::Circle(o, 63), Paint::Radial(o, 63, {{0, Color{1, 1, 1, 0}}, {0.55f, Color{1, 1, 1, 0.05f}}, {0.84f, Color{1, 1, 1, 0.7f}},
-                                                         {0.9f, Color::White()}, {1, Color{1, 1, 1, 0}}}));
-    return ToSprite(c, 64, "wave");
+    return LazySprite(128, 128, [=](Canvas& c) {
+        const Vec2 o = c.Centre();
+        c.p.Fill(Shape::Circle(o, 63), Paint::Radial(o, 63, {{0, Color{1, 1, 1, 0}}, {0.55f, Color{1, 1, 1, 0.05f}}, {0.84f, Color{1, 1, 1, 0.7f}},
+                                                             {0.9f, Color::White()}, {1, Color{1, 1, 1, 0}}}));
+    }, 64, "wave");
 }
 
 // ---- Booster ----------------------------------------------------------------------------------
 
 vt::SpriteRef PaintBoosterCore() {
     const int S = 104;
-    Canvas c(S, S);
-    const Vec2 o = c.Centre();
-    const float R = 46;
-    const Shape orb = Shape::Circle(o, R);
-    c.p.Fill(orb, Paint::Radial({o.x - 10, o.y - 12}, R * 1.5f, {{0, Hex(0xfff7c2)}, {0.45f, Hex(0xffc93c)}, {1, Hex(0xff7a00)}}));
-    InnerGlow(c, orb, Color{1, 1, 1, 0.55f}, 6);
-    // A lightning bolt: the booster breaks everything in its way.
-    const std::vector<Vec2> bolt = Map({{0.56f, 0.12f}, {0.28f, 0.55f}, {0.47f, 0.55f}, {0.40f, 0.88f}, {0.72f, 0.42f}, {0.53f, 0.42f}}, 0, 0,
-                                       float(S), float(S));
-    c.p.Shadow(Shape::Polygon(bolt), Hex(0xb34a00, 0.6f), 3, {1.5f, 2});
-    c.p.Fill(Shape::Polygon(bolt), Color::White());
-    Bevel(c, Shape::Polygon(bolt), Color{1, 1, 1, 0}, Hex(0xffb000, 0.7f), 2, 0.6f);
-    c.p.Shadow(Shape::Ellipse({o.x - 16, o.y - 20}, 12, 7), Color{1, 1, 1, 0.75f}, 4);
-    c.p.Stroke(Shape::Circle(o, R - 0.5f), 2, Hex(0xc25a00, 0.7f));
-    return ToSprite(c, 130, "booster");
+    return LazySprite(S, S, [=](Canvas& c) {
+        const Vec2 o = c.Centre();
+        const float R = 46;
+        const Shape orb = Shape::Circle(o, R);
+        c.p.Fill(orb, Paint::Radial({o.x - 10, o.y - 12}, R * 1.5f, {{0, Hex(0xfff7c2)}, {0.45f, Hex(0xffc93c)}, {1, Hex(0xff7a00)}}));
+        InnerGlow(c, orb, Color{1, 1, 1, 0.55f}, 6);
+        // A lightning bolt: the booster breaks everything in its way.
+        const std::vector<Vec2> bolt = Map({{0.56f, 0.12f}, {0.28f, 0.55f}, {0.47f, 0.55f}, {0.40f, 0.88f}, {0.72f, 0.42f}, {0.53f, 0.42f}}, 0, 0,
+                                           float(S), float(S));
+        c.p.Shadow(Shape::Polygon(bolt), Hex(0xb34a00, 0.6f), 3, {1.5f, 2});
+        c.p.Fill(Shape::Polygon(bolt), Color::White());
+        Bevel(c, Shape::Polygon(bolt), Color{1, 1, 1, 0}, Hex(0xffb000, 0.7f), 2, 0.6f);
+        c.p.Shadow(Shape::Ellipse({o.x - 16, o.y - 20}, 12, 7), Color{1, 1, 1, 0.75f}, 4);
+        c.p.Stroke(Shape::Circle(o, R - 0.5f), 2, Hex(0xc25a00, 0.7f));
+    }, 130, "booster");
 }
 
 vt::SpriteRef PaintBoosterAura() {
-    Canvas c(96, 96);
-    const Vec2 o = c.Centre();
-    c.p.Fill(Shape::Circle(o, 47), Paint::Radial(o, 47, {{0, Color{1, 1, 1, 0.95f}}, {0.35f, Color{1, 1, 1, 0.55f}}, {1, Color{1, 1, 1, 0}}}));
-    return ToSprite(c, 60, "booster_aura");
+    return LazySprite(96, 96, [=](Canvas& c) {
+        const Vec2 o = c.Centre();
+        c.p.Fill(Shape::Circle(o, 47), Paint::Radial(o, 47, {{0, Color{1, 1, 1, 0.95f}}, {0.35f, Color{1, 1, 1, 0.55f}}, {1, Color{1, 1, 1, 0}}}));
+    }, 60, "booster_aura");
 }
 
 vt::SpriteRef PaintBoosterRing() {
-    Canvas c(128, 128);
-    const Vec2 o = c.Centre();
-    GlowStroke(c, Shape::Circle(o, 54), 3, Color::White(), 3);
-    // Four sparkles on the ring, so its turning shows.
-    for (int i = 0; i < 4; ++i) {
-        const float a = float(i) * kPi / 2 + kPi / 4;
-        const Vec2 q{o.x + std::cos(a) * 54, o.y + std::sin(a) * 54};
-        c.p.Fill(Shape::Polygon(vt::StarPolygon(q, 4, 2.2f, 8, 0)), Color::White());
-    }
-    return ToSprite(c, 128 / 1.2f, "booster_ring");
+    return LazySprite(128, 128, [=](Canvas& c) {
+        const Vec2 o = c.Centre();
+        GlowStroke(c, Shape::Circle(o, 54), 3, Color::White(), 3);
+        // Four sparkles on the ring, so its turning shows.
+        for (int i = 0; i < 4; ++i) {
+            const float a = float(i) * kPi / 2 + kPi / 4;
+            const Vec2 q{o.x + std::cos(a) * 54, o.y + std::sin(a) * 54};
+            c.p.Fill(Shape::Polygon(vt::StarPolygon(q, 4, 2.2f, 8, 0)), Color::White());
+        }
+    }, 128 / 1.2f, "booster_ring");
 }
 
 }  // namespace Vantrel::content::artparts

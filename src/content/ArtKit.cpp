@@ -12,6 +12,22 @@ vt::SpriteRef ToSprite(Canvas& c, float ppu, std::string name, Vec2 pivot, vt::S
     return vt::Sprite::Create(std::move(texture), ppu, pivot, borders, std::move(name));
 }
 
+vt::TextureRef LazyTexture(int w, int h, PaintFn paint, std::string name) {
+    return vt::Textures::CreateLazy(
+        w, h,
+        [paint = std::move(paint)](vt::Image& out) {
+            Canvas c(out.width, out.height);
+            paint(c);
+            out = std::move(c.image);
+        },
+        std::move(name));
+}
+
+vt::SpriteRef LazySprite(int w, int h, PaintFn paint, float ppu, std::string name, Vec2 pivot, vt::SliceBorders borders) {
+    auto texture = LazyTexture(w, h, std::move(paint), name);
+    return vt::Sprite::Create(std::move(texture), ppu, pivot, borders, std::move(name));
+}
+
 std::vector<Vec2> Map(const std::vector<Vec2>& unit, float x0, float y0, float w, float h) {
     std::vector<Vec2> out;
     out.reserve(unit.size());

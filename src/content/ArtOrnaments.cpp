@@ -201,76 +201,76 @@ constexpr BoxSpec kBoxes[9] = {
 }  // namespace
 
 vt::SpriteRef PaintOrnament(int k) {
-    Canvas c(kOrnW, kOrnH);
-    Ornament(c, k, 6, 4, float(kOrnW) - 12, float(kOrnH) - 8, Ink{Color::White(), Grey(0.92f)});
-    return ToSprite(c, kOrnPpu, "ornament", {0.5f, kOrnPivotY});
+    return LazySprite(kOrnW, kOrnH, [=](Canvas& c) {
+        Ornament(c, k, 6, 4, float(kOrnW) - 12, float(kOrnH) - 8, Ink{Color::White(), Grey(0.92f)});
+    }, kOrnPpu, "ornament", {0.5f, kOrnPivotY});
 }
 
 vt::SpriteRef PaintOrnamentBox(int k) {
     const int S = 128;
-    Canvas c(S, S);
-    const BoxSpec& b = kBoxes[k];
-    const Shape tile = Shape::RoundRect(8, 6, float(S) - 16, float(S) - 16, 24);
-    c.p.Shadow(tile, Color{0, 0, 0, 0.35f}, 5, {0, 4});
-    c.p.Fill(tile, Paint::Linear({0, 6}, {0, float(S) - 10}, Hex(b.tileTop), Hex(b.tileBottom)));
-    // A soft spotlight behind the ornament and a glossy upper half.
-    c.p.Fill(tile, Paint::Radial({S * 0.5f, S * 0.55f}, 52, Color{1, 1, 1, 0.35f}, Color{1, 1, 1, 0}));
-    const Mask tileMask = ShapeMask(c, tile);
-    c.p.SetClip(&tileMask);
-    c.p.Fill(Shape::Ellipse({S * 0.5f, 4}, S * 0.62f, S * 0.34f), Color{1, 1, 1, 0.14f});
-    c.p.SetClip(nullptr);
-    InnerGlow(c, tile, Color{1, 1, 1, 0.3f}, 5);
-    Bevel(c, tile, Color{1, 1, 1, 0.35f}, Color{0, 0, 0, 0.25f}, 3, 1.5f);
-    Ornament(c, k, 18, 26, float(S) - 36, 66, Ink{Hex(b.main), Hex(b.accent)});
-    return ToSprite(c, float(S), "ornament_box");
+    return LazySprite(S, S, [=](Canvas& c) {
+        const BoxSpec& b = kBoxes[k];
+        const Shape tile = Shape::RoundRect(8, 6, float(S) - 16, float(S) - 16, 24);
+        c.p.Shadow(tile, Color{0, 0, 0, 0.35f}, 5, {0, 4});
+        c.p.Fill(tile, Paint::Linear({0, 6}, {0, float(S) - 10}, Hex(b.tileTop), Hex(b.tileBottom)));
+        // A soft spotlight behind the ornament and a glossy upper half.
+        c.p.Fill(tile, Paint::Radial({S * 0.5f, S * 0.55f}, 52, Color{1, 1, 1, 0.35f}, Color{1, 1, 1, 0}));
+        const Mask tileMask = ShapeMask(c, tile);
+        c.p.SetClip(&tileMask);
+        c.p.Fill(Shape::Ellipse({S * 0.5f, 4}, S * 0.62f, S * 0.34f), Color{1, 1, 1, 0.14f});
+        c.p.SetClip(nullptr);
+        InnerGlow(c, tile, Color{1, 1, 1, 0.3f}, 5);
+        Bevel(c, tile, Color{1, 1, 1, 0.35f}, Color{0, 0, 0, 0.25f}, 3, 1.5f);
+        Ornament(c, k, 18, 26, float(S) - 36, 66, Ink{Hex(b.main), Hex(b.accent)});
+    }, float(S), "ornament_box");
 }
 
 vt::SpriteRef PaintOrnamentFinish() {
     // A chequered flag on a golden pole: 1.2 x 0.8 world units, standing like the ornaments.
     const int W = 154, H = 102;
     const float ppu = 128;
-    Canvas c(W, H);
-    const float baseY = float(H) - 4;
-    c.p.Shadow(Shape::Ellipse({W * 0.3f, baseY - 1}, 22, 4), Color{0, 0, 0, 0.35f}, 3);
-    const Color gold = Hex(0xffc933);
-    const float poleX = W * 0.28f, poleTop = 12;
-    const Shape pole = Shape::RoundRect(poleX - 3.5f, poleTop, 7, baseY - poleTop - 4, 3.5f);
-    c.p.Fill(pole, Paint::Linear({poleX - 3.5f, 0}, {poleX + 3.5f, 0}, Lighten(gold, 0.5f), Darken(gold, 0.35f)));
-    c.p.Stroke(pole, 1.2f, Darken(gold, 0.6f));
-    const Shape foot = Shape::RoundRect(poleX - 16, baseY - 8, 32, 8, 4);
-    c.p.Fill(foot, Paint::Linear({0, baseY - 8}, {0, baseY}, Lighten(gold, 0.3f), Darken(gold, 0.3f)));
-    c.p.Stroke(foot, 1.2f, Darken(gold, 0.6f));
-    const Shape knob = Shape::Circle({poleX, poleTop - 2}, 6);
-    c.p.Fill(knob, Paint::Radial({poleX - 2, poleTop - 4}, 8, Lighten(gold, 0.6f), Darken(gold, 0.2f)));
-    c.p.Stroke(knob, 1.2f, Darken(gold, 0.6f));
+    return LazySprite(W, H, [=](Canvas& c) {
+        const float baseY = float(H) - 4;
+        c.p.Shadow(Shape::Ellipse({W * 0.3f, baseY - 1}, 22, 4), Color{0, 0, 0, 0.35f}, 3);
+        const Color gold = Hex(0xffc933);
+        const float poleX = W * 0.28f, poleTop = 12;
+        const Shape pole = Shape::RoundRect(poleX - 3.5f, poleTop, 7, baseY - poleTop - 4, 3.5f);
+        c.p.Fill(pole, Paint::Linear({poleX - 3.5f, 0}, {poleX + 3.5f, 0}, Lighten(gold, 0.5f), Darken(gold, 0.35f)));
+        c.p.Stroke(pole, 1.2f, Darken(gold, 0.6f));
+        const Shape foot = Shape::RoundRect(poleX - 16, baseY - 8, 32, 8, 4);
+        c.p.Fill(foot, Paint::Linear({0, baseY - 8}, {0, baseY}, Lighten(gold, 0.3f), Darken(gold, 0.3f)));
+        c.p.Stroke(foot, 1.2f, Darken(gold, 0.6f));
+        const Shape knob = Shape::Circle({poleX, poleTop - 2}, 6);
+        c.p.Fill(knob, Paint::Radial({poleX - 2, poleTop - 4}, 8, Lighten(gold, 0.6f), Darken(gold, 0.2f)));
+        c.p.Stroke(knob, 1.2f, Darken(gold, 0.6f));
 
-    // The cloth: a grid of checks over a waving surface.
-    const float fx = poleX + 3, fw = float(W) - fx - 8, fy = poleTop + 2, fh = 52;
-    auto at = [&](float u, float v) {
-        const float wave = std::sin(u * 2.6f * kPi - 0.3f) * 5 * u;
-        return Vec2{fx + u * fw, fy + v * fh + wave};
-    };
-    const int cols = 6, rows = 4;
-    for (int i = 0; i < cols; ++i)
-        for (int j = 0; j < rows; ++j) {
-            const float u0 = float(i) / cols, u1 = float(i + 1) / cols, v0 = float(j) / rows, v1 = float(j + 1) / rows;
-            std::vector<Vec2> cell;
-            for (int s = 0; s <= 4; ++s) cell.push_back(at(u0 + (u1 - u0) * float(s) / 4, v0));
-            for (int s = 4; s >= 0; --s) cell.push_back(at(u0 + (u1 - u0) * float(s) / 4, v1));
-            c.p.Fill(Shape::Polygon(cell), ((i + j) & 1) ? Hex(0x20222a) : Hex(0xfafafa));
+        // The cloth: a grid of checks over a waving surface.
+        const float fx = poleX + 3, fw = float(W) - fx - 8, fy = poleTop + 2, fh = 52;
+        auto at = [&](float u, float v) {
+            const float wave = std::sin(u * 2.6f * kPi - 0.3f) * 5 * u;
+            return Vec2{fx + u * fw, fy + v * fh + wave};
+        };
+        const int cols = 6, rows = 4;
+        for (int i = 0; i < cols; ++i)
+            for (int j = 0; j < rows; ++j) {
+                const float u0 = float(i) / cols, u1 = float(i + 1) / cols, v0 = float(j) / rows, v1 = float(j + 1) / rows;
+                std::vector<Vec2> cell;
+                for (int s = 0; s <= 4; ++s) cell.push_back(at(u0 + (u1 - u0) * float(s) / 4, v0));
+                for (int s = 4; s >= 0; --s) cell.push_back(at(u0 + (u1 - u0) * float(s) / 4, v1));
+                c.p.Fill(Shape::Polygon(cell), ((i + j) & 1) ? Hex(0x20222a) : Hex(0xfafafa));
+            }
+        // Light and shade across the folds.
+        for (int s = 0; s < 24; ++s) {
+            const float u0 = float(s) / 24, u1 = float(s + 1) / 24;
+            const float slope = std::cos(((u0 + u1) * 0.5f) * 2.6f * kPi - 0.3f);
+            const Color shade = slope > 0 ? Color{1, 1, 1, 0.18f * slope} : Color{0, 0, 0, -0.3f * slope};
+            c.p.Fill(Shape::Polygon({at(u0, 0), at(u1, 0), at(u1, 1), at(u0, 1)}), shade);
         }
-    // Light and shade across the folds.
-    for (int s = 0; s < 24; ++s) {
-        const float u0 = float(s) / 24, u1 = float(s + 1) / 24;
-        const float slope = std::cos(((u0 + u1) * 0.5f) * 2.6f * kPi - 0.3f);
-        const Color shade = slope > 0 ? Color{1, 1, 1, 0.18f * slope} : Color{0, 0, 0, -0.3f * slope};
-        c.p.Fill(Shape::Polygon({at(u0, 0), at(u1, 0), at(u1, 1), at(u0, 1)}), shade);
-    }
-    std::vector<Vec2> edge;
-    for (int s = 0; s <= 24; ++s) edge.push_back(at(float(s) / 24, 0));
-    for (int s = 24; s >= 0; --s) edge.push_back(at(float(s) / 24, 1));
-    c.p.Stroke(Shape::Polygon(edge), 1.4f, Hex(0x15161c, 0.8f));
-    return ToSprite(c, ppu, "ornament_finish", {0.5f, 0.28f / (float(H) / ppu)});
+        std::vector<Vec2> edge;
+        for (int s = 0; s <= 24; ++s) edge.push_back(at(float(s) / 24, 0));
+        for (int s = 24; s >= 0; --s) edge.push_back(at(float(s) / 24, 1));
+        c.p.Stroke(Shape::Polygon(edge), 1.4f, Hex(0x15161c, 0.8f));
+    }, ppu, "ornament_finish", {0.5f, 0.28f / (float(H) / ppu)});
 }
 
 }  // namespace Vantrel::content::artparts

@@ -229,7 +229,7 @@ void GameScene::BuildSystems(Node* root) {
     sys->CreateChild("Challenges")->AddComponent<Challenges>();
     sys->CreateChild("SoundManager")->AddComponent<SoundManager>();
     // The music loop starts with the scene; the sound switch mutes it.
-    sys->CreateChild("Music")->AddComponent<vt::MusicSource>()->clip = vt::Recipes::GameMusic();
+    sys->CreateChild("Music")->AddComponent<vt::MusicSource>()->pending = vt::Recipes::GameMusicPending();
     sys->CreateChild("VibrationManager")->AddComponent<VibrationManager>();
     effects = BuildEffects(sys);
     sys->CreateChild("AnalyticsManager")->AddComponent<AnalyticsManager>();

@@ -33,8 +33,11 @@ void Physics2D::Remove(Collider2D* c) {
 }
 
 void Physics2D::Step() {
-    auto triggers = triggers_;
-    auto bodies = bodies_;
+    // Snapshots (callbacks may add or remove colliders), in buffers kept from frame to frame.
+    std::vector<Collider2D*>& triggers = triggerScratch_;
+    std::vector<Collider2D*>& bodies = bodyScratch_;
+    triggers.assign(triggers_.begin(), triggers_.end());
+    bodies.assign(bodies_.begin(), bodies_.end());
     for (Collider2D* t : triggers) {
         for (Collider2D* b : bodies) {
             if (!t->Alive() || !b->Alive() || t->node() == b->node()) continue;

@@ -32,6 +32,7 @@ public:
 
 private:
     std::vector<Collider2D*> triggers_, bodies_;
+    std::vector<Collider2D*> triggerScratch_, bodyScratch_;  // a step's snapshots, reused
     std::set<std::pair<uint64_t, uint64_t>> touching_;
 };
 

@@ -227,8 +227,18 @@ void Node::PropagateActivation(bool nowActive) {
     if (!world_.Built()) return;
     // Components of this node first, then the children, in order: scene order. Callbacks may
     // add components, destroy or re-parent children, or flip our activity back: components are
-    // walked by index (the list only grows) and children through handles to a copy.
-    std::vector<Ref<Node>> kids(childView_.begin(), childView_.end());
+    // walked by index (the list only grows) and children through handles to a copy. The copies
+    // of every level of the walk share one stack kept by the world (no allocation once grown);
+    // it is read by index, as deeper levels may grow it.
+    std::vector<Ref<Node>>& stack = world_.activationStack_;
+    const size_t base = stack.size();
+    for (Node* ch : childView_) stack.emplace_back(ch);
+    const size_t end = stack.size();
+    struct Pop {
+        std::vector<Ref<Node>>& stack;
+        size_t base;
+        ~Pop() { stack.resize(base); }
+    } pop{stack, base};
     auto stillOurs = [this](const Ref<Node>& r) {
         Node* ch = r.Get();
         return ch && ch->parent_ == this && ch->activeSelf_ ? ch : nullptr;
@@ -239,9 +249,9 @@ void Node::PropagateActivation(bool nowActive) {
             if (!ActiveInHierarchy()) return;  // a callback deactivated us again
             Awaken(c);
         }
-        for (auto& r : kids) {
+        for (size_t k = base; k < end; ++k) {
             if (!ActiveInHierarchy()) return;
-            if (Node* ch = stillOurs(r)) ch->PropagateActivation(true);
+            if (Node* ch = stillOurs(stack[k])) ch->PropagateActivation(true);
         }
     } else {
         for (size_t i = 0; i < components_.size(); ++i) {
@@ -253,9 +263,9 @@ void Node::PropagateActivation(bool nowActive) {
             }
             world_.scheduler.StopAll(c);
         }
-        for (auto& r : kids) {
+        for (size_t k = base; k < end; ++k) {
             if (ActiveInHierarchy()) return;
-            if (Node* ch = stillOurs(r)) ch->PropagateActivation(false);
+            if (Node* ch = stillOurs(stack[k])) ch->PropagateActivation(false);
         }
     }
 }

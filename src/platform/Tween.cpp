@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
 
 #include "platform/Clock.h"
 #include "platform/Scene.h"
@@ -9,7 +11,8 @@
 
 namespace vt {
 
-float Evaluate(Ease ease, float t) {
+namespace {
+inline float EvaluateInline(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     constexpr float kBack = 1.70158f;
     switch (ease) {
@@ -31,193 +34,831 @@ float Evaluate(Ease ease, float t) {
     }
     return t;
 }
+}  // namespace
 
-struct TweenData {
-    std::weak_ptr<char> targetLife;
-    const Object* target = nullptr;
-    bool hasTarget = false;
-    std::string id;
-    int n = 1;
-    float start[4] = {}, end[4] = {}, change[4] = {};
-    std::function<void(float*)> get;
-    std::function<void(const float*)> set;
-    float duration = 0, delay = 0;
-    Ease ease = Ease::OutQuad;
-    std::function<float(float)> curve;
-    int loops = 1;
-    LoopType loopType = LoopType::Restart;
-    bool relative = false, realTime = false;
-    std::function<void()> onUpdate, onComplete, onKill;
-    double elapsed = 0;
-    bool started = false, paused = false, killed = false;
-    bool fresh = false;      // made by a callback during a step: waits for the next frame
-    int64_t bornFrame = 0;
+float Evaluate(Ease ease, float t) { return EvaluateInline(ease, t); }
 
-    bool TargetDead() const { return hasTarget && targetLife.expired(); }
-    float Eased(float t) const { return curve ? curve(std::clamp(t, 0.0f, 1.0f)) : Evaluate(ease, t); }
-    void Capture() {
-        get(start);
-        for (int i = 0; i < n; ++i) change[i] = relative ? end[i] : end[i] - start[i];
-        started = true;
-    }
-    // Value at `position` seconds past the delay.
-    void Apply(double position) {
-        float out[4];
-        int loop = 0;
-        float local = 1;
-        if (duration > 0) {
-            double total = loops < 0 ? position : std::min(position, double(duration) * loops);
-            loop = int(total / duration);
-            double rest = total - double(loop) * duration;
-            if (loops >= 0 && loop >= loops) {
-                loop = loops - 1;
-                rest = duration;
-            }
-            local = float(rest / duration);
-        } else if (loops > 0) {
-            loop = loops - 1;
-        }
-        bool backwards = loopType == LoopType::Yoyo && (loop % 2 == 1);
-        float e = Eased(backwards ? 1 - local : local);
-        for (int i = 0; i < n; ++i) {
-            float base = start[i] + (loopType == LoopType::Incremental ? change[i] * float(loop) : 0.0f);
-            out[i] = base + change[i] * e;
-        }
-        set(out);
-    }
-    double Total() const { return loops < 0 ? INFINITY : double(duration) * std::max(loops, 1); }
+namespace tween_detail {
+
+constexpr uint32_t kNone = 0xffffffffu;
+
+enum Flag : uint16_t {
+    kKilled = 1 << 0,
+    kPaused = 1 << 1,
+    kStarted = 1 << 2,
+    kFresh = 1 << 3,  // made by a callback during a step: waits for the next frame
+    kRealTime = 1 << 4,
+    kRelative = 1 << 5,
+    kOnUpdate = 1 << 6,
+    kOnComplete = 1 << 7,
+    kOnKill = 1 << 8,
+    kCurve = 1 << 9,
+    kMoving = 1 << 10,   // changed clock during a step: joins its new list at the sweep
+    kLooping = 1 << 11,  // loops other than one (the count is in the cold record)
+    kLoopShift = 12,     // two bits of LoopType
 };
+
+// How a tween reads and writes its value.
+enum Kind : uint8_t {
+    kFloat,      // std::function<float()> / <void(float)>
+    kVec2,       // ... Vec2
+    kVec3,       // ... Vec3
+    kColour,     // ... Color
+    kFloats,     // std::function<void(float*)> / <void(const float*)>, n floats
+    kNodeLocal,  // a node's local position, angles or scale, or one axis of it
+    kNodeWorld,  // a node's world position, or one axis of it
+    kNodeTurn,   // degrees added to a node's local angles
+};
+
+struct NodeLocal {
+    Node* node;
+    Vec3 Node::*member;
+    int axis;  // -1: all three
+};
+struct NodeWorld {
+    Node* node;
+    int axis;
+};
+// Tweens the amount added so far and applies only its change each step, so the rotation
+// keeps whatever else turns the node meanwhile (another add, a script, a clip).
+struct NodeTurn {
+    Node* node;
+    Vec3 added;
+};
+
+// Everything a step reads of a tween, its setter included, in one cache line.
+struct alignas(64) Hot {
+    double elapsed;
+    float delay, duration;
+    float start0, change0;  // the first value; change holds the end until the start is captured
+    uint32_t target;        // target record + 1, 0 for none
+    uint16_t flags;
+    uint8_t ease;
+    uint8_t kind;
+    alignas(16) unsigned char set[32];  // the setter, of the kind's type
+
+    template <class T>
+    T& Set() { return *std::launder(reinterpret_cast<T*>(set)); }
+    LoopType Loop() const { return LoopType((flags >> kLoopShift) & 3); }
+};
+static_assert(sizeof(Hot) == 64, "one cache line per tween");
+static_assert(sizeof(std::function<void(float)>) <= 32 && sizeof(NodeLocal) <= 32 && sizeof(NodeTurn) <= 32);
+
+// What a step reads only now and then.
+struct Cold {
+    alignas(16) unsigned char get[32];  // the getter of the function kinds
+    float start[3], change[3];          // values 2 to 4
+    int32_t loops = 1;
+    uint8_t n = 1;
+    std::function<void()> onUpdate, onComplete, onKill;
+    std::function<float(float)> curve;
+    std::string id;
+    uint64_t seq = 0;
+    int64_t bornFrame = 0;
+    uint32_t prev = kNone, next = kNone;  // the target's list of tweens
+
+    template <class T>
+    T& Get() { return *std::launder(reinterpret_cast<T*>(get)); }
+};
+
+// One target object and the list of its tweens, oldest first.
+struct Target {
+    const Object* object = nullptr;
+    std::weak_ptr<char> life;
+    uint32_t head = kNone, tail = kNone, count = 0;
+    bool mapped = false;
+};
+
+float& Axis(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+// Reads the current value of a tween into v.
+void GetValue(Hot& h, Cold& c, float* v) {
+    switch (h.kind) {
+        case kFloat: v[0] = c.Get<std::function<float()>>()(); break;
+        case kVec2: { const Vec2 p = c.Get<std::function<Vec2()>>()(); v[0] = p.x; v[1] = p.y; break; }
+        case kVec3: { const Vec3 p = c.Get<std::function<Vec3()>>()(); v[0] = p.x; v[1] = p.y; v[2] = p.z; break; }
+        case kColour: { const Color k = c.Get<std::function<Color()>>()(); v[0] = k.r; v[1] = k.g; v[2] = k.b; v[3] = k.a; break; }
+        case kFloats: c.Get<std::function<void(float*)>>()(v); break;
+        case kNodeLocal: {
+            NodeLocal& a = h.Set<NodeLocal>();
+            Vec3& m = a.node->*a.member;
+            if (a.axis < 0) { v[0] = m.x; v[1] = m.y; v[2] = m.z; }
+            else v[0] = Axis(m, a.axis);
+            break;
+        }
+        case kNodeWorld: {
+            NodeWorld& a = h.Set<NodeWorld>();
+            Vec3 p = a.node->Position();
+            if (a.axis < 0) { v[0] = p.x; v[1] = p.y; v[2] = p.z; }
+            else v[0] = Axis(p, a.axis);
+            break;
+        }
+        case kNodeTurn: h.Set<NodeTurn>().added = {}; v[0] = v[1] = v[2] = 0; break;
+    }
+}
+
+// Writes a tween's value.
+void SetValue(Hot& h, const float* v) {
+    switch (h.kind) {
+        case kFloat: h.Set<std::function<void(float)>>()(v[0]); break;
+        case kVec2: h.Set<std::function<void(Vec2)>>()({v[0], v[1]}); break;
+        case kVec3: h.Set<std::function<void(Vec3)>>()({v[0], v[1], v[2]}); break;
+        case kColour: h.Set<std::function<void(Color)>>()({v[0], v[1], v[2], v[3]}); break;
+        case kFloats: h.Set<std::function<void(const float*)>>()(v); break;
+        case kNodeLocal: {
+            NodeLocal& a = h.Set<NodeLocal>();
+            Vec3& m = a.node->*a.member;
+            if (a.axis < 0) m = {v[0], v[1], v[2]};
+            else Axis(m, a.axis) = v[0];
+            break;
+        }
+        case kNodeWorld: {
+            NodeWorld& a = h.Set<NodeWorld>();
+            if (a.axis < 0) {
+                a.node->SetPosition({v[0], v[1], v[2]});
+                break;
+            }
+            Vec3 p = a.node->Position();
+            Axis(p, a.axis) = v[0];
+            a.node->SetPosition(p);
+            break;
+        }
+        case kNodeTurn: {
+            NodeTurn& a = h.Set<NodeTurn>();
+            const Vec3 now{v[0], v[1], v[2]};
+            a.node->localEulerAngles += now - a.added;
+            a.added = now;
+            break;
+        }
+    }
+}
+
+// Ends the setter's and getter's lives (the node kinds are trivial).
+void DestroyAccess(Hot& h, Cold& c) {
+    auto both = [&](auto* setter, auto* getter) {
+        using S = std::remove_pointer_t<decltype(setter)>;
+        using G = std::remove_pointer_t<decltype(getter)>;
+        h.Set<S>().~S();
+        c.Get<G>().~G();
+    };
+    switch (h.kind) {
+        case kFloat: both((std::function<void(float)>*)nullptr, (std::function<float()>*)nullptr); break;
+        case kVec2: both((std::function<void(Vec2)>*)nullptr, (std::function<Vec2()>*)nullptr); break;
+        case kVec3: both((std::function<void(Vec3)>*)nullptr, (std::function<Vec3()>*)nullptr); break;
+        case kColour: both((std::function<void(Color)>*)nullptr, (std::function<Color()>*)nullptr); break;
+        case kFloats: both((std::function<void(const float*)>*)nullptr, (std::function<void(float*)>*)nullptr); break;
+        default: break;
+    }
+}
+
+uint32_t HashId(const std::string& id) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : id) h = (h ^ c) * 16777619u;
+    return h;
+}
+const uint32_t kEmptyIdHash = HashId({});
+
+constexpr uint32_t kChunkBits = 8, kChunk = 1u << kChunkBits;
+
+// Live engines, so that a handle can find its own (or learn that it is gone).
+std::vector<TweenEngine*>& Engines() {
+    static auto* engines = new std::vector<TweenEngine*>(1, nullptr);  // index 0: none
+    return *engines;
+}
+// Generations are unique across engines: a handle never matches a later tween in a reused slot.
+uint32_t g_generation = 0;
+uint32_t NextGeneration() {
+    if (++g_generation == 0) ++g_generation;
+    return g_generation;
+}
+
+// Makes tweens of each kind: allocates a slot, then places the setter and getter in it.
+struct Maker {
+    template <class S, class G>
+    static TweenHandle Fns(const Object* target, Kind kind, int n, const float* end, float duration, G&& get, S&& set) {
+        TweenEngine& e = W().tweens;
+        const uint32_t slot = e.Allocate(target, kind, n, end, duration);
+        new (e.HotAt(slot).set) std::decay_t<S>(std::forward<S>(set));
+        new (e.ColdAt(slot).get) std::decay_t<G>(std::forward<G>(get));
+        return e.HandleOf(slot);
+    }
+    template <class A>
+    static TweenHandle Node(const Object* target, Kind kind, int n, const float* end, float duration, const A& access) {
+        TweenEngine& e = W().tweens;
+        const uint32_t slot = e.Allocate(target, kind, n, end, duration);
+        new (e.HotAt(slot).set) A(access);
+        return e.HandleOf(slot);
+    }
+    static TweenHandle Floats(TweenEngine& e, const Object* target, int n, const float* end, float duration,
+                              std::function<void(float*)> get, std::function<void(const float*)> set) {
+        const uint32_t slot = e.Allocate(target, kFloats, n, end, duration);
+        new (e.HotAt(slot).set) std::function<void(const float*)>(std::move(set));
+        new (e.ColdAt(slot).get) std::function<void(float*)>(std::move(get));
+        return e.HandleOf(slot);
+    }
+};
+
+}  // namespace tween_detail
+
+using namespace tween_detail;
 
 // ---- handle ---------------------------------------------------------------------------------
 
-TweenHandle& TweenHandle::SetEase(Ease e) { if (d_) { d_->ease = e; d_->curve = nullptr; } return *this; }
-TweenHandle& TweenHandle::SetEase(std::function<float(float)> c) { if (d_) d_->curve = std::move(c); return *this; }
-TweenHandle& TweenHandle::SetDelay(float s) { if (d_) d_->delay = s; return *this; }
+TweenEngine* TweenHandle::Engine() const {
+    if (engine_ == 0) return nullptr;
+    auto& engines = Engines();
+    TweenEngine* e = engine_ < engines.size() ? engines[engine_] : nullptr;
+    return e && e->Valid(slot_, gen_) ? e : nullptr;
+}
+
+TweenHandle& TweenHandle::SetEase(Ease ease) {
+    if (TweenEngine* e = Engine()) {
+        Hot& h = e->HotAt(slot_);
+        h.ease = uint8_t(ease);
+        h.flags &= uint16_t(~kCurve);
+        e->ColdAt(slot_).curve = nullptr;
+    }
+    return *this;
+}
+TweenHandle& TweenHandle::SetEase(std::function<float(float)> c) {
+    if (TweenEngine* e = Engine()) {
+        Hot& h = e->HotAt(slot_);
+        h.flags = uint16_t(c ? (h.flags | kCurve) : (h.flags & ~kCurve));
+        e->ColdAt(slot_).curve = std::move(c);
+    }
+    return *this;
+}
+TweenHandle& TweenHandle::SetDelay(float seconds) {
+    if (TweenEngine* e = Engine()) e->HotAt(slot_).delay = seconds;
+    return *this;
+}
 TweenHandle& TweenHandle::SetLoops(int loops, LoopType type) {
-    if (d_) { d_->loops = loops == 0 ? 1 : loops; d_->loopType = type; }
+    if (TweenEngine* e = Engine()) {
+        e->SetLoops(slot_, loops == 0 ? 1 : loops);
+        Hot& h = e->HotAt(slot_);
+        h.flags = uint16_t((h.flags & ~(3u << kLoopShift)) | (unsigned(type) << kLoopShift));
+    }
     return *this;
 }
-TweenHandle& TweenHandle::SetRelative(bool r) { if (d_) d_->relative = r; return *this; }
-TweenHandle& TweenHandle::SetUpdate(bool realTime) { if (d_) d_->realTime = realTime; return *this; }
-TweenHandle& TweenHandle::SetId(std::string id) { if (d_) d_->id = std::move(id); return *this; }
-TweenHandle& TweenHandle::SetTarget(const Object* t) {
-    if (d_) { d_->target = t; d_->hasTarget = t != nullptr; d_->targetLife = t ? t->Life() : std::weak_ptr<char>(); }
+TweenHandle& TweenHandle::SetRelative(bool relative) {
+    if (TweenEngine* e = Engine()) {
+        Hot& h = e->HotAt(slot_);
+        h.flags = uint16_t(relative ? (h.flags | kRelative) : (h.flags & ~kRelative));
+    }
     return *this;
 }
-TweenHandle& TweenHandle::OnUpdate(std::function<void()> fn) { if (d_) d_->onUpdate = std::move(fn); return *this; }
-TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) { if (d_) d_->onComplete = std::move(fn); return *this; }
-TweenHandle& TweenHandle::OnKill(std::function<void()> fn) { if (d_) d_->onKill = std::move(fn); return *this; }
-void TweenHandle::Kill(bool complete) { if (d_ && !d_->killed) W().tweens.KillTween(*d_, complete); }
-void TweenHandle::Pause() { if (d_) d_->paused = true; }
-void TweenHandle::Play() { if (d_) d_->paused = false; }
-bool TweenHandle::IsActive() const { return d_ && !d_->killed && !d_->TargetDead(); }
-bool TweenHandle::IsPlaying() const { return IsActive() && !d_->paused; }
+TweenHandle& TweenHandle::SetUpdate(bool realTime) {
+    if (TweenEngine* e = Engine()) e->SetRealTime(slot_, realTime);
+    return *this;
+}
+TweenHandle& TweenHandle::SetId(std::string id) {
+    if (TweenEngine* e = Engine()) {
+        e->idHash_[slot_] = HashId(id);
+        e->ColdAt(slot_).id = std::move(id);
+    }
+    return *this;
+}
+TweenHandle& TweenHandle::SetTarget(const Object* target) {
+    if (TweenEngine* e = Engine()) {
+        e->Detach(slot_);
+        e->Attach(slot_, target);
+    }
+    return *this;
+}
+namespace {
+void SetCallback(Hot& h, std::function<void()>& slot, std::function<void()> fn, uint16_t flag) {
+    h.flags = uint16_t(fn ? (h.flags | flag) : (h.flags & ~flag));
+    slot = std::move(fn);
+}
+}  // namespace
+TweenHandle& TweenHandle::OnUpdate(std::function<void()> fn) {
+    if (TweenEngine* e = Engine()) SetCallback(e->HotAt(slot_), e->ColdAt(slot_).onUpdate, std::move(fn), kOnUpdate);
+    return *this;
+}
+TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
+    if (TweenEngine* e = Engine()) SetCallback(e->HotAt(slot_), e->ColdAt(slot_).onComplete, std::move(fn), kOnComplete);
+    return *this;
+}
+TweenHandle& TweenHandle::OnKill(std::function<void()> fn) {
+    if (TweenEngine* e = Engine()) SetCallback(e->HotAt(slot_), e->ColdAt(slot_).onKill, std::move(fn), kOnKill);
+    return *this;
+}
+void TweenHandle::Kill(bool complete) {
+    if (TweenEngine* e = Engine())
+        if (!(e->HotAt(slot_).flags & kKilled)) e->KillTween(slot_, complete);
+}
+void TweenHandle::Pause() {
+    if (TweenEngine* e = Engine()) e->HotAt(slot_).flags |= kPaused;
+}
+void TweenHandle::Play() {
+    if (TweenEngine* e = Engine()) e->HotAt(slot_).flags &= uint16_t(~kPaused);
+}
+bool TweenHandle::IsActive() const {
+    TweenEngine* e = Engine();
+    return e && !(e->HotAt(slot_).flags & kKilled) && !e->TargetDead(slot_);
+}
+bool TweenHandle::IsPlaying() const { return IsActive() && !(Engine()->HotAt(slot_).flags & kPaused); }
 
-// ---- engine ---------------------------------------------------------------------------------
+// ---- engine: storage ------------------------------------------------------------------------
 
-TweenEngine::~TweenEngine() = default;
+TweenEngine::TweenEngine(const Clock& clock) : clock_(clock) {
+    auto& engines = Engines();
+    for (size_t i = 1; i < engines.size(); ++i)
+        if (!engines[i]) {
+            engines[i] = this;
+            index_ = uint32_t(i);
+            break;
+        }
+    if (index_ == 0) {
+        index_ = uint32_t(engines.size());
+        engines.push_back(this);
+    }
+    table_.assign(64, 0);
+}
+
+TweenEngine::~TweenEngine() {
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (gen_[s] != 0) DestroyAccess(HotAt(s), ColdAt(s));
+    Engines()[index_] = nullptr;
+}
+
+Hot& TweenEngine::HotAt(uint32_t slot) const { return hotChunks_[slot >> kChunkBits][slot & (kChunk - 1)]; }
+Cold& TweenEngine::ColdAt(uint32_t slot) const { return coldChunks_[slot >> kChunkBits][slot & (kChunk - 1)]; }
+
+bool TweenEngine::Valid(uint32_t slot, uint32_t gen) const { return slot < gen_.size() && gen_[slot] == gen && gen != 0; }
+
+bool TweenEngine::TargetDead(uint32_t slot) const {
+    const uint32_t t = HotAt(slot).target;
+    return t != 0 && targets_[t - 1].life.expired();
+}
+
+uint32_t TweenEngine::Allocate(const Object* target, int kind, int n, const float* end, float duration) {
+    uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = uint32_t(gen_.size());
+        if ((slot & (kChunk - 1)) == 0) {
+            hotChunks_.push_back(std::make_unique<Hot[]>(kChunk));
+            coldChunks_.push_back(std::make_unique<Cold[]>(kChunk));
+        }
+        gen_.push_back(0);
+        idHash_.push_back(kEmptyIdHash);
+    }
+    gen_[slot] = NextGeneration();
+    idHash_[slot] = kEmptyIdHash;
+    Hot& h = HotAt(slot);
+    h.elapsed = 0;
+    h.delay = 0;
+    h.duration = std::max(0.0f, duration);
+    h.start0 = 0;
+    h.change0 = end[0];
+    h.target = 0;
+    h.flags = 0;
+    h.ease = uint8_t(Ease::OutQuad);
+    h.kind = uint8_t(kind);
+    Cold& c = ColdAt(slot);
+    c.n = uint8_t(std::clamp(n, 1, 4));
+    for (int i = 1; i < c.n; ++i) {
+        c.start[i - 1] = 0;
+        c.change[i - 1] = end[i];
+    }
+    c.loops = 1;
+    c.seq = ++seq_;
+    if (depth_ > 0) {
+        h.flags |= kFresh;
+        c.bornFrame = clock_.frameCount;
+    }
+    scaled_.push_back(slot);
+    Attach(slot, target);
+    return slot;
+}
+
+TweenHandle TweenEngine::HandleOf(uint32_t slot) const { return TweenHandle(index_, slot, gen_[slot]); }
 
 TweenHandle TweenEngine::Make(const Object* target, int n, std::function<void(float*)> get,
                               std::function<void(const float*)> set, const float* end, float duration) {
-    auto t = std::make_shared<TweenData>();
-    t->n = std::clamp(n, 1, 4);
-    t->get = std::move(get);
-    t->set = std::move(set);
-    for (int i = 0; i < t->n; ++i) t->end[i] = end[i];
-    t->duration = std::max(0.0f, duration);
-    t->fresh = depth_ > 0;
-    t->bornFrame = clock_.frameCount;
-    tweens_.push_back(t);
-    TweenHandle h(t);
-    h.SetTarget(target);
-    return h;
+    return Maker::Floats(*this, target, n, end, duration, std::move(get), std::move(set));
 }
 
-void TweenEngine::KillTween(TweenData& t, bool complete) {
-    if (t.killed) return;
-    t.killed = true;
-    if (t.TargetDead()) return;  // its object is gone: nothing of it may run any more
-    if (complete) {
-        if (!t.started) t.Capture();
-        t.Apply(t.loops < 0 ? t.duration : t.Total());
-        if (t.onUpdate) t.onUpdate();
-        if (t.onComplete) t.onComplete();
+void TweenEngine::SetLoops(uint32_t slot, int loops) {
+    ColdAt(slot).loops = loops;
+    Hot& h = HotAt(slot);
+    h.flags = uint16_t(loops != 1 ? (h.flags | kLooping) : (h.flags & ~kLooping));
+}
+
+void TweenEngine::Free(uint32_t slot) {
+    Detach(slot);
+    Hot& h = HotAt(slot);
+    Cold& c = ColdAt(slot);
+    DestroyAccess(h, c);
+    c.onUpdate = nullptr;
+    c.onComplete = nullptr;
+    c.onKill = nullptr;
+    c.curve = nullptr;
+    c.id.clear();
+    h.flags = kKilled;
+    gen_[slot] = 0;
+    free_.push_back(slot);
+}
+
+// ---- engine: targets ------------------------------------------------------------------------
+
+namespace {
+size_t HashPointer(const Object* p) {
+    uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(p));
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdull;
+    x ^= x >> 33;
+    return size_t(x);
+}
+}  // namespace
+
+uint32_t TweenEngine::FindTarget(const Object* target) const {
+    const size_t mask = table_.size() - 1;
+    for (size_t i = HashPointer(target) & mask;; i = (i + 1) & mask) {
+        const uint32_t e = table_[i];
+        if (e == 0) return kNone;
+        if (targets_[e - 1].object == target) return e - 1;
     }
-    if (t.onKill) t.onKill();
 }
 
+void TweenEngine::MapTarget(uint32_t rec) {
+    if ((mapped_ + 1) * 2 > table_.size()) {  // keep the table at most half full
+        std::vector<uint32_t> old(table_.size() * 2, 0);
+        old.swap(table_);
+        const size_t mask = table_.size() - 1;
+        for (uint32_t e : old)
+            if (e != 0) {
+                size_t i = HashPointer(targets_[e - 1].object) & mask;
+                while (table_[i] != 0) i = (i + 1) & mask;
+                table_[i] = e;
+            }
+    }
+    const size_t mask = table_.size() - 1;
+    size_t i = HashPointer(targets_[rec].object) & mask;
+    while (table_[i] != 0) i = (i + 1) & mask;
+    table_[i] = rec + 1;
+    targets_[rec].mapped = true;
+    ++mapped_;
+}
+
+void TweenEngine::UnmapTarget(uint32_t rec) {
+    const size_t mask = table_.size() - 1;
+    size_t i = HashPointer(targets_[rec].object) & mask;
+    while (table_[i] != rec + 1) i = (i + 1) & mask;
+    // Backward-shift deletion keeps every probe run unbroken.
+    for (size_t j = (i + 1) & mask; table_[j] != 0; j = (j + 1) & mask) {
+        const size_t home = HashPointer(targets_[table_[j] - 1].object) & mask;
+        if (((j - home) & mask) >= ((j - i) & mask)) {
+            table_[i] = table_[j];
+            i = j;
+        }
+    }
+    table_[i] = 0;
+    targets_[rec].mapped = false;
+    --mapped_;
+}
+
+void TweenEngine::Attach(uint32_t slot, const Object* target) {
+    HotAt(slot).target = 0;
+    if (!target) return;
+    uint32_t rec = FindTarget(target);
+    if (rec != kNone && targets_[rec].life.expired()) {
+        // Another object lived here before: its tweens are dead; this one starts its own list.
+        UnmapTarget(rec);
+        rec = kNone;
+    }
+    if (rec == kNone) {
+        if (!freeTargets_.empty()) {
+            rec = freeTargets_.back();
+            freeTargets_.pop_back();
+        } else {
+            rec = uint32_t(targets_.size());
+            targets_.emplace_back();
+        }
+        Target& t = targets_[rec];
+        t.object = target;
+        t.life = target->Life();
+        t.head = t.tail = kNone;
+        t.count = 0;
+        MapTarget(rec);
+    }
+    Target& t = targets_[rec];
+    Cold& c = ColdAt(slot);
+    c.prev = t.tail;
+    c.next = kNone;
+    if (t.tail != kNone) ColdAt(t.tail).next = slot;
+    else t.head = slot;
+    t.tail = slot;
+    ++t.count;
+    HotAt(slot).target = rec + 1;
+}
+
+void TweenEngine::Detach(uint32_t slot) {
+    const uint32_t ref = HotAt(slot).target;
+    if (ref == 0) return;
+    HotAt(slot).target = 0;
+    Target& t = targets_[ref - 1];
+    Cold& c = ColdAt(slot);
+    if (c.prev != kNone) ColdAt(c.prev).next = c.next;
+    else t.head = c.next;
+    if (c.next != kNone) ColdAt(c.next).prev = c.prev;
+    else t.tail = c.prev;
+    c.prev = c.next = kNone;
+    if (--t.count == 0) {
+        if (t.mapped) UnmapTarget(ref - 1);
+        t.object = nullptr;
+        t.life.reset();
+        freeTargets_.push_back(ref - 1);
+    }
+}
+
+// ---- engine: running ------------------------------------------------------------------------
+
+void TweenEngine::Capture(uint32_t slot) {
+    float got[4] = {};
+    Hot& h = HotAt(slot);
+    Cold& c = ColdAt(slot);
+    GetValue(h, c, got);
+    const bool relative = h.flags & kRelative;
+    h.start0 = got[0];
+    if (!relative) h.change0 = h.change0 - got[0];
+    for (int i = 1; i < c.n; ++i) {
+        c.start[i - 1] = got[i];
+        if (!relative) c.change[i - 1] = c.change[i - 1] - got[i];
+    }
+    h.flags |= kStarted;
+}
+
+// Sets the value at `position` seconds past the delay.
+void TweenEngine::Apply(uint32_t slot, double position) {
+    Hot& h = HotAt(slot);
+    int loop = 0;
+    float local = 1;
+    if (!(h.flags & (kLooping | kCurve)) && h.duration > 0 && position < double(h.duration)) {
+        // One pass, not yet at its end: what the general case below computes, one division
+        // sooner (there, the whole passes are 0, or 1 only where the quotient rounds to 1,
+        // which clamps to the same end).
+        local = float(position / h.duration);
+        const float e = EvaluateInline(Ease(h.ease), local);
+        if (h.kind == kFloat) {  // the common case: one value, no second record
+            h.Set<std::function<void(float)>>()(h.start0 + h.change0 * e);
+            return;
+        }
+    } else {
+        const int loops = (h.flags & kLooping) ? ColdAt(slot).loops : 1;
+        if (h.duration > 0) {
+            double total = loops < 0 ? position : std::min(position, double(h.duration) * loops);
+            loop = int(total / h.duration);
+            double rest = total - double(loop) * h.duration;
+            if (loops >= 0 && loop >= loops) {
+                loop = loops - 1;
+                rest = h.duration;
+            }
+            local = float(rest / h.duration);
+        } else if (loops > 0) {
+            loop = loops - 1;
+        }
+    }
+    const LoopType type = h.Loop();
+    const bool backwards = type == LoopType::Yoyo && (loop % 2 == 1);
+    const float t = backwards ? 1 - local : local;
+    const float e = (h.flags & kCurve) ? ColdAt(slot).curve(std::clamp(t, 0.0f, 1.0f)) : EvaluateInline(Ease(h.ease), t);
+    const float repeat = type == LoopType::Incremental ? float(loop) : 0.0f;
+    const bool incremental = type == LoopType::Incremental;
+    Hot& k = HotAt(slot);  // a custom curve may have made tweens; the records stay put
+    float out[4];
+    out[0] = (k.start0 + (incremental ? k.change0 * repeat : 0.0f)) + k.change0 * e;
+    if (k.kind != kFloat) {
+        const Cold& c = ColdAt(slot);
+        for (int i = 1; i < c.n; ++i)
+            out[i] = (c.start[i - 1] + (incremental ? c.change[i - 1] * repeat : 0.0f)) + c.change[i - 1] * e;
+    }
+    SetValue(k, out);
+}
+
+static double TotalOf(const Hot& h, const Cold& c) {
+    const int loops = (h.flags & kLooping) ? c.loops : 1;
+    return loops < 0 ? INFINITY : double(h.duration) * std::max(loops, 1);
+}
+
+void TweenEngine::KillTween(uint32_t slot, bool complete) {
+    if (HotAt(slot).flags & kKilled) return;
+    HotAt(slot).flags |= kKilled;
+    dirty_ = true;
+    if (TargetDead(slot)) return;  // its object is gone: nothing of it may run any more
+    if (complete) {
+        if (!(HotAt(slot).flags & kStarted)) Capture(slot);
+        const Hot& h = HotAt(slot);
+        const Cold& c = ColdAt(slot);
+        const bool forever = (h.flags & kLooping) && c.loops < 0;
+        Apply(slot, forever ? h.duration : TotalOf(h, c));
+        if (HotAt(slot).flags & kOnUpdate) ColdAt(slot).onUpdate();
+        if (HotAt(slot).flags & kOnComplete) ColdAt(slot).onComplete();
+    }
+    if (HotAt(slot).flags & kOnKill) ColdAt(slot).onKill();
+}
+
+void TweenEngine::SetRealTime(uint32_t slot, bool realTime) {
+    Hot& h = HotAt(slot);
+    if (bool(h.flags & kRealTime) == realTime) return;
+    const bool killed = h.flags & kKilled;
+    h.flags = uint16_t(realTime ? (h.flags | kRealTime) : (h.flags & ~kRealTime));
+    if (killed) return;  // swept out of its list as it is
+    if (depth_ > 0) {
+        // A list may be being walked: the tween changes lists at the sweep.
+        if (!(h.flags & kMoving)) {
+            h.flags |= kMoving;
+            moves_.push_back(slot);
+        }
+        dirty_ = true;
+        return;
+    }
+    std::vector<uint32_t>& from = realTime ? scaled_ : real_;
+    std::vector<uint32_t>& to = realTime ? real_ : scaled_;
+    for (size_t i = from.size(); i-- > 0;)
+        if (from[i] == slot) {
+            from.erase(from.begin() + long(i));
+            break;
+        }
+    // Into creation order (usually at the end: a tween is set up right after it is made).
+    const uint64_t seq = ColdAt(slot).seq;
+    size_t at = to.size();
+    while (at > 0 && ColdAt(to[at - 1]).seq > seq) --at;
+    to.insert(to.begin() + long(at), slot);
+}
+
+void TweenEngine::Sweep() {
+    dirty_ = false;
+    for (bool realTime : {false, true}) {
+        std::vector<uint32_t>& list = realTime ? real_ : scaled_;
+        std::erase_if(list, [&](uint32_t slot) {
+            const uint16_t f = HotAt(slot).flags;
+            if (f & kMoving) return true;
+            if (f & kKilled) {
+                Free(slot);
+                return true;
+            }
+            return false;
+        });
+    }
+    for (uint32_t slot : moves_) {
+        Hot& h = HotAt(slot);
+        if (!(h.flags & kMoving)) continue;
+        h.flags &= uint16_t(~kMoving);
+        if (h.flags & kKilled) {
+            Free(slot);
+            continue;
+        }
+        std::vector<uint32_t>& to = (h.flags & kRealTime) ? real_ : scaled_;
+        const uint64_t seq = ColdAt(slot).seq;
+        size_t at = to.size();
+        while (at > 0 && ColdAt(to[at - 1]).seq > seq) --at;
+        to.insert(to.begin() + long(at), slot);
+    }
+    moves_.clear();
+}
+
+void TweenEngine::Step(bool realTime) {
+    const double dt = realTime ? clock_.unscaledDeltaTime : clock_.deltaTime;
+    const std::vector<uint32_t>& list = realTime ? real_ : scaled_;
+    const uint16_t clockFlag = realTime ? kRealTime : 0;
+    ++depth_;
+    const size_t count = list.size();  // tweens made meanwhile wait for the next frame
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) __builtin_prefetch(&HotAt(list[i + kAhead]));
+        const uint32_t slot = list[i];
+        Hot& h = HotAt(slot);  // records never move, whatever the callbacks make
+        if ((h.flags & (kKilled | kPaused | kRealTime | kMoving)) != clockFlag) continue;
+        if (h.flags & kFresh) {
+            if (ColdAt(slot).bornFrame == clock_.frameCount) continue;
+            h.flags &= uint16_t(~kFresh);
+        }
+        if (h.target != 0 && targets_[h.target - 1].life.expired()) {
+            h.flags |= kKilled;
+            dirty_ = true;
+            continue;
+        }
+        h.elapsed += dt;
+        if (h.elapsed < h.delay) continue;
+        if (!(h.flags & kStarted)) Capture(slot);
+        const double position = h.elapsed - h.delay;
+        if (!(h.flags & (kLooping | kOnUpdate)) && position < double(h.duration)) {
+            // Under way, one pass, nothing to call back: the common case, done here for one
+            // value (as Apply would), handed to Apply otherwise.
+            if (h.kind == kFloat && !(h.flags & kCurve)) {
+                const float e = EvaluateInline(Ease(h.ease), float(position / h.duration));
+                h.Set<std::function<void(float)>>()(h.start0 + h.change0 * e);
+            } else {
+                Apply(slot, position);
+            }
+            continue;
+        }
+        const double total = TotalOf(h, ColdAt(slot));
+        const bool done = position >= total;
+        Apply(slot, done ? total : position);
+        if (h.flags & kOnUpdate && !TargetDead(slot)) ColdAt(slot).onUpdate();
+        if (done && !(h.flags & kKilled)) {
+            h.flags |= kKilled;
+            dirty_ = true;
+            if (!TargetDead(slot)) {
+                if (h.flags & kOnComplete) ColdAt(slot).onComplete();
+                if (h.flags & kOnKill && !TargetDead(slot)) ColdAt(slot).onKill();
+            }
+        }
+    }
+    if (--depth_ == 0 && dirty_) Sweep();
+}
+
+// ---- engine: by target and by id ------------------------------------------------------------
+
+// Kills the snapshot scratch_[base..] (oldest first) whose tweens still match; callbacks may
+// make or kill tweens meanwhile, and nested kills stack their own snapshots above this one.
 template <class Pred>
-static int KillWhere(std::vector<std::shared_ptr<TweenData>>& list, TweenEngine& e, bool complete, Pred pred) {
-    // Callbacks may create or kill tweens: work on a snapshot.
-    auto snapshot = list;
+int TweenEngine::KillGathered(size_t base, bool complete, Pred stillMatches) {
+    const size_t end = scratch_.size();
+    std::sort(scratch_.begin() + long(base), scratch_.end(), [](const Gathered& a, const Gathered& b) { return a.seq < b.seq; });
     int n = 0;
-    for (auto& t : snapshot)
-        if (!t->killed && !t->TargetDead() && pred(*t)) {
-            e.KillTween(*t, complete);
+    for (size_t k = base; k < end; ++k) {
+        const Gathered g = scratch_[k];
+        if (k > base && scratch_[k - 1].slot == g.slot && scratch_[k - 1].gen == g.gen) continue;
+        if (!Valid(g.slot, g.gen) || (HotAt(g.slot).flags & kKilled) || TargetDead(g.slot) || !stillMatches(g.slot)) continue;
+        KillTween(g.slot, complete);
+        ++n;
+    }
+    scratch_.resize(base);
+    return n;
+}
+
+bool TweenEngine::IdIs(uint32_t slot, uint32_t hash, const std::string& id) const {
+    return gen_[slot] != 0 && idHash_[slot] == hash && ColdAt(slot).id == id;
+}
+
+int TweenEngine::Kill(const Object* target, bool complete) {
+    if (!target) return 0;
+    const uint32_t rec = FindTarget(target);
+    if (rec == kNone || targets_[rec].life.expired()) return 0;
+    const size_t base = scratch_.size();
+    for (uint32_t s = targets_[rec].head; s != kNone; s = ColdAt(s).next)
+        if (!(HotAt(s).flags & kKilled)) scratch_.push_back({ColdAt(s).seq, s, gen_[s]});
+    return KillGathered(base, complete, [&](uint32_t s) { return HotAt(s).target == rec + 1; });
+}
+
+int TweenEngine::Kill(const std::string& id, bool complete) {
+    const uint32_t hash = HashId(id);
+    const size_t base = scratch_.size();
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (IdIs(s, hash, id) && !(HotAt(s).flags & kKilled)) scratch_.push_back({ColdAt(s).seq, s, gen_[s]});
+    return KillGathered(base, complete, [&](uint32_t s) { return ColdAt(s).id == id; });
+}
+
+void TweenEngine::KillAll() {
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (gen_[s] != 0) HotAt(s).flags |= kKilled;
+    dirty_ = true;
+    if (depth_ == 0) Sweep();  // a step in progress sweeps them out itself
+}
+
+int TweenEngine::Pause(const std::string& id) {
+    const uint32_t hash = HashId(id);
+    int n = 0;
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (IdIs(s, hash, id) && !(HotAt(s).flags & kKilled)) {
+            HotAt(s).flags |= kPaused;
             ++n;
         }
     return n;
 }
-
-int TweenEngine::Kill(const Object* target, bool complete) {
-    return KillWhere(tweens_, *this, complete, [&](const TweenData& t) { return t.hasTarget && t.target == target; });
-}
-int TweenEngine::Kill(const std::string& id, bool complete) {
-    return KillWhere(tweens_, *this, complete, [&](const TweenData& t) { return t.id == id; });
-}
-void TweenEngine::KillAll() {
-    for (auto& t : tweens_) t->killed = true;
-    if (depth_ == 0) tweens_.clear();  // a step in progress sweeps them out itself
-}
-int TweenEngine::Pause(const std::string& id) {
-    int n = 0;
-    for (auto& t : tweens_)
-        if (!t->killed && t->id == id) { t->paused = true; ++n; }
-    return n;
-}
 int TweenEngine::Play(const std::string& id) {
+    const uint32_t hash = HashId(id);
     int n = 0;
-    for (auto& t : tweens_)
-        if (!t->killed && t->id == id) { t->paused = false; ++n; }
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (IdIs(s, hash, id) && !(HotAt(s).flags & kKilled)) {
+            HotAt(s).flags &= uint16_t(~kPaused);
+            ++n;
+        }
     return n;
 }
 bool TweenEngine::Exists(const std::string& id) const {
-    return std::any_of(tweens_.begin(), tweens_.end(),
-                       [&](const auto& t) { return !t->killed && !t->TargetDead() && t->id == id; });
+    const uint32_t hash = HashId(id);
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (IdIs(s, hash, id) && !(HotAt(s).flags & kKilled) && !TargetDead(s)) return true;
+    return false;
 }
 bool TweenEngine::IsPlaying(const std::string& id) const {
-    return std::any_of(tweens_.begin(), tweens_.end(),
-                       [&](const auto& t) { return !t->killed && !t->TargetDead() && !t->paused && t->id == id; });
+    const uint32_t hash = HashId(id);
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (IdIs(s, hash, id) && !(HotAt(s).flags & (kKilled | kPaused)) && !TargetDead(s)) return true;
+    return false;
 }
 int TweenEngine::Count() const {
-    return int(std::count_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return !t->killed && !t->TargetDead(); }));
-}
-
-void TweenEngine::Step(bool realTime) {
-    double dt = realTime ? clock_.unscaledDeltaTime : clock_.deltaTime;
-    ++depth_;
-    size_t count = tweens_.size();
-    for (size_t i = 0; i < count && i < tweens_.size(); ++i) {
-        std::shared_ptr<TweenData> t = tweens_[i];
-        if (t->killed || t->realTime != realTime || t->paused) continue;
-        if (t->fresh && t->bornFrame == clock_.frameCount) continue;
-        if (t->TargetDead()) { t->killed = true; continue; }
-        t->elapsed += dt;
-        if (t->elapsed < t->delay) continue;
-        if (!t->started) t->Capture();
-        double position = t->elapsed - t->delay;
-        bool done = position >= t->Total();
-        t->Apply(done ? t->Total() : position);
-        if (t->onUpdate && !t->TargetDead()) t->onUpdate();
-        if (done && !t->killed) {
-            t->killed = true;
-            if (!t->TargetDead()) {
-                if (t->onComplete) t->onComplete();
-                if (t->onKill && !t->TargetDead()) t->onKill();
-            }
-        }
-    }
-    if (--depth_ == 0) std::erase_if(tweens_, [](const auto& t) { return t->killed; });
+    int n = 0;
+    for (uint32_t s = 0; s < gen_.size(); ++s)
+        if (gen_[s] != 0 && !(HotAt(s).flags & kKilled) && !TargetDead(s)) ++n;
+    return n;
 }
 
 // ---- static entry points ----------------------------------------------------------------------
@@ -226,69 +867,51 @@ namespace Tweens {
 
 TweenHandle Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float end,
                   float duration) {
-    return W().tweens.Make(
-        target, 1, [get](float* v) { v[0] = get(); }, [set](const float* v) { set(v[0]); }, &end, duration);
+    return Maker::Fns(target, kFloat, 1, &end, duration, std::move(get), std::move(set));
 }
 
 TweenHandle Vector(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
                    float duration) {
-    float e[3] = {end.x, end.y, end.z};
-    return W().tweens.Make(
-        target, 3, [get](float* v) { Vec3 p = get(); v[0] = p.x; v[1] = p.y; v[2] = p.z; },
-        [set](const float* v) { set({v[0], v[1], v[2]}); }, e, duration);
+    const float e[3] = {end.x, end.y, end.z};
+    return Maker::Fns(target, kVec3, 3, e, duration, std::move(get), std::move(set));
 }
 
 TweenHandle Vector2(const Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
                     float duration) {
-    float e[2] = {end.x, end.y};
-    return W().tweens.Make(
-        target, 2, [get](float* v) { Vec2 p = get(); v[0] = p.x; v[1] = p.y; },
-        [set](const float* v) { set({v[0], v[1]}); }, e, duration);
+    const float e[2] = {end.x, end.y};
+    return Maker::Fns(target, kVec2, 2, e, duration, std::move(get), std::move(set));
 }
 
 TweenHandle Colour(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color end,
                    float duration) {
-    float e[4] = {end.r, end.g, end.b, end.a};
-    return W().tweens.Make(
-        target, 4, [get](float* v) { Color c = get(); v[0] = c.r; v[1] = c.g; v[2] = c.b; v[3] = c.a; },
-        [set](const float* v) { set({v[0], v[1], v[2], v[3]}); }, e, duration);
+    const float e[4] = {end.r, end.g, end.b, end.a};
+    return Maker::Fns(target, kColour, 4, e, duration, std::move(get), std::move(set));
 }
 
-TweenHandle Move(Node* n, Vec3 end, float d) {
-    return Vector(n, [n] { return n->Position(); }, [n](Vec3 p) { n->SetPosition(p); }, end, d);
+namespace {
+TweenHandle World3(Node* n, int axis, Vec3 end, float d) {
+    const float e[3] = {end.x, end.y, end.z};
+    return Maker::Node(n, kNodeWorld, axis < 0 ? 3 : 1, axis < 0 ? e : &e[axis], d, NodeWorld{n, axis});
 }
-TweenHandle MoveX(Node* n, float end, float d) {
-    return Float(n, [n] { return n->Position().x; }, [n](float x) { Vec3 p = n->Position(); p.x = x; n->SetPosition(p); }, end, d);
+TweenHandle Local3(Node* n, Vec3 Node::*member, int axis, Vec3 end, float d) {
+    const float e[3] = {end.x, end.y, end.z};
+    return Maker::Node(n, kNodeLocal, axis < 0 ? 3 : 1, axis < 0 ? e : &e[axis], d, NodeLocal{n, member, axis});
 }
-TweenHandle MoveY(Node* n, float end, float d) {
-    return Float(n, [n] { return n->Position().y; }, [n](float y) { Vec3 p = n->Position(); p.y = y; n->SetPosition(p); }, end, d);
-}
-TweenHandle LocalMove(Node* n, Vec3 end, float d) {
-    return Vector(n, [n] { return n->localPosition; }, [n](Vec3 p) { n->localPosition = p; }, end, d);
-}
-TweenHandle LocalMoveX(Node* n, float end, float d) {
-    return Float(n, [n] { return n->localPosition.x; }, [n](float v) { n->localPosition.x = v; }, end, d);
-}
-TweenHandle LocalMoveY(Node* n, float end, float d) {
-    return Float(n, [n] { return n->localPosition.y; }, [n](float v) { n->localPosition.y = v; }, end, d);
-}
-TweenHandle LocalMoveZ(Node* n, float end, float d) {
-    return Float(n, [n] { return n->localPosition.z; }, [n](float v) { n->localPosition.z = v; }, end, d);
-}
-TweenHandle LocalRotate(Node* n, Vec3 end, float d) {
-    return Vector(n, [n] { return n->localEulerAngles; }, [n](Vec3 e) { n->localEulerAngles = e; }, end, d);
-}
+}  // namespace
+
+TweenHandle Move(Node* n, Vec3 end, float d) { return World3(n, -1, end, d); }
+TweenHandle MoveX(Node* n, float end, float d) { return World3(n, 0, {end, 0, 0}, d); }
+TweenHandle MoveY(Node* n, float end, float d) { return World3(n, 1, {0, end, 0}, d); }
+TweenHandle LocalMove(Node* n, Vec3 end, float d) { return Local3(n, &Node::localPosition, -1, end, d); }
+TweenHandle LocalMoveX(Node* n, float end, float d) { return Local3(n, &Node::localPosition, 0, {end, 0, 0}, d); }
+TweenHandle LocalMoveY(Node* n, float end, float d) { return Local3(n, &Node::localPosition, 1, {0, end, 0}, d); }
+TweenHandle LocalMoveZ(Node* n, float end, float d) { return Local3(n, &Node::localPosition, 2, {0, 0, end}, d); }
+TweenHandle LocalRotate(Node* n, Vec3 end, float d) { return Local3(n, &Node::localEulerAngles, -1, end, d); }
 TweenHandle LocalRotateAdd(Node* n, Vec3 delta, float d) {
-    // Tweens the amount added so far and applies only its change each step, so the rotation
-    // keeps whatever else turns the node meanwhile (another add, a script, a clip).
-    auto added = std::make_shared<Vec3>();
-    return Vector(
-        n, [added] { *added = {}; return Vec3{}; },
-        [n, added](Vec3 v) { n->localEulerAngles += v - *added; *added = v; }, delta, d);
+    const float e[3] = {delta.x, delta.y, delta.z};
+    return Maker::Node(n, kNodeTurn, 3, e, d, NodeTurn{n, Vec3{}});
 }
-TweenHandle Scale(Node* n, Vec3 end, float d) {
-    return Vector(n, [n] { return n->localScale; }, [n](Vec3 s) { n->localScale = s; }, end, d);
-}
+TweenHandle Scale(Node* n, Vec3 end, float d) { return Local3(n, &Node::localScale, -1, end, d); }
 TweenHandle Scale(Node* n, float end, float d) { return Scale(n, Vec3{end, end, end}, d); }
 
 int Kill(const Object* target, bool complete) { return W().tweens.Kill(target, complete); }

@@ -4,6 +4,7 @@
 // Default easing is quadratic ease-out; the scaled clock is the default clock.
 #pragma once
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,12 +22,19 @@ float Evaluate(Ease ease, float t);
 
 enum class LoopType { Restart, Yoyo, Incremental };
 
-struct TweenData;
+namespace tween_detail {
+struct Hot;
+struct Cold;
+struct Target;
+struct Maker;
+}  // namespace tween_detail
 
+class TweenEngine;
+
+// A handle to one tween: small and copyable; it goes inert once its tween is gone.
 class TweenHandle {
 public:
     TweenHandle() = default;
-    explicit TweenHandle(std::shared_ptr<TweenData> d) : d_(std::move(d)) {}
 
     TweenHandle& SetEase(Ease e);
     TweenHandle& SetEase(std::function<float(float)> curve);  // a custom curve over [0, 1]
@@ -47,13 +55,23 @@ public:
     bool IsPlaying() const;
 
 private:
-    std::shared_ptr<TweenData> d_;
+    friend class TweenEngine;
+    TweenHandle(uint32_t engine, uint32_t slot, uint32_t gen) : engine_(engine), slot_(slot), gen_(gen) {}
+    // The engine that holds the tween, or null once the tween has been swept out.
+    TweenEngine* Engine() const;
+    uint32_t engine_ = 0, slot_ = 0, gen_ = 0;
 };
 
+// The tweens of one world. Storage is pooled: a tween started in steady play takes a slot a
+// finished one left (no allocation); everything a step reads of a tween, its setter included,
+// sits in one 64-byte record; the clocks keep separate lists in creation order; and each
+// target keeps a list of its own tweens, so killing by target touches only those.
 class TweenEngine {
 public:
-    explicit TweenEngine(const Clock& clock) : clock_(clock) {}
+    explicit TweenEngine(const Clock& clock);
     ~TweenEngine();
+    TweenEngine(const TweenEngine&) = delete;
+    TweenEngine& operator=(const TweenEngine&) = delete;
 
     // N floats through a getter and setter (N = 1..4).
     TweenHandle Make(const Object* target, int n, std::function<void(float*)> get,
@@ -71,12 +89,56 @@ public:
     // Advances the tweens of one clock (scaled or real).
     void Step(bool realTime);
 
-    void KillTween(TweenData& t, bool complete);
-
 private:
+    friend class TweenHandle;
+    friend struct tween_detail::Maker;
+    using Hot = tween_detail::Hot;
+    using Cold = tween_detail::Cold;
+
+    // A tween's two records; chunks of 256, so they never move.
+    Hot& HotAt(uint32_t slot) const;
+    Cold& ColdAt(uint32_t slot) const;
+    uint32_t Allocate(const Object* target, int kind, int n, const float* end, float duration);
+    TweenHandle HandleOf(uint32_t slot) const;
+    bool Valid(uint32_t slot, uint32_t gen) const;
+    bool TargetDead(uint32_t slot) const;
+    void KillTween(uint32_t slot, bool complete);
+    void Capture(uint32_t slot);
+    void Apply(uint32_t slot, double position);
+    void SetRealTime(uint32_t slot, bool realTime);
+    void SetLoops(uint32_t slot, int loops);
+    void Attach(uint32_t slot, const Object* target);
+    void Detach(uint32_t slot);
+    void Free(uint32_t slot);
+    void Sweep();
+    bool IdIs(uint32_t slot, uint32_t hash, const std::string& id) const;
+    uint32_t FindTarget(const Object* target) const;
+    void MapTarget(uint32_t rec);
+    void UnmapTarget(uint32_t rec);
+    template <class Pred>
+    int KillGathered(size_t base, bool complete, Pred stillMatches);
+
     const Clock& clock_;
-    std::vector<std::shared_ptr<TweenData>> tweens_;
-    int depth_ = 0;  // > 0 while a step is walking tweens_: the list must not shrink then
+    uint32_t index_ = 0;  // in the registry of live engines, for handles
+    std::vector<std::unique_ptr<Hot[]>> hotChunks_;
+    std::vector<std::unique_ptr<Cold[]>> coldChunks_;
+    std::vector<uint32_t> gen_;     // per slot; 0 while free
+    std::vector<uint32_t> idHash_;  // per slot, for the searches by id
+    std::vector<uint32_t> free_;
+    std::vector<uint32_t> scaled_, real_;  // live slots by clock, in creation order
+    std::vector<uint32_t> moves_;          // slots whose clock changed during a step
+    std::vector<tween_detail::Target> targets_;
+    std::vector<uint32_t> freeTargets_;
+    std::vector<uint32_t> table_;  // open addressing: target record + 1, or 0
+    size_t mapped_ = 0;
+    struct Gathered {
+        uint64_t seq;
+        uint32_t slot, gen;
+    };
+    std::vector<Gathered> scratch_;  // snapshots for kills; nested kills stack on top
+    uint64_t seq_ = 0;
+    int depth_ = 0;       // > 0 while a step is walking a list: lists only grow then
+    bool dirty_ = false;  // something to sweep out at the end of the step
 };
 
 // Static entry points, after the way the game speaks of animations.

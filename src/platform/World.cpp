@@ -84,7 +84,8 @@ void World::Step(double realDelta) {
     ui_->ProcessPointer(*this);
 
     // Destruction is deferred, so raw pointers in these snapshots stay valid for the frame.
-    std::vector<Component*> snapshot;
+    // The buffer is kept from frame to frame: a steady frame allocates nothing for it.
+    std::vector<Component*>& snapshot = snapshot_;
     auto takeSnapshot = [&] { snapshot.assign(active_.begin(), active_.end()); };
 
     if (!focusQueue_.empty()) {

@@ -101,6 +101,8 @@ private:
     // Active-and-enabled components sorted by creation order: a frame copies this list up to
     // three times, registering and unregistering happen far less often.
     std::vector<Component*> active_;
+    std::vector<Component*> snapshot_;  // Step's copy of active_, reused
+    std::vector<Ref<Node>> activationStack_;  // Node::PropagateActivation's copies of children
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<bool> focusQueue_;
     bool built_ = false;

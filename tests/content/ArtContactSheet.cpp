@@ -37,7 +37,7 @@ Color Sample(const vt::Texture& t, const vt::RectI& r, float u, float v) {
     const int x0 = int(x), y0 = int(y), x1 = std::min(x0 + 1, r.w - 1), y1 = std::min(y0 + 1, r.h - 1);
     const float fx = x - float(x0), fy = y - float(y0);
     auto px = [&](int xx, int yy) {
-        const Color c = vt::FromRgba8(t.image.At(r.x + xx, r.y + yy));
+        const Color c = vt::FromRgba8(t.Pixels().At(r.x + xx, r.y + yy));
         return Color{c.r * c.a, c.g * c.a, c.b * c.a, c.a};
     };
     const Color top = Color::Lerp(px(x0, y0), px(x1, y0), fx), bottom = Color::Lerp(px(x0, y1), px(x1, y1), fx);

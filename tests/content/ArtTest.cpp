@@ -17,7 +17,7 @@ namespace {
 
 // The pixel at (u, v) of a sprite, both in [0, 1] across its rectangle from the top-left.
 Rgba8 PixelAt(const vt::Sprite& s, float u, float v, const vt::TextureRef& texture = nullptr) {
-    const vt::Image& img = (texture ? texture : s.texture)->image;
+    const vt::Image& img = (texture ? texture : s.texture)->Pixels();
     const int x = s.rect.x + std::min(int(u * float(s.rect.w)), s.rect.w - 1);
     const int y = s.rect.y + std::min(int(v * float(s.rect.h)), s.rect.h - 1);
     return img.At(x, y);
@@ -55,8 +55,8 @@ TEST(Art, EveryCatalogueArrayHasNineLiveEntries) {
     sprites(art.skins, "skins");
     ASSERT_EQ(art.particleTextures.size(), 9u);
     ASSERT_EQ(art.gearTextures.size(), 9u);
-    for (const auto& t : art.particleTextures) EXPECT_TRUE(t && !t->image.Empty());
-    for (const auto& t : art.gearTextures) EXPECT_TRUE(t && !t->image.Empty());
+    for (const auto& t : art.particleTextures) EXPECT_TRUE(t && !t->Pixels().Empty());
+    for (const auto& t : art.gearTextures) EXPECT_TRUE(t && !t->Pixels().Empty());
     EXPECT_EQ(art.trails.size(), 9u);
     EXPECT_EQ(art.skinColors.size(), 9u);
     EXPECT_EQ(art.backdrops.size(), 9u);
@@ -156,7 +156,7 @@ TEST(Art, TintedSpritesCarryNoColourOfTheirOwn) {
         if (s.particle) tinted.push_back(s.particle);
     for (const auto& s : tinted) {
         int coloured = 0, visible = 0;
-        for (const Rgba8& p : s->texture->image.pixels) {
+        for (const Rgba8& p : s->texture->Pixels().pixels) {
             if (p.a < 64) continue;
             ++visible;
             if (std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 6) ++coloured;

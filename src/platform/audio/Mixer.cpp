@@ -60,6 +60,16 @@ void Voice::Play(AudioClipPtr clip, bool loop) {
     mixer_.Started(*clip);
 }
 
+void Voice::Swap(AudioClipPtr clip) {
+    if (!clip || clip->Empty()) return;
+    AudioClipPtr previous;
+    {
+        std::lock_guard lock(mixer_.mutex_);
+        previous = std::move(own_.clip);  // released outside the lock
+        own_ = {std::move(clip), 0, 1.0f};
+    }
+}
+
 void Voice::Stop() {
     std::vector<Playing> shots;
     AudioClipPtr own;

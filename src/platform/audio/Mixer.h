@@ -38,6 +38,9 @@ public:
     void PlayOneShot(AudioClipPtr clip, float volumeScale = 1.0f);
     // Replaces the voice's own clip and starts it from the beginning.
     void Play(AudioClipPtr clip, bool loop);
+    // Replaces the voice's own clip without announcing a start (the clip it stands in for
+    // was announced): plays from the beginning, looping as before.
+    void Swap(AudioClipPtr clip);
     // Stops the voice's own clip and every one-shot on it.
     void Stop();
 
@@ -88,6 +91,11 @@ public:
     void StopMusic() { music_->Stop(); }
     void StopAll();
 
+    // Whether an audio device is pulling from this mixer: without one nothing is heard, and
+    // what only makes sound (the music's synthesis) need not be made. The device sets it.
+    void SetOutputOpen(bool open) { outputOpen_.store(open, std::memory_order_relaxed); }
+    bool OutputOpen() const { return outputOpen_.load(std::memory_order_relaxed); }
+
     void SetMasterVolume(float volume);
     float MasterVolume() const { return master_.load(std::memory_order_relaxed); }
     void SetMasterMute(bool muted) { masterMuted_.store(muted, std::memory_order_relaxed); }
@@ -119,6 +127,7 @@ private:
     std::unique_ptr<Voice> music_;
     std::atomic<float> master_{1.0f};
     std::atomic<bool> masterMuted_{false};
+    std::atomic<bool> outputOpen_{false};
     std::atomic<int64_t> framesMixed_{0};
     // Audio-thread state.
     float masterApplied_ = 1.0f;

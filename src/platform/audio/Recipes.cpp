@@ -470,8 +470,14 @@ const EffectClips& GameEffects() {
     return clips;
 }
 
+const std::shared_ptr<PendingClip>& GameMusicPending() {
+    // A worker still synthesising when the program ends is waited for as this goes.
+    static const std::shared_ptr<PendingClip> music = std::make_shared<PendingClip>("music", [] { return MakeMusicLoop(); });
+    return music;
+}
+
 const AudioClipPtr& GameMusic() {
-    static const AudioClipPtr music = ShareClip(MakeMusicLoop());
+    static const AudioClipPtr music = GameMusicPending()->Get();
     return music;
 }
 

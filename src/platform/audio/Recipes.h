@@ -5,8 +5,10 @@
 // to -21 dBFS RMS, so that at volume 1 everywhere the music sits under every effect.
 #pragma once
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/PendingClip.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vt::Recipes {
@@ -37,6 +39,10 @@ struct EffectClips {
     AudioClipPtr lost, colorChange, button;
 };
 const EffectClips& GameEffects();
+// The music loop, named at once and synthesised when first wanted (see PendingClip); shared
+// by every world in the process.
+const std::shared_ptr<PendingClip>& GameMusicPending();
+// The made music loop (synthesised now, or waited for, if need be).
 const AudioClipPtr& GameMusic();
 
 }  // namespace vt::Recipes

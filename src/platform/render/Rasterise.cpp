@@ -111,7 +111,7 @@ void RasteriseDrawList(const DrawList& list, Image& target, const TextureLookup&
             texture = lookup ? lookup(cmd.texture) : nullptr;
             if (!texture) continue;
         }
-        const Image* img = texture && !texture->image.Empty() ? &texture->image : nullptr;
+        const Image* img = texture && texture->Width() > 0 && texture->Height() > 0 ? &texture->Pixels() : nullptr;
         RectI clip = cmd.clipped ? RectI::Intersect(full, cmd.clip) : full;
         if (clip.Empty()) continue;
         for (int i = 0; i + 2 < cmd.indexCount; i += 3) {

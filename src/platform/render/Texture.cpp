@@ -1,6 +1,6 @@
 #include "platform/render/Texture.h"
 
-#include <mutex>
+#include <algorithm>
 #include <unordered_map>
 
 namespace vt {
@@ -19,6 +19,8 @@ Registry& TheRegistry() {
     return *registry;
 }
 
+std::atomic<size_t> g_paints{0};
+
 }  // namespace
 
 Texture::~Texture() {
@@ -30,11 +32,30 @@ Texture::~Texture() {
     if (it != r.live.end() && it->second.expired()) r.live.erase(it);
 }
 
-TextureRef Textures::Create(Image&& image, std::string name, bool smooth) {
-    auto texture = std::make_shared<Texture>();
-    texture->name = std::move(name);
-    texture->image = std::move(image);
-    texture->smooth = smooth;
+const Image& Texture::Pixels() const {
+    if (ready_.load(std::memory_order_acquire)) return image_;
+    std::lock_guard lock(mutex_);
+    if (!ready_.load(std::memory_order_relaxed)) {
+        image_ = Image(width_, height_);
+        if (painter_) painter_(image_);
+        Textures::Finish(image_);
+        g_paints.fetch_add(1, std::memory_order_relaxed);
+        ready_.store(true, std::memory_order_release);
+    }
+    return image_;
+}
+
+void Texture::ReleasePixels() const {
+    if (!painter_) return;
+    std::lock_guard lock(mutex_);
+    ready_.store(false, std::memory_order_release);
+    Image().pixels.swap(image_.pixels);
+    image_ = Image();
+}
+
+void Textures::Finish(Image&) {}
+
+TextureRef Textures::Register(std::shared_ptr<Texture> texture) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     texture->id = r.next++;
@@ -42,8 +63,30 @@ TextureRef Textures::Create(Image&& image, std::string name, bool smooth) {
     return texture;
 }
 
+TextureRef Textures::Create(Image&& image, std::string name, bool smooth) {
+    auto texture = std::make_shared<Texture>();
+    texture->name = std::move(name);
+    texture->smooth = smooth;
+    texture->width_ = image.width;
+    texture->height_ = image.height;
+    texture->image_ = std::move(image);
+    Finish(texture->image_);
+    texture->ready_.store(true, std::memory_order_release);
+    return Register(std::move(texture));
+}
+
 TextureRef Textures::Create(const Image& image, std::string name, bool smooth) {
     return Create(Image(image), std::move(name), smooth);
+}
+
+TextureRef Textures::CreateLazy(int width, int height, TexturePainter paint, std::string name, bool smooth) {
+    auto texture = std::make_shared<Texture>();
+    texture->name = std::move(name);
+    texture->smooth = smooth;
+    texture->width_ = std::max(0, width);
+    texture->height_ = std::max(0, height);
+    texture->painter_ = std::move(paint);
+    return Register(std::move(texture));
 }
 
 TextureRef Textures::Find(TextureId id) {
@@ -64,5 +107,7 @@ size_t Textures::LiveCount() {
     std::lock_guard lock(r.mutex);
     return r.live.size();
 }
+
+size_t Textures::PaintCount() { return g_paints.load(std::memory_order_relaxed); }
 
 }  // namespace vt

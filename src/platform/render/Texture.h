@@ -1,10 +1,18 @@
 // Textures: immutable RGBA images with a process-wide id, shared by sprites, fonts and
 // materials. Backends upload them lazily, keyed by id, and may drop their copy once the
 // last handle is gone (Textures::Find then returns null for that id).
+//
+// A texture is either made from pixels at once (Create) or painted on first use (CreateLazy):
+// its size is known from the start, its pixels are painted the first time anything asks for
+// them (Pixels), and a painter always paints the same bytes, so a picture painted late is the
+// picture painted early. A lazily painted texture may drop its pixels once a backend holds a
+// copy (ReleasePixels); asking again repaints them.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/render/Image.h"
@@ -14,16 +22,39 @@ namespace vt {
 using TextureId = uint32_t;
 inline constexpr TextureId kNoTexture = 0;  // drawn as plain white
 
+// Paints a texture's pixels into an image already sized (and cleared) for it.
+using TexturePainter = std::function<void(Image&)>;
+
 struct Texture {
     TextureId id = kNoTexture;
     std::string name;
-    Image image;
     // Bilinear filtering on the GPU path; pixel art may want nearest.
     bool smooth = true;
 
-    int Width() const { return image.width; }
-    int Height() const { return image.height; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The pixels, painted now if they have not been yet (or were released). Thread-safe.
+    const Image& Pixels() const;
+    // True while the pixels are in memory (painted and not released).
+    bool Painted() const { return ready_.load(std::memory_order_acquire); }
+    // Whether the pixels can be painted again after ReleasePixels.
+    bool Repaintable() const { return static_cast<bool>(painter_); }
+    // Frees the pixels of a repaintable texture (a backend holds its own copy); no effect on
+    // one made from pixels. No reference from Pixels() may be in use meanwhile.
+    void ReleasePixels() const;
+
+    Texture() = default;
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
     ~Texture();
+
+private:
+    friend class Textures;
+    int width_ = 0, height_ = 0;
+    TexturePainter painter_;
+    mutable Image image_;
+    mutable std::mutex mutex_;
+    mutable std::atomic<bool> ready_{false};
 };
 
 using TextureRef = std::shared_ptr<const Texture>;
@@ -36,11 +67,23 @@ public:
     // Registers a copy of `image` under a fresh id.
     static TextureRef Create(const Image& image, std::string name = {}, bool smooth = true);
     static TextureRef Create(Image&& image, std::string name = {}, bool smooth = true);
+    // A `width` x `height` texture whose pixels `paint` makes on first use (into a
+    // transparent image of that size). `paint` must paint the same bytes every time.
+    static TextureRef CreateLazy(int width, int height, TexturePainter paint, std::string name = {},
+                                 bool smooth = true);
     // The live texture with this id, or null once its last handle went away.
     static TextureRef Find(TextureId id);
     // A 1x1 opaque white texture that lives for the whole program: untextured shapes use it.
     static const TextureRef& White();
     static size_t LiveCount();
+    // Lazily painted textures painted so far in this process (for tests and benchmarks).
+    static size_t PaintCount();
+
+private:
+    friend struct Texture;
+    // The one step every texture's pixels pass through once made, painted early or late.
+    static void Finish(Image& image);
+    static TextureRef Register(std::shared_ptr<Texture> texture);
 };
 
 }  // namespace vt

@@ -37,6 +37,7 @@ bool AudioDevice::Open(Mixer& mixer) {
         ownsSubsystem_ = false;
         return false;
     }
+    mixer.SetOutputOpen(true);
     SDL_PauseAudioDevice(device_, 0);
     return true;
 }
@@ -46,6 +47,7 @@ void AudioDevice::Close() {
         SDL_CloseAudioDevice(device_);  // waits for a callback in flight
         device_ = 0;
     }
+    if (mixer_) mixer_->SetOutputOpen(false);
     mixer_ = nullptr;
     if (ownsSubsystem_) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

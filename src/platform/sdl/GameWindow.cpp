@@ -3,8 +3,26 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace vt {
+
+namespace {
+
+// Whether the machine shows a GPU render node (Linux); elsewhere assume it has one.
+bool HasGpuDevice() {
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
+}  // namespace
 
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::string* error) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<GameWindow> {
@@ -27,6 +45,13 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
     // scaled while the drawable keeps every pixel, as macOS and Wayland do by themselves.
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
+    // Without a graphics device, OpenGL would be Mesa's software rasteriser: some 60 MB of
+    // driver code for pictures SDL's own software renderer draws as well at window sizes.
+    // Draw in software then (unless the user chose a renderer).
+    if (!HasGpuDevice() && !SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("window: cannot start SDL video");
     w->sdlStarted_ = true;
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;

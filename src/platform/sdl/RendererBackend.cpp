@@ -107,12 +107,13 @@ SDL_Texture* RendererBackend::Resolve(TextureId id) {
         return nullptr;
     }
     TextureRef source = lookup_ ? lookup_(id) : nullptr;
-    if (!source || source->image.Empty()) return nullptr;
+    if (!source || source->Width() <= 0 || source->Height() <= 0) return nullptr;
+    const Image& pixels = source->Pixels();  // painted now if it was not yet
     // Pictures are kept straight; the renderer gets them premultiplied, or straight with their
     // edges' colours spread outward where it can only blend straight.
-    upload_.width = source->image.width;
-    upload_.height = source->image.height;
-    upload_.pixels.assign(source->image.pixels.begin(), source->image.pixels.end());
+    upload_.width = pixels.width;
+    upload_.height = pixels.height;
+    upload_.pixels.assign(pixels.pixels.begin(), pixels.pixels.end());
     if (premultiplied_)
         PremultiplyPixels(upload_.pixels);
     else if (source->smooth)
@@ -126,6 +127,8 @@ SDL_Texture* RendererBackend::Resolve(TextureId id) {
     }
     SDL_UpdateTexture(tex, nullptr, img.pixels.data(), img.width * 4);
     SDL_SetTextureScaleMode(tex, source->smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    // The renderer holds the pixels now: a picture that can be painted again drops its copy.
+    source->ReleasePixels();
     cache_[id] = {tex, source};
     return tex;
 }

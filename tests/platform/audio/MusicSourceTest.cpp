@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Trace.h"
@@ -32,6 +34,55 @@ TEST(AudioMusicSource, LoopsItsClipFromCreationKeepsAnEarlierMuteAndStopsWhenDes
 
     node->Destroy();
     EXPECT_FALSE(w.audio.Music().IsPlaying());
+    SetTraceSink({});
+}
+
+
+// A pending clip: it starts at once under its name (one trace line, as a made clip would give),
+// is made only while an audio device is open or when asked, and is swapped in once made.
+TEST(AudioMusicSource, APendingClipIsNamedAtOnceMadeOnlyForAnOutputAndSwappedInSilently) {
+    std::vector<std::string> lines;
+    SetTraceSink([&](const TraceLine& l) { lines.push_back(l.Members()); });
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        return AudioClip{"music", std::vector<float>(100, 0.5f), kAudioSampleRate};
+    };
+    {  // No device: a stand-in under the name, nothing made however long it runs.
+        World w;
+        auto* source = w.CreateNode("Music")->AddComponent<MusicSource>();
+        source->pending = std::make_shared<PendingClip>("music", make);
+        w.BuildScene();
+        for (int i = 0; i < 30; ++i) w.Step(1.0 / 60);
+        EXPECT_EQ(made, 0);
+        EXPECT_TRUE(source->Waiting());
+        EXPECT_EQ(w.audio.Music().Clip(), source->pending->StandIn());
+        EXPECT_EQ(w.audio.Music().Clip()->name, "music");
+        EXPECT_EQ(lines, std::vector<std::string>{R"("ev":"sound","clip":"music")"});
+    }
+    lines.clear();
+    for (bool device : {true, false}) {
+        World w;
+        if (device) w.audio.SetOutputOpen(true);
+        auto* source = w.CreateNode("Music")->AddComponent<MusicSource>();
+        source->pending = std::make_shared<PendingClip>("music", make);
+        source->makeWithoutOutput = !device;
+        source->volume = 0.5f;
+        w.BuildScene();
+        for (int i = 0; i < 600 && source->Waiting(); ++i) {
+            w.Step(1.0 / 60);
+            if (source->Waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(source->Waiting());
+        ASSERT_TRUE(source->clip);
+        EXPECT_EQ(w.audio.Music().Clip(), source->clip);
+        EXPECT_EQ(source->clip->Frames(), 100);
+        auto out = w.audio.Render(250);
+        EXPECT_FLOAT_EQ(out[2 * 249], 0.25f);  // the made clip, looped, at the source's volume
+        EXPECT_EQ(lines, std::vector<std::string>{R"("ev":"sound","clip":"music")"}) << "swapping in announces nothing";
+        lines.clear();
+    }
+    EXPECT_EQ(made, 2);
     SetTraceSink({});
 }
 

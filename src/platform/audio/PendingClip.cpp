@@ -1,0 +1,58 @@
+#include "platform/audio/PendingClip.h"
+
+#include <chrono>
+
+namespace vt {
+
+PendingClip::PendingClip(std::string name, std::function<AudioClip()> make)
+    : name_(std::move(name)), make_(std::move(make)) {
+    standIn_ = ShareClip({name_, std::vector<float>(1, 0.0f), kAudioSampleRate});
+}
+
+PendingClip::~PendingClip() {
+#if VANTREL_THREADS
+    if (future_.valid()) future_.wait();  // the worker uses make_
+#endif
+}
+
+bool PendingClip::Started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+}
+
+void PendingClip::Start() {
+    std::lock_guard lock(mutex_);
+    if (started_) return;
+    started_ = true;
+#if VANTREL_THREADS
+    future_ = std::async(std::launch::async, [this] {
+        AudioClip made = make_();
+        if (made.name.empty()) made.name = name_;
+        return ShareClip(std::move(made));
+    });
+#else
+    AudioClip made = make_();
+    if (made.name.empty()) made.name = name_;
+    clip_ = ShareClip(std::move(made));
+#endif
+}
+
+AudioClipPtr PendingClip::TryGet() {
+    std::lock_guard lock(mutex_);
+#if VANTREL_THREADS
+    if (!clip_ && future_.valid() && future_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        clip_ = future_.get();
+#endif
+    return clip_;
+}
+
+AudioClipPtr PendingClip::Get() {
+    Start();
+    std::lock_guard lock(mutex_);
+#if VANTREL_THREADS
+    if (!clip_ && future_.valid()) clip_ = future_.get();
+#endif
+    return clip_;
+}
+
+}  // namespace vt

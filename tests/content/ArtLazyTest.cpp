@@ -1,0 +1,103 @@
+// Pictures are painted on first use: making the art set paints nothing, a headless game that
+// draws nothing paints nothing, and a picture is the same bytes whenever and in whatever order
+// it is painted, and when painted again after its pixels were dropped.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "content/Art.h"
+#include "platform/render/Texture.h"
+
+using namespace Vantrel;
+using namespace Vantrel::content;
+
+namespace {
+
+// Every texture of an art set, each once, in the set's order.
+std::vector<vt::TextureRef> Textures(const Art& a) {
+    std::vector<vt::TextureRef> out;
+    std::set<const vt::Texture*> seen;
+    auto add = [&](const vt::TextureRef& t) {
+        if (t && seen.insert(t.get()).second) out.push_back(t);
+    };
+    auto sprites = [&](const std::vector<vt::SpriteRef>& v) {
+        for (const auto& s : v)
+            if (s) add(s->texture);
+    };
+    sprites(a.bricks);
+    for (const auto& g : a.glasses) sprites(g);
+    sprites(a.cracks);
+    for (const auto& t : a.particleTextures) add(t);
+    for (const auto& t : a.gearTextures) add(t);
+    sprites(a.ornaments);
+    sprites(a.ornamentBoxes);
+    sprites(a.skins);
+    for (const SceneryArt& s : a.scenery) {
+        for (const auto* g : {&s.objectsLeft, &s.objectsMiddle, &s.objectsRight, &s.icesLeft, &s.icesRight,
+                              &s.bridgesBackground, &s.bridgesForeground})
+            sprites(*g);
+        if (s.particle) add(s.particle->texture);
+    }
+    for (const auto& s : {a.ornamentFinish, a.white, a.softDot, a.laneShadow, a.perfectZone, a.gearBig, a.gearSmall,
+                          a.gearHousing, a.gearBigShadow, a.gearSmallShadow, a.beam, a.perfectLine, a.perfectCircle,
+                          a.boosterCore, a.boosterAura, a.boosterRing, a.tutorialMarker, a.glassSilhouette, a.shard,
+                          a.wave})
+        if (s) add(s->texture);
+    return out;
+}
+
+}  // namespace
+
+TEST(ArtLazy, MakingTheArtPaintsNothingAndSizesAreKnownBeforePainting) {
+    const size_t before = vt::Textures::PaintCount();
+    const Art a = BuildArt();
+    EXPECT_EQ(vt::Textures::PaintCount(), before);
+    const auto all = Textures(a);
+    EXPECT_GT(all.size(), 100u);
+    for (const auto& t : all) {
+        EXPECT_GT(t->Width(), 0) << t->name;
+        EXPECT_GT(t->Height(), 0) << t->name;
+    }
+    // Painting one keeps its size.
+    const vt::Image& pixels = a.bricks[3]->texture->Pixels();
+    EXPECT_EQ(pixels.width, a.bricks[3]->texture->Width());
+    EXPECT_EQ(pixels.height, a.bricks[3]->texture->Height());
+    EXPECT_EQ(vt::Textures::PaintCount(), before + 1);
+}
+
+TEST(ArtLazy, APictureIsTheSameBytesPaintedEarlyLateInAnyOrderOrAgain) {
+    const Art early = BuildArt(), late = BuildArt();
+    const auto a = Textures(early), b = Textures(late);
+    ASSERT_EQ(a.size(), b.size());
+    // One set painted in its own order, the other backwards; scenery pieces that share a
+    // random stream must not depend on which was painted first.
+    for (const auto& t : a) t->Pixels();
+    for (size_t i = b.size(); i-- > 0;) b[i]->Pixels();
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i]->name, b[i]->name);
+        EXPECT_TRUE(a[i]->Pixels().pixels == b[i]->Pixels().pixels) << i << " " << a[i]->name;
+    }
+    // Dropped and painted again.
+    for (size_t i = 0; i < a.size(); i += 7) {
+        const std::vector<vt::Rgba8> kept = a[i]->Pixels().pixels;
+        a[i]->ReleasePixels();
+        EXPECT_EQ(a[i]->Painted(), !a[i]->Repaintable()) << a[i]->name;
+        EXPECT_TRUE(a[i]->Pixels().pixels == kept) << a[i]->name;
+    }
+}
+
+TEST(ArtLazy, AHeadlessGameThatDrawsNothingPaintsNothing) {
+    const size_t before = vt::Textures::PaintCount();
+    app::Options o;
+    o.headless = true;
+    o.autostart = true;
+    app::GameSession session(o, vt::Prefs(vt::Prefs::Map{{"launched", 1}, {"tutorialComplete", 1}, {"level", 3}}));
+    session.Build();
+    for (int i = 0; i < 120; ++i) {
+        session.Step();
+        session.AutostartAfterFrame();
+    }
+    EXPECT_EQ(vt::Textures::PaintCount(), before);
+}
