@@ -7,15 +7,16 @@ namespace Vantrel {
 
 namespace {
 constexpr int kOrnamentCount = 9;
+constexpr int kSkinCount = 9;
 }
 
 void SkinsManager::Awake() {
     instance = this;
     auto& prefs = *vt::W().prefs;
-    selectedSkin = prefs.GetInt("selectedSkin");
+    selectedSkin = prefs.GetIntInRange("selectedSkin", 0, kSkinCount - 1, 0);
     // An absent key must read as "no ornament", not as ornament 0.
     if (prefs.HasKey("selectedOrnament")) {
-        selectedOrnament = prefs.GetInt("selectedOrnament");
+        selectedOrnament = prefs.GetIntInRange("selectedOrnament", -1, kOrnamentCount - 1, -1);
     } else {
         prefs.SetInt("selectedOrnament", -1);
         selectedOrnament = -1;
