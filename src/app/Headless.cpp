@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -93,10 +92,13 @@ bool ReadScript(const std::string& name, std::string& text, std::string& error) 
     char buf[65536];
     while (failure == 0) {
         ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n > 0) text.append(buf, size_t(n));
-        else if (n == 0) break;
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno != EINTR) failure = errno;
+            continue;
+        }
+        text.append(buf, size_t(n));
         if (text.size() > kMaxScriptBytes) failure = EFBIG;
-        else if (errno != EINTR) failure = errno;
     }
     if (!standardInput) ::close(fd);
     if (failure != 0) {
