@@ -2,9 +2,10 @@
 # Installs the Debian packages Vantrel builds with, only those that are missing.
 set -euo pipefail
 # emscripten .. chromium: the browser build (scripts/web.sh) and its tests in a headless browser.
-# xvfb: a display for the benchmark's windowed start-up and memory figures (bench/).
+# xvfb, xauth: a display for the benchmark's windowed figures and the sanitizer build's
+# desktop-game test.
 packages=(g++ cmake make libgtest-dev libgmock-dev libsdl2-dev libstb-dev fonts-dejavu-core
-  emscripten node-acorn fonttools chromium xvfb)
+  emscripten node-acorn fonttools chromium xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

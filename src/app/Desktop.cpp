@@ -13,6 +13,7 @@
 #include "app/Screenshot.h"
 #include "content/ServiceSettings.h"
 #include "platform/LinkOpener.h"
+#include "platform/Trace.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/GameWindow.h"
@@ -31,12 +32,16 @@ constexpr double kMaxFrameDelta = 0.1;
 }  // namespace
 
 int RunDesktop(const Options& o) {
+    std::string error;
+    if (!CheckScreenshotFiles(o.screenshots, &error)) {
+        std::cerr << "vantrel: " << error << "\n";
+        return 2;
+    }
     vt::WindowOptions wo;
     wo.virtualWidth = o.screenW;
     wo.virtualHeight = o.screenH;
     wo.fitDisplay = true;
     wo.vsync = true;
-    std::string error;
     std::unique_ptr<vt::GameWindow> window = vt::GameWindow::Open(wo, &error);
     if (!window) {
         std::cerr << "vantrel: " << error << "\n";
@@ -58,6 +63,14 @@ int RunDesktop(const Options& o) {
     vt::SystemUrlOpener links({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},
                               std::cerr);
     world.services.urls = &links;
+    // A copy that cannot save says so where the player looks. The preferences already wrote
+    // the full line on standard error; the window's title carries the short form and the
+    // trace a "notice" line.
+    if (!session->prefs.Saves()) {
+        const std::string notice = "progress is not being saved: " + session->prefs.NotSavingReason();
+        window->SetTitle(wo.title + " - " + notice);
+        vt::Trace(vt::TraceLine("notice").Add("text", notice));
+    }
 
     // ---- Sound: the one place the desktop opens the audio device. ----------------------
     // The device's callback pulls from the world's mixer; without a device the game runs

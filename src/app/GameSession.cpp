@@ -23,11 +23,11 @@ vt::Prefs OpenLeaderboard(const vt::Prefs& prefs) {
     return vt::Prefs::OpenFile(prefs.FilePath()->parent_path() / "leaderboard.json");
 }
 
-HouseAds::Mode HouseMode(AdsMode m) {
+HouseAds::Mode HouseMode(AdsOutcome m) {
     switch (m) {
-        case AdsMode::Close: return HouseAds::Mode::CloseEarly;
-        case AdsMode::Unavailable: return HouseAds::Mode::Unavailable;
-        case AdsMode::Reward: break;
+        case AdsOutcome::Close: return HouseAds::Mode::CloseEarly;
+        case AdsOutcome::Unavailable: return HouseAds::Mode::Unavailable;
+        case AdsOutcome::Reward: break;
     }
     return HouseAds::Mode::Play;
 }

@@ -11,8 +11,8 @@
 namespace Vantrel::app {
 
 enum class AutoplayMode { None, Perfect, Plain, Lose, LoseAt };
-// What each rewarded video the game shows does (the house network's stand-in viewer).
-enum class AdsMode { Reward, Close, Unavailable };
+// What a rewarded video does when shown (--ads).
+enum class AdsOutcome { Reward, Close, Unavailable };
 
 struct ScriptEvent {
     enum class Kind { Pointer, Focus, Key, Quit, Press, Toggle, AdvanceDays } kind;
@@ -36,9 +36,6 @@ struct Options {
     AutoplayMode autoplay = AutoplayMode::None;
     int loseAt = 0;
     bool autostart = false;
-    AdsMode ads = AdsMode::Reward;
-    bool continueOffer = false;  // the bot presses continue instead of skip
-    bool signedOut = false;      // the leaderboard sign-in fails
     std::optional<std::string> until;
     std::optional<int> levels;
     double duration = 600;
@@ -48,10 +45,20 @@ struct Options {
         std::string file;
     };
     std::vector<Shot> screenshots;
+    AdsOutcome ads = AdsOutcome::Reward;
+    bool continueOffer = false;  // --continue: the bot presses continue instead of skip
+    bool signedOut = false;      // --signed-out: the leaderboard sign-in fails
     bool help = false;
 };
 
-// Returns the options, or sets `error` to one line naming the bad option.
+// The largest --screen in either direction: a frame of 8192 x 8192 is 256 MB already.
+inline constexpr int kMaxScreenSide = 8192;
+// Script pointer coordinates beyond this many screen pixels from the origin are refused.
+inline constexpr double kMaxScriptCoordinate = 100000;
+
+// Returns the options, or sets `error` to one line naming the bad option. Strict: an unknown
+// option, one given twice (only --screenshot repeats), a missing value (or one that starts
+// with "--", the next option), and a number that is not plain decimal digits are errors.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error);
 std::string Usage();
 

@@ -489,6 +489,7 @@ Node* BuildGameOver(Node* canvas) {
 
     // The continue offer, beside the result panel so that it answers while the panel does not.
     Node* offer = Stretch(root, "obj_continueGame");
+    over->obj_continueGame = offer;
     auto* cont = offer->AddComponent<GameContinue>();
     Txt(offer, "label", {0, 560}, {900, 90}, "CONTINUE?", 84);
     Txt(offer, "hint", {0, 470}, {900, 50}, "WATCH A VIDEO TO KEEP GOING", 32, Color::White().WithAlpha(0.85f));

@@ -14,6 +14,8 @@ public:
     static inline vt::Event event_score_updated;  // raised before the points are added
     static inline int score = 0;
     static inline int highScore = 0;
+    // Score grades reached, 0..kScoreGrades: grade g is reached by a run of 50 * g + 50 points.
+    static constexpr int kScoreGrades = 5;
     static inline int scoreGrade = 0;
     vt::ui::Text* txt_score = nullptr;  // scene (the HUD's score text)
 

@@ -44,7 +44,7 @@ LanesManager::LanesManager() {
 void LanesManager::Awake() {
     auto& prefs = *vt::W().prefs;
     if (prefs.HasKey("menuColorIndex")) {
-        menuColorIndex = prefs.GetInt("menuColorIndex");
+        menuColorIndex = prefs.GetIntInRange("menuColorIndex", 0, kColorCount - 1, 8);
     } else {
         menuColorIndex = 8;
         prefs.SetInt("menuColorIndex", 8);
@@ -161,14 +161,18 @@ void LanesManager::ReverseLanesSetup(int count) {
     vt::Random& random = vt::W().random;
     int high = LevelManager::finishScore;  // exclusive: the last value is finishScore - 1
     list_reverseLanes.push_back(random.Range(10, high));
+    // Draws are refused while too near an earlier one. A level too short to hold them all
+    // gets fewer: the draws give up rather than ask forever.
+    constexpr int kMaxDraws = 10000;
     for (int i = 1; i < count; ++i) {
         int v = 0;
         bool refused = true;
-        while (refused) {
+        for (int draws = 0; refused && draws < kMaxDraws; ++draws) {
             v = random.Range(10, high);
             refused = std::any_of(list_reverseLanes.begin(), list_reverseLanes.end(),
                                   [v](int e) { return e - 15 < v && v < e + 15; });
         }
+        if (refused) break;
         list_reverseLanes.push_back(v);
     }
     std::sort(list_reverseLanes.begin(), list_reverseLanes.end());

@@ -1,9 +1,12 @@
 // Device and outside-service interfaces (vibration, links, sharing, rewarded ads,
-// leaderboard, analytics) and recording implementations that keep every request, forward it to an
-// optional observer and can be scripted from tests and the headless runner.
+// leaderboard, analytics) and recording implementations that keep the recent requests, forward
+// every one to an optional observer and can be scripted from tests and the headless runner.
 // Everything runs on the main thread; notifications are plain callbacks the game sets.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -172,17 +175,54 @@ std::string ToJson(const AdsRecord& r);
 // Recording implementations
 // ---------------------------------------------------------------------------------------
 
+// The most recent records of one recorder, oldest first: at most kCapacity are kept, so a
+// game that runs for days holds a fixed amount however much it asks of its services. The
+// observer (the trace, a file sink) is where every record goes; this is for looking back a
+// little. Reads like a vector; Total() counts every record ever added.
+template <class T>
+class RecordWindow {
+public:
+    static constexpr std::size_t kCapacity = 256;
+    using value_type = T;
+    using const_iterator = typename std::deque<T>::const_iterator;
+    using iterator = const_iterator;
+
+    void push_back(T record) {
+        if (items_.size() == kCapacity) items_.pop_front();
+        items_.push_back(std::move(record));
+        ++total_;
+    }
+    void clear() { items_.clear(); }
+
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    const T& operator[](std::size_t i) const { return items_[i]; }
+    const T& front() const { return items_.front(); }
+    const T& back() const { return items_.back(); }
+    const_iterator begin() const { return items_.begin(); }
+    const_iterator end() const { return items_.end(); }
+    std::size_t Total() const { return total_; }
+
+    friend bool operator==(const RecordWindow& a, const std::vector<T>& b) {
+        return a.items_.size() == b.size() && std::equal(b.begin(), b.end(), a.items_.begin());
+    }
+
+private:
+    std::deque<T> items_;
+    std::size_t total_ = 0;
+};
+
 class RecordingVibration final : public IVibration {
 public:
     void Vibrate(std::string_view kind) override;
-    std::vector<VibrationRecord> records;
+    RecordWindow<VibrationRecord> records;
     std::function<void(const VibrationRecord&)> observer;
 };
 
 class RecordingUrlOpener final : public IUrlOpener {
 public:
     void Open(std::string_view url) override;
-    std::vector<UrlRecord> records;
+    RecordWindow<UrlRecord> records;
     std::function<void(const UrlRecord&)> observer;
 };
 
@@ -204,7 +244,7 @@ public:
 
     void SetSignInResult(bool ok) { signInResult_ = ok; }
 
-    std::vector<LeaderboardRecord> records;
+    RecordWindow<LeaderboardRecord> records;
     std::function<void(const LeaderboardRecord&)> observer;
 
 private:
@@ -221,7 +261,7 @@ public:
     void Design(std::string id) override;
 
     int initializeCount = 0;
-    std::vector<AnalyticsRecord> records;
+    RecordWindow<AnalyticsRecord> records;
     std::function<void(const AnalyticsRecord&)> observer;
 
 private:
@@ -254,7 +294,7 @@ public:
     bool IsShowing() const { return showing_; }
     int PendingLoads() const { return pendingLoads_; }
 
-    std::vector<AdsRecord> records;
+    RecordWindow<AdsRecord> records;
     std::function<void(const AdsRecord&)> observer;
 
 private:

@@ -24,10 +24,10 @@ bool ValidOrnament(int i) { return i >= 0 && i < SkinsManager::kOrnamentCount; }
 void SkinsManager::Awake() {
     instance = this;
     auto& prefs = *vt::W().prefs;
-    selectedSkin = prefs.GetInt("selectedSkin");
+    selectedSkin = prefs.GetIntInRange("selectedSkin", 0, kSkinCount - 1, 0);
     // An absent key must read as "no ornament", not as ornament 0.
     if (prefs.HasKey("selectedOrnament")) {
-        selectedOrnament = prefs.GetInt("selectedOrnament");
+        selectedOrnament = prefs.GetIntInRange("selectedOrnament", -1, kOrnamentCount - 1, -1);
     } else {
         prefs.SetInt("selectedOrnament", -1);
         selectedOrnament = -1;

@@ -84,6 +84,45 @@ TEST(ServicesTest, RecordersKeepAndForwardEveryRequestInOrder) {
     EXPECT_EQ(quiet.records, (std::vector<VibrationRecord>{{"a"}, {"b"}}));
 }
 
+// A game that runs for days asks its services for ever: the recorders keep a recent window of
+// fixed size in memory, while the observer (the trace) still sees every record.
+TEST(ServicesTest, RecordersKeepABoundedRecentWindowAndForwardEveryRecord) {
+    RecordingServices rs;
+    Services s = rs.View();
+    constexpr size_t kWindow = RecordWindow<AnalyticsRecord>::kCapacity;
+    const int total = int(kWindow) * 40 + 3;
+    int seen = 0, lastSeen = -1;
+    rs.analytics.observer = [&](const AnalyticsRecord& r) {
+        ++seen;
+        lastSeen = *r.score;
+    };
+    for (int i = 0; i < total; ++i) {
+        s.analytics->Progression(ProgressionStatus::Fail, "Level_3", i);
+        s.leaderboard->ReportScore(i);
+        s.vibration->Vibrate("tap");
+        s.urls->Open("https://example.org/" + std::to_string(i));
+    }
+    for (int i = 0; i < total; ++i) rs.ads.LoadRewarded();
+    EXPECT_EQ(seen, total);
+    EXPECT_EQ(lastSeen, total - 1);
+
+    ASSERT_EQ(rs.analytics.records.size(), kWindow);
+    EXPECT_EQ(rs.analytics.records.Total(), size_t(total));
+    // The newest, oldest first.
+    EXPECT_EQ(*rs.analytics.records.front().score, total - int(kWindow));
+    EXPECT_EQ(*rs.analytics.records.back().score, total - 1);
+    EXPECT_EQ(*rs.analytics.records[1].score, total - int(kWindow) + 1);
+    EXPECT_EQ(rs.leaderboard.records.size(), kWindow);
+    EXPECT_EQ(rs.leaderboard.records.back().score, total - 1);
+    EXPECT_EQ(rs.vibration.records.size(), kWindow);
+    EXPECT_EQ(rs.urls.records.size(), kWindow);
+    EXPECT_EQ(rs.urls.records.back().url, "https://example.org/" + std::to_string(total - 1));
+    EXPECT_EQ(rs.ads.records.size(), kWindow);
+    int n = 0;
+    for (const AnalyticsRecord& r : rs.analytics.records) EXPECT_EQ(*r.score, total - int(kWindow) + n++);
+    EXPECT_EQ(n, int(kWindow));
+}
+
 TEST(ServicesTest, LeaderboardSignInFollowsConfiguration) {
     for (bool ok : {true, false}) {
         RecordingLeaderboard lb;

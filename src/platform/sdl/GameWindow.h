@@ -45,6 +45,7 @@ public:
 
     // Appends the events that arrived since the last call.
     void PollEvents(std::vector<PlatformEvent>& out);
+    void SetTitle(const std::string& title);
     // Clears to `letterbox`, draws the virtual screen's list scaled into the window, presents.
     void Present(const DrawList& list, Rgba8 letterbox = {0, 0, 0, 255});
 
