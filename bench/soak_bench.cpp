@@ -74,7 +74,6 @@ void Play(Phase& phase, app::AutoplayMode mode, const char* counted, long uncoun
     long done = -uncounted;
     vt::SetTraceSink([&](const vt::TraceLine& line) {
         const std::string_view ev = app::TraceEventName(line.Members());
-        bot.OnTraceEvent(ev);
         if (ev == counted) ++done;
     });
     session.Build();

@@ -295,9 +295,10 @@ Node* BuildHud(Node* canvas, GameplayMenu*& outMenu) {
 
 void BuildSettingsPanel(Node* menuRoot, MenuManager* menu) {
     const UiArt& art = GetUiArt();
-    Node* root = Stretch(menuRoot, "SettingButtons");
-    auto* panel = root->AddComponent<SettingButtons>();
-    Node* content = Stretch(root, "settings_content");
+    // The panel's content and its open button are children of the menu itself, so that
+    // moving them to the end of the drawing order puts the open panel over the whole menu.
+    auto* panel = menuRoot->CreateChild("SettingButtons")->AddComponent<SettingButtons>();
+    Node* content = Stretch(menuRoot, "settings_content");
     panel->obj_content = content;
     panel->img_fade = Dim(content, "btn_settingsFade", true);
     panel->btn_fade = panel->img_fade->node()->AddComponent<ui::Button>();
@@ -316,7 +317,7 @@ void BuildSettingsPanel(Node* menuRoot, MenuManager* menu) {
     menu->vibrateMirrors.push_back(item("tr_vibration", -280, 0, art.vibrateOn, art.vibrateOff));
     panel->btn_close = RoundButton(content, "btn_settingsClose", {-240, -680}, 170, art.close, kAccent, Color::White());
     // The open button is the menu's first bottom slot; it slides with the row.
-    Node* slot = Elem(root, "rtr_button_settings", {-240, -1300}, {170, 170});
+    Node* slot = Elem(menuRoot, "rtr_button_settings", {-240, -1300}, {170, 170});
     menu->rtr_button_settings = slot->GetComponent<ui::RectElement>();
     panel->tr_btn_open = slot;
     panel->btn_open = RoundButton(slot, "btn_settings", {}, 170, art.gear);
@@ -324,9 +325,8 @@ void BuildSettingsPanel(Node* menuRoot, MenuManager* menu) {
 
 void BuildSocialPanel(Node* menuRoot, MenuManager* menu) {
     const UiArt& art = GetUiArt();
-    Node* root = Stretch(menuRoot, "SocialButtons");
-    auto* panel = root->AddComponent<SocialButtons>();
-    Node* content = Stretch(root, "social_content");
+    auto* panel = menuRoot->CreateChild("SocialButtons")->AddComponent<SocialButtons>();
+    Node* content = Stretch(menuRoot, "social_content");
     panel->obj_content = content;
     panel->img_fade = Dim(content, "btn_socialFade", true);
     panel->btn_fade = panel->img_fade->node()->AddComponent<ui::Button>();
@@ -360,7 +360,7 @@ void BuildSocialPanel(Node* menuRoot, MenuManager* menu) {
         panel->items.push_back({tr, cg, l.y, l.delay});
     }
     panel->btn_close = RoundButton(content, "btn_socialClose", {420, -860}, 130, art.close, kAccent, Color::White());
-    Node* slot = Elem(root, "rtr_button_socials", {420, -860}, {130, 130});
+    Node* slot = Elem(menuRoot, "rtr_button_socials", {420, -860}, {130, 130});
     menu->rtr_button_socials = slot->GetComponent<ui::RectElement>();
     panel->tr_btn_open = slot;
     panel->btn_open = RoundButton(slot, "btn_social", {}, 130, art.share, Color::White().WithAlpha(0.9f));

@@ -25,18 +25,15 @@ public:
         Vec2 position;
     };
     const std::vector<PointerEvent>& FramePointerEvents() const { return events_; }
-    // The widget layer took the press that is down now (or went down and up this frame):
-    // until it ends, the game side sees no pointer going down, held or up, so a button
-    // press never also steers.
-    void CapturePointer() { captured_ = true; }
-    bool PointerCaptured() const { return captured_; }
-    // The captured press has ended: the game side sees the pointer again from next frame.
-    void EndCapture();
+    // The widget layer's share of this frame's events (true: the widgets took it). The game
+    // side then sees only the others, so a button press never also steers, while a touch
+    // elsewhere in the same frame still does.
+    void RouteToWidgets(const std::vector<bool>& taken);
 
     // Game side. Positions are screen pixels, origin top-left.
-    bool PointerDown() const { return down_ && !captured_; }   // went down this frame
-    bool PointerUp() const { return up_ && !captured_; }       // went up this frame
-    bool PointerHeld() const { return held_ && !captured_; }
+    bool PointerDown() const { return down_; }   // went down this frame
+    bool PointerUp() const { return up_; }       // went up this frame
+    bool PointerHeld() const { return held_; }
     Vec2 PointerPosition() const { return position_; }
     bool KeyDown(char key) const;  // pressed this frame (letters are upper case)
 
@@ -51,8 +48,7 @@ private:
     std::vector<PointerEvent> events_;
     std::string keys_;
     bool down_ = false, up_ = false, held_ = false;
-    bool captured_ = false;
-    bool releaseCapture_ = false;  // the captured press ended last frame
+    bool heldBefore_ = false;  // the game side's hold as the frame began
     Vec2 position_;
 };
 

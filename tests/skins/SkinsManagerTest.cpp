@@ -26,6 +26,9 @@ vt::Prefs::Map Earned(vt::Prefs::Map more = {}) {
 
 struct MenuRig : LaneRig {
     explicit MenuRig(vt::Prefs::Map stored = Earned()) : LaneRig(std::move(stored)) {
+        // The menu's logic on its own: the scene's stand-in that hands straight back to the
+        // start menu is not wanted here.
+        SkinsManager::instance->hooks.opened = nullptr;
         SkinsManager::OpenSkins();
         ClearLog();
     }

@@ -323,16 +323,24 @@ void ForHandlers(Node* n, Fn fn) {
 
 void UiSystem::ProcessPointer(World& world) {
     Input& in = world.input;
-    for (const Input::PointerEvent& e : in.FramePointerEvents()) {
+    const auto& events = in.FramePointerEvents();
+    if (events.empty()) return;
+    taken_.assign(events.size(), false);
+    for (size_t i = 0; i < events.size(); ++i) {
+        const Input::PointerEvent& e = events[i];
         if (e.phase == PointerPhase::Down) {
             Graphic* hit = HitTest(world, e.position);
             if (!hit) continue;
-            in.CapturePointer();
+            taken_[i] = true;
+            holding_ = true;
             pressed_ = HandlerNode(hit);
             ForHandlers(pressed_.Get(), [](PointerHandler& h) { h.OnPointerDown(); });
+        } else if (e.phase == PointerPhase::Move) {
+            taken_[i] = holding_;
         } else if (e.phase == PointerPhase::Up) {
-            if (!in.PointerCaptured()) continue;
-            in.EndCapture();
+            if (!holding_) continue;
+            taken_[i] = true;
+            holding_ = false;
             Node* node = pressed_.Get();
             pressed_ = {};
             if (!node) continue;
@@ -344,6 +352,7 @@ void UiSystem::ProcessPointer(World& world) {
                 ForHandlers(node, [](PointerHandler& h) { h.OnPointerClick(); });
         }
     }
+    in.RouteToWidgets(taken_);
 }
 
 // ---- Queries -----------------------------------------------------------------------------

@@ -50,6 +50,8 @@ public:
 
 private:
     Ref<Node> pressed_;  // the handler node holding the current press; null once it dies
+    bool holding_ = false;  // the widgets own the pointer from a press until its release
+    std::vector<bool> taken_;
     Stats stats_;
 };
 

@@ -608,12 +608,13 @@ TEST(DrawTest, GroupAlphaMultipliesDownTheTreeAndZeroDrawsNothing) {
 
     vt::DrawList d = rig.Draw();
     ASSERT_EQ(d.vertices.size(), 8u);  // two quads, in drawing order
+    // Vertex colours are premultiplied: (1, 0.5, 0.25) at an alpha of 0.8 x 0.5 x 0.5 = 0.2.
     for (size_t i = 0; i < 4; ++i) {
         vt::Rgba8 c = d.vertices[i].color;
-        EXPECT_EQ(c.r, 255);
-        EXPECT_NEAR(c.g, 128, 1);
-        EXPECT_NEAR(c.b, 64, 1);
-        EXPECT_NEAR(c.a, 51, 1);  // 0.8 x 0.5 x 0.5
+        EXPECT_NEAR(c.r, 51, 1);
+        EXPECT_NEAR(c.g, 26, 1);
+        EXPECT_NEAR(c.b, 13, 1);
+        EXPECT_NEAR(c.a, 51, 1);
     }
     EXPECT_EQ(d.vertices[4].color, (vt::Rgba8{0, 0, 255, 255}));
 
