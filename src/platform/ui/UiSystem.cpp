@@ -268,19 +268,19 @@ void DrawText(DrawList& out, const Font& font, const Text& t, const Affine2& xf,
         y = r.y;
         style.anchor = TextAnchor::Bottom;
     }
+    if (!font.Atlas()) return;
     const Affine2 at = xf * Affine2::Translate(x, y);
-    if (t.shadowOffset.x != 0 || t.shadowOffset.y != 0) {
-        style.color = t.shadowColor.WithAlpha(t.shadowColor.a * c.a);
-        out.AddText(font, t.text, at * Affine2::Translate(t.shadowOffset), style);
-    }
+    const std::vector<GlyphQuad>& glyphs = t.Glyphs(font, style);
+    const TextureId atlas = font.Atlas()->id;
+    if (t.shadowOffset.x != 0 || t.shadowOffset.y != 0)
+        out.AddGlyphs(atlas, glyphs, at * Affine2::Translate(t.shadowOffset), t.shadowColor.WithAlpha(t.shadowColor.a * c.a));
     if (t.outlineWidth > 0) {
-        style.color = t.outlineColor.WithAlpha(t.outlineColor.a * c.a);
+        const Color rim = t.outlineColor.WithAlpha(t.outlineColor.a * c.a);
         const float o = t.outlineWidth, d = o * 0.7071f;
         const Vec2 offsets[8] = {{o, 0}, {-o, 0}, {0, o}, {0, -o}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
-        for (Vec2 off : offsets) out.AddText(font, t.text, at * Affine2::Translate(off), style);
+        for (Vec2 off : offsets) out.AddGlyphs(atlas, glyphs, at * Affine2::Translate(off), rim);
     }
-    style.color = c;
-    out.AddText(font, t.text, at, style);
+    out.AddGlyphs(atlas, glyphs, at, c);
 }
 
 }  // namespace

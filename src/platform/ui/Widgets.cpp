@@ -23,6 +23,20 @@ void Text::SetText(std::string value) {
         Trace(TraceLine("text").Add("field", node()->name).Add("text", text));
 }
 
+const std::vector<GlyphQuad>& Text::Glyphs(const Font& font, const TextStyle& style) const {
+    LayoutCache& c = layout_;
+    if (c.font != &font || c.text != text || c.scale != style.scale || c.align != style.align ||
+        c.anchor != style.anchor) {
+        c.font = &font;
+        c.text = text;
+        c.scale = style.scale;
+        c.align = style.align;
+        c.anchor = style.anchor;
+        font.Layout(text, style, c.glyphs);
+    }
+    return c.glyphs;
+}
+
 bool Selectable::IsInteractable() const {
     if (!interactable) return false;
     for (const Node* n = node(); n; n = n->Parent())

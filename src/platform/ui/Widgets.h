@@ -11,6 +11,7 @@
 #include "platform/Event.h"
 #include "platform/Math.h"
 #include "platform/Scene.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Font.h"
 #include "platform/render/Sprite.h"
 
@@ -91,6 +92,21 @@ public:
     // Changes the text; a change of a named text field shows in the trace as
     // {"ev":"text","field":<node name>,"text":...}.
     void SetText(std::string value);
+
+    // The glyphs of the last layout, kept until the text, its font or its style changes, so
+    // a steady frame lays out nothing.
+    struct LayoutCache {
+        std::string text;
+        const Font* font = nullptr;
+        float scale = 0;
+        TextAlign align = TextAlign::Center;
+        TextAnchor anchor = TextAnchor::Middle;
+        std::vector<GlyphQuad> glyphs;
+    };
+    const std::vector<GlyphQuad>& Glyphs(const Font& font, const TextStyle& style) const;
+
+private:
+    mutable LayoutCache layout_;
 };
 
 // Fades a subtree and decides whether the pointer reaches it.
