@@ -130,8 +130,17 @@ unsigned GlRenderer::Resolve(TextureId id) {
         return 0;
     }
     TextureRef source = Textures::Find(id);
-    if (!source || source->image.Empty()) return 0;
-    const Image& img = source->image;
+    if (!source || source->Width() <= 0 || source->Height() <= 0) return 0;
+    const Image& pixels = source->Pixels();  // painted now if it was not yet
+    // Pictures are kept straight; the GPU gets them premultiplied, as the draw list's colours are.
+    upload_ = pixels;
+    if (kPremultipliedAlpha)
+        for (Rgba8& p : upload_.pixels) {
+            p.r = uint8_t((p.r * p.a + 127) / 255);
+            p.g = uint8_t((p.g * p.a + 127) / 255);
+            p.b = uint8_t((p.b * p.a + 127) / 255);
+        }
+    const Image& img = upload_;
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -143,6 +152,8 @@ unsigned GlRenderer::Resolve(TextureId id) {
     // WebGL 1 samples textures of any size only when clamped and without mipmaps.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The GPU holds the pixels now: a picture that can be painted again drops its copy.
+    source->ReleasePixels();
     cache_[id] = {tex, source};
     return tex;
 }

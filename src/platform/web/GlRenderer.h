@@ -11,9 +11,9 @@
 
 namespace vt::web {
 
-// Whether textures and vertex colours carry premultiplied alpha. The draw list's painted art
-// is straight alpha today; when it turns premultiplied, flipping this one switch changes the
-// blend equations to match (ONE, ONE_MINUS_SRC_ALPHA and ONE, ONE).
+// Whether textures and vertex colours carry premultiplied alpha, as the draw list's do: the
+// textures are premultiplied on upload and the blend equations match (ONE,
+// ONE_MINUS_SRC_ALPHA and ONE, ONE).
 inline constexpr bool kPremultipliedAlpha = true;
 
 // Where the virtual screen lands in the canvas: canvas = virtual * scale + offset, with
@@ -56,6 +56,7 @@ private:
     unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     int uTransform_ = -1, uTexture_ = -1;
     std::unordered_map<TextureId, Cached> cache_;
+    Image upload_;  // the texture being uploaded, premultiplied; reused
     int drawsSincePurge_ = 0;
     int drawCalls_ = 0;
 };

@@ -18,7 +18,8 @@ add_library(vantrel_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(vantrel_platform PUBLIC src ${STB_PARENT} ${STB_PARENT}/stb)
 target_include_directories(vantrel_platform SYSTEM BEFORE PUBLIC src/platform/web/compat)
 # Text is baked from the font the page hands over; this path is never opened in a browser.
-target_compile_definitions(vantrel_platform PUBLIC VANTREL_FONT_PATH="/font.ttf")
+# No threads in the browser: work that a desktop does on a worker runs at first use.
+target_compile_definitions(vantrel_platform PUBLIC VANTREL_FONT_PATH="/font.ttf" VANTREL_THREADS=0)
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
   src/flow/*.cpp src/lanes/*.cpp src/obstacles/*.cpp src/player/*.cpp src/tutorial/*.cpp
