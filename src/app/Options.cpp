@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -33,8 +34,11 @@ bool ToDouble(const std::string& s, double& out) {
         for (size_t i = dot + 1; i < s.size(); ++i)
             if (s[i] < '0' || s[i] > '9') return false;
     }
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+    // Checked as plain decimal above, so strtod reads exactly these characters (the game never
+    // changes the C locale); from_chars for doubles is missing from some standard libraries.
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
 }
 
 // One command-line option: its name, whether a value follows it, whether it may be given more
