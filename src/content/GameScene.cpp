@@ -220,10 +220,8 @@ void GameScene::BuildSystems(Node* root) {
     container->_gradient_trails = art.trails;
 
     lanes = sys->CreateChild("LanesManager")->AddComponent<LanesManager>();
-    auto* skins = sys->CreateChild("SkinsManager")->AddComponent<SkinsManager>();
-    // The skins menu has no screen of its own yet: opened, it hands straight back to the start
-    // menu, so the menu never waits on a screen that is not there.
-    skins->hooks.opened = [skins] { skins->OnCloseButton(); };
+    // Its screen is built with the other screens, which bind themselves to it.
+    sys->CreateChild("SkinsManager")->AddComponent<SkinsManager>();
     gameManager = sys->CreateChild("GameManager")->AddComponent<GameManager>();
     boosters = sys->CreateChild("BoostersManager")->AddComponent<BoostersManager>();
     sys->CreateChild("Challenges")->AddComponent<Challenges>();

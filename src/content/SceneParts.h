@@ -15,6 +15,7 @@ class PerfectTextManager;
 class GameplayMenu;
 class HouseAds;
 class LocalLeaderboard;
+class SkinsManager;
 }  // namespace Vantrel
 
 namespace vt {
@@ -82,6 +83,8 @@ struct UiParts {
 // Every screen under the world's UI root, the perfect counter under `ballField` and the
 // progress flag under the lane field.
 UiParts BuildUi(vt::World& world, vt::Node* field, vt::Node* ballField);
+// The skins menu's screen on `canvas`, bound to the menu's logic and run by its hooks.
+void BuildSkinsScreen(vt::World& world, vt::Node* canvas, SkinsManager* menu);
 
 // How the praise words look: their fill, and the rim that keeps them readable on every palette.
 struct TextLook {

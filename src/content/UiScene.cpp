@@ -19,6 +19,7 @@
 #include "services/LocalLeaderboard.h"
 #include "services/Monetization_System.h"
 #include "settings/SoundManager.h"
+#include "skins/SkinsManager.h"
 #include "ui/ButtonFeedback.h"
 #include "ui/DisplayManager.h"
 #include "ui/ExpandingPanel.h"
@@ -370,6 +371,7 @@ void BuildStartMenu(Node* canvas) {
     const UiArt& art = GetUiArt();
     Node* root = Stretch(canvas, "MenuManager");
     auto* menu = root->AddComponent<MenuManager>();
+    menu->cg_input = root->AddComponent<ui::GroupAlpha>();
     menu->img_background = Dim(root, "img_background", false);
 
     // The title comes down from above the screen.
@@ -590,6 +592,7 @@ UiParts BuildUi(vt::World& w, vt::Node* field, vt::Node* ballField) {
     display->rtr_gameplayUI = BuildHud(canvasNode, hudMenu);
     parts.hud = hudMenu;
     BuildStartMenu(canvasNode);
+    BuildSkinsScreen(w, canvasNode, SkinsManager::instance);
     display->rtr_gameoverProgressBar = BuildGameOver(canvasNode);
     BuildLevelPassed(canvasNode);
     BuildResume(canvasNode);

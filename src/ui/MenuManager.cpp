@@ -104,6 +104,7 @@ void MenuManager::Awake() {
 void MenuManager::MenuAppear() {
     vt::Trace("MenuManager.MenuAppear");
     node()->SetActive(true);
+    if (cg_input) cg_input->blocksRaycasts = true;
     TraceScreen("start_menu", true);
     GameManager::GenerateStartLanes();
     const std::string high = std::to_string(ScoreManager::highScore);
@@ -131,6 +132,7 @@ void MenuManager::MenuAppear() {
 
 void MenuManager::MenuDisappear() {
     TraceScreen("start_menu", false);
+    if (cg_input) cg_input->blocksRaycasts = false;
     if (tr_title) vt::Tweens::LocalMoveY(tr_title, 1450, 0.5f).OnComplete([this] { DisappearComplete(); });
     if (tr_highScore) vt::Tweens::LocalMoveY(tr_highScore, 700, 0.5f);
     if (rtr_rateUs) AnchorY(rtr_rateUs, 1075, 0.5f);

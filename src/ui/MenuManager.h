@@ -31,6 +31,9 @@ public:
     vt::ui::Toggle* tgl_sound = nullptr;
     vt::ui::Toggle* tgl_vibrate = nullptr;
     vt::ui::Button* btn_skins = nullptr;  // bound to SkinsAppear
+    // The whole menu's input: off while it leaves, so a drag that starts the moment play is
+    // pressed steers the ball instead of catching a button on its way out.
+    vt::ui::GroupAlpha* cg_input = nullptr;
     // The settings panel's own sound and vibration switches: they show and change the same
     // settings as the two toggles above.
     std::vector<vt::ui::Toggle*> soundMirrors, vibrateMirrors;

@@ -91,6 +91,10 @@ test("hiding the page takes the focus away and showing it gives it back, in that
   const back = await waitForTrace(page, (l) => l.ev === "focus" && l.value === true);
   assert.ok(back.t >= lost.t);
   assert.equal(page.trace.filter((l) => l.ev === "focus").length, 2, "one loss and one return");
+  // Back in the run, the 3-2-1 countdown shows before play goes on.
+  await waitForTrace(page, (l) => l.ev === "screen" && l.name === "resume" && l.state === "appear");
+  await waitForTrace(page, (l) => l.ev === "screen" && l.name === "resume" && l.state === "disappear", 8000);
+  assert.deepEqual(page.trace.filter((l) => l.ev === "text" && l.field === "txt_counter").map((l) => l.text), ["3", "2", "1"]);
   await page.browserContext().close();
 });
 
