@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "app/GameSession.h"
 #include "platform/Trace.h"
 #include "platform/render/Png.h"
 #include "platform/sdl/RendererBackend.h"
@@ -20,6 +21,7 @@ bool FrameCapture::Capture(vt::World& world, vt::Image& out, std::string* error)
     }
     list_.Clear();
     scene_.Build(world, list_);
+    PaintAhead(list_);  // pictures not painted yet, on every core
     if (!target_->Render(list_, out, kClearColor)) {
         if (error) *error = target_->LastError();
         return false;
