@@ -727,7 +727,7 @@ void TweenEngine::Step(bool realTime) {
     const uint16_t clockFlag = realTime ? kRealTime : 0;
     ++depth_;
     const size_t count = list.size();  // tweens made meanwhile wait for the next frame
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) __builtin_prefetch(&HotAt(list[i + kAhead]));
         const uint32_t slot = list[i];

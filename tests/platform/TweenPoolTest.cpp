@@ -33,7 +33,7 @@ TEST(TweenPool, AHandleToASweptTweenStaysInertWhenItsSlotIsReused) {
 TEST(TweenPool, KillingByTargetReachesOnlyThatTargetsTweensInTheirOrder) {
     vt::World w;
     std::vector<vt::Node*> nodes;
-    for (int i = 0; i < 50; ++i) nodes.push_back(w.CreateNode("N" + std::to_string(i)));
+    for (int i = 0; i < 50; ++i) nodes.push_back(w.CreateNode("N"));
     std::string killed;
     for (int round = 0; round < 3; ++round)
         for (int i = 0; i < 50; ++i)
