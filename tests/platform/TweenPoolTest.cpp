@@ -4,6 +4,7 @@
 // its tweens at once.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,22 @@ TEST(TweenPool, ATargetThatDiesDuringAStepSilencesItsLaterTweensAtOnce) {
     w.Step(0.25);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(w.tweens.Count(), 1);
+}
+
+TEST(TweenPool, BlendableMovesAddUpAndLeaveTheOtherAxesAlone) {
+    vt::World w;
+    vt::Node* n = w.CreateNode("N");
+    n->localPosition = {-0.0f, 1, 3};
+    Tweens::BlendableLocalMoveBy(n, {0, 2, 0}, 1).SetEase(vt::Ease::Linear);
+    Tweens::BlendableLocalMoveBy(n, {0, -1, 0}, 0.5f).SetEase(vt::Ease::Linear);
+    w.Step(0.25);
+    n->localPosition.y += 10;  // a script moves it meanwhile
+    w.Step(0.25);
+    EXPECT_FLOAT_EQ(n->localPosition.y, 1 + 10 + 1 - 1);
+    w.Step(0.5);
+    EXPECT_FLOAT_EQ(n->localPosition.y, 1 + 10 + 2 - 1);
+    EXPECT_TRUE(std::signbit(n->localPosition.x)) << "never written";
+    EXPECT_EQ(n->localPosition.z, 3);
 }
 
 }  // namespace
