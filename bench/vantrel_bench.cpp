@@ -144,6 +144,7 @@ struct Launch {
     double firstFrameMs = -1;  // from the launch, when the program reported it
     double exitMs = 0;
     double maxRssMb = 0;
+    double cpuMs = 0;  // user + system time of the launch, every thread
     int status = -1;
 };
 
@@ -202,6 +203,7 @@ Launch Run(const std::vector<std::string>& args, const std::vector<std::string>&
     close(pipefd[0]);
     r.exitMs = double(t1 - t0) / 1e6;
     r.maxRssMb = double(ru.ru_maxrss) / 1024.0;
+    r.cpuMs = (double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.ok = !killed && r.status == 0;
     const size_t at = err.find("first-frame ");
@@ -213,6 +215,10 @@ Launch Run(const std::vector<std::string>& args, const std::vector<std::string>&
 class Display {
 public:
     Display() {
+        if (const char* d = std::getenv("VANTREL_BENCH_DISPLAY")) {  // a display already running
+            env_ = std::string("DISPLAY=") + d;
+            return;
+        }
         const char* candidates[] = {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"};
         std::string xvfb;
         for (const char* c : candidates)
@@ -451,7 +457,7 @@ int main(int argc, char** argv) {
     // ---- start-up -----------------------------------------------------------------------------
     std::printf("start-up to the first frame (launches of the real executable; ms from launch)\n");
     {
-        std::vector<double> first;
+        std::vector<double> first, cpu;
         bool reported = true;
         const int n = quick ? 7 : 21;
         for (int i = 0; i < n; ++i) {
@@ -465,33 +471,70 @@ int main(int argc, char** argv) {
             }
             reported = reported && l.firstFrameMs >= 0;
             first.push_back(l.firstFrameMs >= 0 ? l.firstFrameMs : l.exitMs);
+            cpu.push_back(l.cpuMs);
         }
-        const Dist d = Of(first);
+        const Dist d = Of(first), c = Of(cpu);
         Line(reported ? "headless, to the first frame" : "headless, launch to exit after one frame",
              Fmt("median %.1f ms, p99 %.1f ms", d.median, d.p99), "<= 100 ms", d.median <= 100);
+        Line("  processor time of the whole launch (all threads)", Fmt("median %.0f ms, p99 %.0f ms", c.median, c.p99), "",
+             std::nullopt);
     }
     Display display;
     if (!display.Ok()) {
         Line("in a window", "not measured (no Xvfb: apt-get install xvfb)", "<= 100 ms", std::nullopt);
     } else {
-        std::vector<double> first;
+        std::vector<double> first, cpu;
         const int n = quick ? 5 : 11;
+        // A fresh X server is slow to serve its first clients (seconds of set-up): a pause and three launches
+        // untimed, as a desktop's long-running server would have served others before.
+        usleep(1000000);
+        for (int i = 0; i < 3; ++i) {
+            const std::string prefs = PrefsFile(3);
+            Run({exe, "--prefs", prefs}, {display.Env(), "VANTREL_EXIT_AFTER_FRAMES=1"}, 20);
+            std::remove(prefs.c_str());
+        }
         for (int i = 0; i < n; ++i) {
             const std::string prefs = PrefsFile(3);
             Launch l = Run({exe, "--prefs", prefs}, {display.Env(), "VANTREL_EXIT_AFTER_FRAMES=1"}, 20);
             std::remove(prefs.c_str());
             if (l.firstFrameMs < 0) break;
             first.push_back(l.firstFrameMs);
+            cpu.push_back(l.cpuMs);
         }
         if (first.empty()) {
             Line("in a window (Xvfb)", "not measured (no first-frame report)", "<= 100 ms", std::nullopt);
         } else {
-            const Dist d = Of(first);
+            const Dist d = Of(first), c = Of(cpu);
             Line("in a window (Xvfb), to the first frame presented", Fmt("median %.1f ms, p99 %.1f ms", d.median, d.p99),
                  "<= 100 ms", d.median <= 100);
+            Line("  processor time of the whole launch (all threads)", Fmt("median %.0f ms, p99 %.0f ms", c.median, c.p99),
+                 "", std::nullopt);
         }
     }
 
+    // ---- memory -------------------------------------------------------------------------------
+    // Launched while this process is still small: a child's peak counts its parent's size at
+    // the launch, so these come before anything is played here.
+    std::printf("peak resident memory (launches of the real executable)\n");
+    {
+        const std::string prefs = PrefsFile(3);
+        Launch l = Run({exe, "--headless", "--prefs", prefs, "--autostart", "--autoplay", "perfect", "--levels", "3",
+                        "--trace", "/dev/null"},
+                       {}, 120);
+        std::remove(prefs.c_str());
+        Line("headless, three levels", Fmt("%.1f MB", l.maxRssMb), "<= 20 MB", l.ok && l.maxRssMb <= 20);
+        if (display.Ok()) {
+            const std::string p2 = PrefsFile(3);
+            const int windowFrames = quick ? 300 : 900;
+            Launch wl = Run({exe, "--prefs", p2, "--autostart", "--autoplay", "perfect"},
+                            {display.Env(), "VANTREL_EXIT_AFTER_FRAMES=" + std::to_string(windowFrames)}, 60);
+            std::remove(p2.c_str());
+            Line(Fmt("in a window (Xvfb), %.0f frames of play", windowFrames), Fmt("%.1f MB", wl.maxRssMb), "<= 60 MB",
+                 wl.maxRssMb > 0 && wl.maxRssMb <= 60);
+        } else {
+            Line("in a window", "not measured (no Xvfb)", "<= 60 MB", std::nullopt);
+        }
+    }
     // ---- frames -----------------------------------------------------------------------------
     const int frames = quick ? 300 : 1200;
     std::printf("per frame, 1080x1920, bot 'perfect' (%d frames each; logic = input, world step, autostart)\n", frames);
@@ -552,26 +595,5 @@ int main(int argc, char** argv) {
              "<= 4 ms", c.changed && c.worstMs <= 4);
     }
 
-    // ---- memory -------------------------------------------------------------------------------
-    std::printf("peak resident memory (launches of the real executable)\n");
-    {
-        const std::string prefs = PrefsFile(3);
-        Launch l = Run({exe, "--headless", "--prefs", prefs, "--autostart", "--autoplay", "perfect", "--levels", "3",
-                        "--trace", "/dev/null"},
-                       {}, 120);
-        std::remove(prefs.c_str());
-        Line("headless, three levels", Fmt("%.1f MB", l.maxRssMb), "<= 20 MB", l.ok && l.maxRssMb <= 20);
-        if (display.Ok()) {
-            const std::string p2 = PrefsFile(3);
-            const int windowFrames = quick ? 300 : 900;
-            Launch wl = Run({exe, "--prefs", p2, "--autostart", "--autoplay", "perfect"},
-                            {display.Env(), "VANTREL_EXIT_AFTER_FRAMES=" + std::to_string(windowFrames)}, 60);
-            std::remove(p2.c_str());
-            Line(Fmt("in a window (Xvfb), %.0f frames of play", windowFrames), Fmt("%.1f MB", wl.maxRssMb), "<= 60 MB",
-                 wl.maxRssMb > 0 && wl.maxRssMb <= 60);
-        } else {
-            Line("in a window", "not measured (no Xvfb)", "<= 60 MB", std::nullopt);
-        }
-    }
     return 0;
 }

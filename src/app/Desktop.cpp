@@ -37,6 +37,18 @@ int RunDesktop(const Options& o) {
         std::cerr << "vantrel: " << error << "\n";
         return 2;
     }
+    // The text font is loaded on a worker while the window opens and the scene is made (the
+    // first frame's draw list needs it); without threads, here.
+    vt::SceneRenderer scene;
+#if VANTREL_THREADS
+    std::thread fontLoader([&scene] { scene.TextFont(); });
+    struct Join {
+        std::thread& t;
+        ~Join() { if (t.joinable()) t.join(); }
+    } joinFont{fontLoader};
+#else
+    scene.TextFont();
+#endif
     vt::WindowOptions wo;
     wo.virtualWidth = o.screenW;
     wo.virtualHeight = o.screenH;
@@ -74,17 +86,20 @@ int RunDesktop(const Options& o) {
 
     // ---- Sound: the one place the desktop opens the audio device. ----------------------
     // The device's callback pulls from the world's mixer; without a device the game runs
-    // silent. It is closed before the world goes (below).
+    // silent. It is opened once the first frame is out (nothing sounds before it; the music
+    // and the effects are synthesised in the background from then on) and closed before the
+    // world goes (below).
     vt::AudioDevice audio;
-    audio.Open(world.audio);
+    bool audioOpened = false;
     // --------------------------------------------------------------------------------------
 
-    vt::SceneRenderer scene;
-    scene.TextFont();  // loaded now rather than in the first frame that shows text
     vt::DrawList list;
     Screenshots shots(o.screenshots);
 
     session->Build();
+#if VANTREL_THREADS
+    if (fontLoader.joinable()) fontLoader.join();
+#endif
     bool running = true;
     bool firstFrame = true;
     FrameExit frameExit;
@@ -120,9 +135,15 @@ int RunDesktop(const Options& o) {
 
         list.Clear();
         scene.Build(world, list);
+        if (firstFrame) PaintAhead(list);  // the first screen's pictures, on every core
         window->Present(list, kClearColor);
         firstFrame = false;
-        if (frameExit.AfterFrame()) break;
+        const bool stop = frameExit.AfterFrame();
+        if (!audioOpened) {
+            audioOpened = true;
+            audio.Open(world.audio);
+        }
+        if (stop) break;
 
         // Vsync paces the loop; where it does not (no vsync, a hidden window) the target frame
         // rate does, so the game never spins.

@@ -1,6 +1,12 @@
 #include "app/GameSession.h"
 
 #include <algorithm>
+#include <atomic>
+#include <unordered_set>
+#include <vector>
+#if VANTREL_THREADS
+#include <thread>
+#endif
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +85,32 @@ bool FrameExit::AfterFrame() {
         std::fflush(stderr);
     }
     return frames_ >= limit_;
+}
+
+void PaintAhead(const vt::DrawList& list) {
+    std::vector<vt::TextureRef> due;
+    std::unordered_set<vt::TextureId> seen;
+    for (const vt::DrawCommand& cmd : list.commands) {
+        if (cmd.texture == vt::kNoTexture || !seen.insert(cmd.texture).second) continue;
+        vt::TextureRef t = vt::Textures::Find(cmd.texture);
+        if (t && !t->Painted()) due.push_back(std::move(t));
+    }
+    if (due.empty()) return;
+#if VANTREL_THREADS
+    const size_t workers = std::min<size_t>(due.size(), std::max(1u, std::thread::hardware_concurrency()));
+    if (workers > 1) {
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next.fetch_add(1)) < due.size();) due[i]->Pixels();
+        };
+        std::vector<std::thread> pool;
+        for (size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+        work();
+        for (std::thread& t : pool) t.join();
+        return;
+    }
+#endif
+    for (const vt::TextureRef& t : due) t->Pixels();
 }
 
 std::string_view TraceEventName(std::string_view members) {

@@ -10,6 +10,7 @@
 #include "platform/Prefs.h"
 #include "platform/Services.h"
 #include "platform/World.h"
+#include "platform/render/DrawList.h"
 
 namespace Vantrel::app {
 
@@ -50,6 +51,11 @@ public:
 private:
     long long limit_ = 0, frames_ = 0;
 };
+
+// Paints, before they are drawn, the pictures `list` uses that are not painted yet: on every
+// core where the build has threads (the first frame shows several dozen pictures), else one
+// after the other. Each picture is the same bytes however it is painted.
+void PaintAhead(const vt::DrawList& list);
 
 // The event name of a trace line's members ("ev":"<name>",...); empty when they do not start
 // with one.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/GameSession.h"
 #include "platform/Trace.h"
 #include "platform/render/Png.h"
 #include "platform/sdl/RendererBackend.h"
@@ -26,6 +27,7 @@ bool FrameCapture::Capture(vt::World& world, vt::Image& out, std::string* error)
     }
     list_.Clear();
     scene_.Build(world, list_);
+    PaintAhead(list_);  // pictures not painted yet, on every core
     if (!target_->Render(list_, out, kClearColor)) {
         if (error) *error = target_->LastError();
         return false;

@@ -15,14 +15,7 @@ constexpr float kFadeTime = 1.0f;
 // that moves overlapping on one layer (the perfect-mode pair) add up instead of overriding
 // one another.
 vt::TweenHandle MoveYBy(vt::Node* n, float delta, float duration) {
-    auto added = std::make_shared<float>(0.0f);
-    return vt::Tweens::Float(
-        n, [added] { return *added = 0.0f; },
-        [n, added](float v) {
-            n->localPosition.y += v - *added;
-            *added = v;
-        },
-        delta, duration);
+    return vt::Tweens::BlendableLocalMoveBy(n, {0, delta, 0}, duration);
 }
 
 vt::TweenHandle FadeMaterial(SharedMaterial* m, float alpha, float duration) {
@@ -61,19 +54,20 @@ void Background::Move(float moveTime, float step, float delay) {
         vt::Tweens::Kill(tr_backgroundsParent);
         vt::Tweens::Kill(tr_foregroundsParent);
     }
-    vt::Ref<Background> self = this;
+    // The scrolls end with this background (OnDestroy), so their callbacks may hold it plainly.
     MoveYBy(tr_backgroundsParent, step, 2 * moveTime)
         .SetEase(vt::Ease::Linear)
         .SetDelay(delay)
-        .OnUpdate([self] {
-            if (self) Wrap(self->tr_backgrounds);
-        });
+        .OnUpdate([this] { Wrap(tr_backgrounds); });
     MoveYBy(tr_foregroundsParent, 5 * step, moveTime)
         .SetEase(vt::Ease::Linear)
         .SetDelay(delay)
-        .OnUpdate([self] {
-            if (self) Wrap(self->tr_foregrounds);
-        });
+        .OnUpdate([this] { Wrap(tr_foregrounds); });
+}
+
+void Background::OnDestroy() {
+    if (tr_backgroundsParent) vt::Tweens::Kill(tr_backgroundsParent);
+    if (tr_foregroundsParent) vt::Tweens::Kill(tr_foregroundsParent);
 }
 
 void Background::Wrap(const std::vector<vt::Node*>& panels) {

@@ -44,6 +44,7 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
     // Every scenery part, in order, re-scatters its items.
     virtual void GenerateParts() = 0;
 

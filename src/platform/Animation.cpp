@@ -241,7 +241,8 @@ void AnimationSystem::Add(Component* c) { serial_order::Insert(list_, c); }
 void AnimationSystem::Remove(Component* c) { serial_order::Erase(list_, c); }
 
 void AnimationSystem::Step(const Clock& clock) {
-    auto snapshot = list_;
+    std::vector<Component*>& snapshot = snapshot_;  // kept from frame to frame
+    snapshot.assign(list_.begin(), list_.end());
     for (Component* c : snapshot) {
         if (!serial_order::Contains(list_, c) || !c->Alive()) continue;
         if (auto* p = dynamic_cast<AnimationPlayer*>(c)) p->Advance(clock.deltaTime);

@@ -139,6 +139,7 @@ public:
 
 private:
     std::vector<Component*> list_;
+    std::vector<Component*> snapshot_;  // Step's copy of list_, reused
 };
 
 }  // namespace vt

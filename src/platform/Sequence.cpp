@@ -129,8 +129,25 @@ bool Scheduler::IsInvoking(const Component* owner, const std::string& name) cons
 }
 
 void Scheduler::Run() {
+    // The snapshots live in buffers kept from frame to frame; a nested Run (a callback that
+    // runs the scheduler) takes its own.
+    std::vector<std::shared_ptr<Running>> ownSeqs;
+    std::vector<std::shared_ptr<Delayed>> ownCalls;
+    const bool outer = runDepth_++ == 0;
+    struct Done {
+        Scheduler& s;
+        bool outer;
+        ~Done() {
+            --s.runDepth_;
+            if (outer) {  // the snapshots' references go when the run ends, as they always have
+                s.delayedRun_.clear();
+                s.sequencesRun_.clear();
+            }
+        }
+    } done{*this, outer};
     // Sequences in the order they were started; those started now wait for the next frame.
-    auto seqs = sequences_;
+    auto& seqs = outer ? sequencesRun_ : ownSeqs;
+    seqs.assign(sequences_.begin(), sequences_.end());
     for (auto& r : seqs) {
         if (r->cancelled || !r->handle) continue;
         if (r->life.expired()) {
@@ -143,7 +160,8 @@ void Scheduler::Run() {
     }
     std::erase_if(sequences_, [](auto& r) { return r->cancelled && !r->running; });
 
-    auto calls = delayed_;
+    auto& calls = outer ? delayedRun_ : ownCalls;
+    calls.assign(delayed_.begin(), delayed_.end());
     for (auto& d : calls) {
         if (d->cancelled || d->life.expired()) { d->cancelled = true; continue; }
         if (d->frame < clock_.frameCount && clock_.time >= d->due - 1e-9) {

@@ -125,6 +125,10 @@ private:
     const Clock& clock_;
     std::vector<std::shared_ptr<Running>> sequences_;
     std::vector<std::shared_ptr<Delayed>> delayed_;
+    // Run's snapshots of the two lists, kept from frame to frame (no allocation once grown).
+    std::vector<std::shared_ptr<Running>> sequencesRun_;
+    std::vector<std::shared_ptr<Delayed>> delayedRun_;
+    int runDepth_ = 0;
 };
 
 }  // namespace vt

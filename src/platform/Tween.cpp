@@ -67,7 +67,7 @@ enum Kind : uint8_t {
     kFloats,     // std::function<void(float*)> / <void(const float*)>, n floats
     kNodeLocal,  // a node's local position, angles or scale, or one axis of it
     kNodeWorld,  // a node's world position, or one axis of it
-    kNodeTurn,   // degrees added to a node's local angles
+    kNodeAdd,    // an amount added to a node's local angles or position
 };
 
 struct NodeLocal {
@@ -79,10 +79,13 @@ struct NodeWorld {
     Node* node;
     int axis;
 };
-// Tweens the amount added so far and applies only its change each step, so the rotation
-// keeps whatever else turns the node meanwhile (another add, a script, a clip).
-struct NodeTurn {
+// Tweens the amount added so far and applies only its change each step, so the node keeps
+// whatever else turns or moves it meanwhile (another add, a script, a clip). Axes outside
+// `axes` are never written.
+struct NodeAdd {
     Node* node;
+    Vec3 Node::*member;
+    uint32_t axes;  // bit i: axis i
     Vec3 added;
 };
 
@@ -102,7 +105,7 @@ struct alignas(64) Hot {
     LoopType Loop() const { return LoopType((flags >> kLoopShift) & 3); }
 };
 static_assert(sizeof(Hot) == 64, "one cache line per tween");
-static_assert(sizeof(std::function<void(float)>) <= 32 && sizeof(NodeLocal) <= 32 && sizeof(NodeTurn) <= 32);
+static_assert(sizeof(std::function<void(float)>) <= 32 && sizeof(NodeLocal) <= 32 && sizeof(NodeAdd) <= 32);
 
 // What a step reads only now and then.
 struct Cold {
@@ -153,7 +156,7 @@ void GetValue(Hot& h, Cold& c, float* v) {
             else v[0] = Axis(p, a.axis);
             break;
         }
-        case kNodeTurn: h.Set<NodeTurn>().added = {}; v[0] = v[1] = v[2] = 0; break;
+        case kNodeAdd: h.Set<NodeAdd>().added = {}; v[0] = v[1] = v[2] = 0; break;
     }
 }
 
@@ -183,10 +186,17 @@ void SetValue(Hot& h, const float* v) {
             a.node->SetPosition(p);
             break;
         }
-        case kNodeTurn: {
-            NodeTurn& a = h.Set<NodeTurn>();
+        case kNodeAdd: {
+            NodeAdd& a = h.Set<NodeAdd>();
             const Vec3 now{v[0], v[1], v[2]};
-            a.node->localEulerAngles += now - a.added;
+            Vec3& m = a.node->*a.member;
+            if (a.axes == 7) {
+                m += now - a.added;
+            } else {
+                if (a.axes & 1) m.x += now.x - a.added.x;
+                if (a.axes & 2) m.y += now.y - a.added.y;
+                if (a.axes & 4) m.z += now.z - a.added.z;
+            }
             a.added = now;
             break;
         }
@@ -727,7 +737,7 @@ void TweenEngine::Step(bool realTime) {
     const uint16_t clockFlag = realTime ? kRealTime : 0;
     ++depth_;
     const size_t count = list.size();  // tweens made meanwhile wait for the next frame
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < count; ++i) {
         if (i + kAhead < count) __builtin_prefetch(&HotAt(list[i + kAhead]));
         const uint32_t slot = list[i];
@@ -909,7 +919,12 @@ TweenHandle LocalMoveZ(Node* n, float end, float d) { return Local3(n, &Node::lo
 TweenHandle LocalRotate(Node* n, Vec3 end, float d) { return Local3(n, &Node::localEulerAngles, -1, end, d); }
 TweenHandle LocalRotateAdd(Node* n, Vec3 delta, float d) {
     const float e[3] = {delta.x, delta.y, delta.z};
-    return Maker::Node(n, kNodeTurn, 3, e, d, NodeTurn{n, Vec3{}});
+    return Maker::Node(n, kNodeAdd, 3, e, d, NodeAdd{n, &Node::localEulerAngles, 7, Vec3{}});
+}
+TweenHandle BlendableLocalMoveBy(Node* n, Vec3 delta, float d) {
+    const float e[3] = {delta.x, delta.y, delta.z};
+    const uint32_t axes = (delta.x != 0 ? 1u : 0u) | (delta.y != 0 ? 2u : 0u) | (delta.z != 0 ? 4u : 0u);
+    return Maker::Node(n, kNodeAdd, 3, e, d, NodeAdd{n, &Node::localPosition, axes, Vec3{}});
 }
 TweenHandle Scale(Node* n, Vec3 end, float d) { return Local3(n, &Node::localScale, -1, end, d); }
 TweenHandle Scale(Node* n, float end, float d) { return Scale(n, Vec3{end, end, end}, d); }

@@ -162,6 +162,10 @@ TweenHandle LocalMoveZ(Node* node, float end, float duration);
 TweenHandle LocalRotate(Node* node, Vec3 endEuler, float duration);
 // Adds `delta` degrees about the local axes (continuous, e.g. a turning gear).
 TweenHandle LocalRotateAdd(Node* node, Vec3 delta, float duration);
+// Moves the local position by `delta`, adding each step's change to wherever the node is, so
+// that moves overlapping on one node add up (and a script may move it meanwhile); axes with
+// no delta are left alone.
+TweenHandle BlendableLocalMoveBy(Node* node, Vec3 delta, float duration);
 TweenHandle Scale(Node* node, Vec3 end, float duration);
 TweenHandle Scale(Node* node, float end, float duration);
 

@@ -17,11 +17,27 @@ SoundManager::SoundManager() {
         for (int i = 0; i < mixer.VoiceCount(); ++i) as_sources.push_back(&mixer.GetVoice(i));
         as_music = &mixer.Music();
     }
-    const vt::Recipes::EffectClips& clips = vt::Recipes::GameEffects();
-    clip_break = clips.glassBreaks;
-    clip_lost = clips.lost;
-    clip_colorChange = clips.colorChange;
-    clip_button = clips.button;
+    const vt::Recipes::PendingEffects& clips = vt::Recipes::GameEffectsPending();
+    for (const auto& p : clips.glassBreaks) clip_break.push_back(p->StandIn());
+    clip_lost = clips.lost->StandIn();
+    clip_colorChange = clips.colorChange->StandIn();
+    clip_button = clips.button->StandIn();
+    pending_ = clips.All();
+}
+
+void SoundManager::Update() {
+    if (started_ || !world().audio.OutputOpen()) return;
+    // Without threads the clips are made on this thread: not before the first frame is out.
+    if (!vt::PendingClip::kThreaded && world().clock.frameCount <= 1) return;
+    started_ = true;
+    for (const auto& p : pending_) p->Start();
+}
+
+vt::AudioClipPtr SoundManager::Resolve(const vt::AudioClipPtr& clip) const {
+    if (!clip || !vt::World::HasCurrent() || !vt::W().audio.OutputOpen()) return clip;
+    for (const auto& p : pending_)
+        if (clip == p->StandIn()) return p->Get();  // waits only if its synthesis is still running
+    return clip;
 }
 
 SoundManager::~SoundManager() {
@@ -68,7 +84,7 @@ void SoundManager::PlaySound(const vt::AudioClipPtr& clip, float volume) {
     if (vt::Voice* source = as_sources[size_t(sourceIndex)]) {
         source->SetVolume(volume);
         // Overlaps whatever the source still plays; the mixer traces the start.
-        source->PlayOneShot(clip);
+        source->PlayOneShot(Resolve(clip));
     }
     sourceIndex += 1;
     if (sourceIndex == int(as_sources.size())) sourceIndex = 0;

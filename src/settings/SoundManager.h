@@ -10,6 +10,7 @@
 #include "platform/Event.h"
 #include "platform/Scene.h"
 #include "platform/audio/Mixer.h"
+#include "platform/audio/PendingClip.h"
 
 namespace Vantrel {
 
@@ -18,6 +19,9 @@ public:
     // Registers the instance at once (the settings switch the music at creation) and binds
     // the scene fields to their defaults: every effect voice and the music voice of the
     // current world's mixer, and the game's synthesised clips. The scene may replace any.
+    // The game's clips start as silent stand-ins under their names; they are synthesised
+    // (in the background) only once an audio device is open, and an effect played then
+    // sounds its real clip.
     SoundManager();
     ~SoundManager() override;
 
@@ -54,8 +58,13 @@ private:
     void _PlayColorChangeSound();
     void _PlayButtonSound();
     void PlaySound(const vt::AudioClipPtr& clip, float volume);
+    void Update() override;
+    // The made clip for a stand-in of the game's clips, once an audio device is open.
+    vt::AudioClipPtr Resolve(const vt::AudioClipPtr& clip) const;
 
     int sourceIndex = 0;
+    std::vector<std::shared_ptr<vt::PendingClip>> pending_;
+    bool started_ = false;
 };
 
 class VibrationManager : public vt::Component {

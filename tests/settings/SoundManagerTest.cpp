@@ -8,6 +8,7 @@
 
 #include "flow/FlowProbe.h"
 #include "platform/audio/MusicSource.h"
+#include "platform/audio/Recipes.h"
 #include "platform/audio/Synth.h"
 
 namespace Vantrel {
@@ -19,6 +20,8 @@ using flowtest::FlowWorld;
 // optionally a ring of only `sources` voices, and the scene's music (a steady 0.3).
 struct SoundWorld {
     explicit SoundWorld(vt::Prefs::Map stored = {}, int sources = 0, bool music = false) : f(std::move(stored)) {
+        // As with a device open: the effects are synthesised and really heard.
+        f.w.audio.SetOutputOpen(true);
         f.Add<Settings>("Settings");
         sound = f.Add<SoundManager>("SoundManager");
         f.Add<VibrationManager>("VibrationManager");
@@ -174,6 +177,27 @@ TEST(SoundSceneParts, ToggleShowsWaveOrCrossAndAndroidDisablerRemovesItsObject) 
     EXPECT_TRUE(toggle->obj_wave->ActiveSelf());
     EXPECT_FALSE(toggle->obj_cross->ActiveSelf());
     EXPECT_FALSE(disabled->ActiveSelf());  // the Android build removes it
+}
+
+// Without an audio device (the headless runner) the effects play their silent stand-ins under
+// the same names, so the trace reads the same, and nothing is synthesised.
+TEST(SoundManager, WithoutADeviceEffectsAreNamedStandInsAndNothingIsSynthesised) {
+    FlowWorld f;
+    f.Add<Settings>("Settings");
+    auto* sound = f.Add<SoundManager>("SoundManager");
+    f.Add<VibrationManager>("VibrationManager");
+    f.Build();
+    for (int i = 0; i < 10; ++i) f.w.Step(1.0 / 60);
+    SoundManager::PlayBreakSound();
+    SoundManager::PlayLostSound();
+    std::vector<std::string> sounds;
+    for (const auto& l : f.lines)
+        if (l.rfind(R"("ev":"sound")", 0) == 0) sounds.push_back(l);
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0].rfind(kSoundPrefix + "glass_break_", 0), 0u) << sounds[0];
+    EXPECT_EQ(sounds[1], SoundLine("lost"));
+    for (const auto& p : vt::Recipes::GameEffectsPending().All()) EXPECT_FALSE(p->Started()) << p->Name();
+    EXPECT_EQ(sound->clip_lost, vt::Recipes::GameEffectsPending().lost->StandIn());
 }
 
 }  // namespace

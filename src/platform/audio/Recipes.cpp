@@ -458,13 +458,35 @@ AudioClip MakeMusicLoop(float seconds) {
 
 // ------------------------------------------------------------------ the shared bank
 
+std::vector<std::shared_ptr<PendingClip>> PendingEffects::All() const {
+    std::vector<std::shared_ptr<PendingClip>> all = glassBreaks;
+    for (const auto& p : {lost, colorChange, button}) all.push_back(p);
+    return all;
+}
+
+const PendingEffects& GameEffectsPending() {
+    static const PendingEffects effects = [] {
+        PendingEffects e;
+        for (int v = 0; v < kGlassBreakVariants; ++v)
+            e.glassBreaks.push_back(std::make_shared<PendingClip>("glass_break_" + std::to_string(v),
+                                                                  [v] { return MakeGlassBreak(1, v); }));
+        e.lost = std::make_shared<PendingClip>("lost", [] { return MakeLoss(); });
+        e.colorChange = std::make_shared<PendingClip>("color_change", [] { return MakeColorChange(); });
+        e.button = std::make_shared<PendingClip>("button", [] { return MakeClick(); });
+        return e;
+    }();
+    return effects;
+}
+
 const EffectClips& GameEffects() {
     static const EffectClips clips = [] {
+        const PendingEffects& p = GameEffectsPending();
+        for (const auto& clip : p.All()) clip->Start();  // all at once, where there are threads
         EffectClips c;
-        for (int v = 0; v < kGlassBreakVariants; ++v) c.glassBreaks.push_back(ShareClip(MakeGlassBreak(1, v)));
-        c.lost = ShareClip(MakeLoss());
-        c.colorChange = ShareClip(MakeColorChange());
-        c.button = ShareClip(MakeClick());
+        for (const auto& g : p.glassBreaks) c.glassBreaks.push_back(g->Get());
+        c.lost = p.lost->Get();
+        c.colorChange = p.colorChange->Get();
+        c.button = p.button->Get();
         return c;
     }();
     return clips;

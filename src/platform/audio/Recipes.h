@@ -39,6 +39,14 @@ struct EffectClips {
     AudioClipPtr lost, colorChange, button;
 };
 const EffectClips& GameEffects();
+// The same clips, named at once and synthesised when first wanted (see PendingClip): a game
+// without an audio device plays their silent stand-ins under the same names.
+struct PendingEffects {
+    std::vector<std::shared_ptr<PendingClip>> glassBreaks;  // one per variant
+    std::shared_ptr<PendingClip> lost, colorChange, button;
+    std::vector<std::shared_ptr<PendingClip>> All() const;
+};
+const PendingEffects& GameEffectsPending();
 // The music loop, named at once and synthesised when first wanted (see PendingClip); shared
 // by every world in the process.
 const std::shared_ptr<PendingClip>& GameMusicPending();
