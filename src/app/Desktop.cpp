@@ -13,6 +13,8 @@
 #include "app/Screenshot.h"
 #include "content/ServiceSettings.h"
 #include "platform/LinkOpener.h"
+#include "platform/Url.h"
+#include "ui/Toast.h"
 #include "platform/Trace.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/sdl/AudioDevice.h"
@@ -28,6 +30,20 @@ using Clock = std::chrono::steady_clock;
 // A frame longer than this (a stall, a dragged window) is played as this long, so the game
 // never jumps ahead by seconds at once.
 constexpr double kMaxFrameDelta = 0.1;
+
+// A desktop has no share sheet: the message goes to the clipboard, readable (not
+// percent-encoded), and a one-line notice says so.
+class ClipboardShare final : public vt::IShare {
+public:
+    explicit ClipboardShare(vt::GameWindow& window) : window_(window) {}
+    void Share(std::string_view text) override {
+        const bool copied = window_.SetClipboardText(vt::PercentDecode(text));
+        Toast::Show(copied ? "SCORE COPIED TO THE CLIPBOARD" : "THE CLIPBOARD REFUSED THE SCORE");
+    }
+
+private:
+    vt::GameWindow& window_;
+};
 
 }  // namespace
 
@@ -75,6 +91,8 @@ int RunDesktop(const Options& o) {
     vt::SystemUrlOpener links({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},
                               std::cerr);
     world.services.urls = &links;
+    ClipboardShare clipboard(*window);
+    world.services.share = &clipboard;
     // A copy that cannot save says so where the player looks. The preferences already wrote
     // the full line on standard error; the window's title carries the short form and the
     // trace a "notice" line.

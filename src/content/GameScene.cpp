@@ -50,6 +50,7 @@
 #include "ui/FlagManager.h"
 #include "ui/ProgressBar.h"
 #include "ui/ResumeManager.h"
+#include "ui/Toast.h"
 
 namespace Vantrel::content {
 
@@ -88,6 +89,7 @@ void ResetAllStatics() {
     PerfectCounter::ResetStatics();
     FlagManager::ResetStatics();
     ProgressBar::ResetStatics();
+    Toast::ResetStatics();
     AnalyticsManager::ResetStatics();
     Monetization_System::ResetStatics();
     Challenges::ResetStatics();

@@ -32,6 +32,8 @@
 #include "ui/PlayTextAnimation.h"
 #include "ui/ProgressBar.h"
 #include "ui/ResumeManager.h"
+#include "ui/Toast.h"
+#include "services/SocialManager.h"
 
 namespace Vantrel::content {
 
@@ -472,6 +474,9 @@ Node* BuildGameOver(Node* canvas) {
 
     over->btn_replay = RoundButton(panel, "btn_replay", {0, -420}, 230, art.replay, kButtonFace, kAccent);
     over->txt_replay = Txt(over->btn_replay->node(), "txt_replay", {0, -165}, {500, 60}, "REPLAY", 46);
+    // Share the best score: a phone's share sheet, the clipboard on a desktop.
+    ui::Button* share = RoundButton(panel, "btn_share", {300, -420}, 130, art.share);
+    share->onClick.Subscribe(share, [] { if (SocialManager::instance) SocialManager::instance->Share(); });
 
     // What the run unlocked, one at a time, over the replay button.
     Node* info = Elem(panel, "obj_unlockInfo", {0, -430}, {760, 500});
@@ -603,6 +608,15 @@ UiParts BuildUi(vt::World& w, vt::Node* field, vt::Node* ballField) {
     Node* boardNode = Stretch(top, "LocalLeaderboard");
     parts.leaderboard = boardNode->AddComponent<LocalLeaderboard>();
     BuildLeaderboardScreen(boardNode, parts.leaderboard);
+    // The notice line, over everything but a video.
+    Node* toastNode = Elem(top, "Toast", {0, -700}, {900, 110});
+    auto* toast = toastNode->AddComponent<Toast>();
+    toast->cg_toast = toastNode->AddComponent<ui::GroupAlpha>();
+    toast->cg_toast->blocksRaycasts = false;
+    Img(toastNode, GetUiArt().pill, kCard)->sliceScale = 110.0f / 96;
+    toast->txt_toast = Txt(toastNode, "txt_toast", {}, {860, 110}, "", 38);
+    toast->txt_toast->shadowOffset = {};
+
     Node* adsNode = Stretch(top, "HouseAds");
     parts.houseAds = adsNode->AddComponent<HouseAds>();
     BuildHouseVideo(adsNode, parts.houseAds);

@@ -243,3 +243,24 @@ TEST(ScreensTest, PanelsOpenAndCloseAndTheLinkButtonsOpenTheirAddresses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreensTest, TheGameOverScreensShareButtonSendsTheBestScoreOut) {
+    e2e::Sandbox box("share");
+    e2e::Returning(box.prefs, 3, 0);
+    e2e::Run first = box.Play("--autostart --autoplay lose --until MenuManager.GameOver");
+    ASSERT_EQ(first.status, 0) << first.errors;
+    const double shown = Num(*first.Of("MenuManager.GameOver").back(), "t");
+    e2e::Returning(box.prefs, 3, 0);
+    char line[96];
+    std::snprintf(line, sizeof line, "{\"t\":%.3f,\"press\":\"btn_share\"}\n", shown + 0.4);
+    e2e::Run r = box.Play("--autostart --autoplay lose --duration " + std::to_string(shown + 1) + Script(box, line));
+    ASSERT_EQ(r.status, 0) << r.errors;
+    ASSERT_EQ(r.Of("share").size(), 1u) << r.traceText;
+    const std::string text = std::get<std::string>(r.Of("share")[0]->at("text"));
+    const int best = int(Num(r.Summary(), "highScore"));
+    EXPECT_EQ(text.rfind("OMG%21%20I%20scored%20" + std::to_string(best) + "%20points", 0), 0u) << text;
+}
+
+}  // namespace

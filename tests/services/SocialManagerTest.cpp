@@ -118,7 +118,14 @@ TEST(SocialManagerTest, PercentEncodingKeepsOnlyUnreservedBytes) {
         {"\xc3\xa9", "%C3%A9"},
         {"\x01\x7f\xff", "%01%7F%FF"},
     };
-    for (const Case& c : cases) EXPECT_EQ(vt::PercentEncode(c.in), c.out) << c.in;
+    for (const Case& c : cases) {
+        EXPECT_EQ(vt::PercentEncode(c.in), c.out) << c.in;
+        // What the desktop puts on the clipboard reads as the message itself.
+        EXPECT_EQ(vt::PercentDecode(c.out), c.in) << c.out;
+    }
+    // A '%' without two hex digits after it is kept as it is.
+    EXPECT_EQ(vt::PercentDecode("100% 5%4 %zz %"), "100% 5%4 %zz %");
+    EXPECT_EQ(vt::PercentDecode("a%2fb"), "a/b");
 }
 
 }  // namespace

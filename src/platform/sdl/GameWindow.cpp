@@ -106,6 +106,8 @@ void GameWindow::SetTitle(const std::string& title) {
     if (window_) SDL_SetWindowTitle(window_, title.c_str());
 }
 
+bool GameWindow::SetClipboardText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
 void GameWindow::Present(const DrawList& list, Rgba8 letterbox) {
     renderer_->Clear(letterbox);
     renderer_->Draw(list, Mapping());
