@@ -217,3 +217,30 @@ TEST(UnlocksTest, AFreshCareerUnlocksExactlyWhatItsCountersEarned) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UnlocksTest, TwoUnlocksOfOneRunShowOneAfterTheOtherAndTheLastOkOpensTheSkinsMenu) {
+    e2e::Sandbox box("two-unlocks");
+    // Reaching 400 completes 10 and 8 in one break; the bot then loses at 405, short of the
+    // level's finish, and presses OK on each unlock as a player would.
+    Returning(box.prefs, 120, "\"first_run\":\"03/01/2026 10:00:00\",\"challenge_score\":180,\"challengeDone_2\":1");
+    RunResult r = box.Play("--now 2026-03-01T11:00:00 --autostart --autoplay lose-at=405 --until SkinsManager.OpenSkins");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(Indices(r, "unlock_info"), (std::vector<int>{10, 8}));
+    const int over = Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "GameOverMenu.Appear"; }, 0);
+    const int first = Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "unlock_info"; }, 0);
+    ASSERT_GE(over, 0);
+    EXPECT_GT(first, over) << "the first unlock shows with the result";
+    auto oks = r.Of("press");
+    int okPresses = 0;
+    for (const e2e::JsonObject* p : oks)
+        if (std::get<std::string>(p->at("name")) == "btn_unlockInfoOk" && std::get<bool>(p->at("hit"))) ++okPresses;
+    EXPECT_EQ(okPresses, 2) << "one OK per unlock";
+    const int out = Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "MenuManager.OutGameOverMenu"; }, 0);
+    ASSERT_GE(out, 0);
+    EXPECT_TRUE(std::get<bool>(r.trace[size_t(out)].at("goSkins"))) << "the last OK leads to the skins menu";
+    EXPECT_GT(Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "SkinsManager.OpenSkins"; }, out), out);
+}
+
+}  // namespace
