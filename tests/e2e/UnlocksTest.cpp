@@ -244,3 +244,32 @@ TEST(UnlocksTest, TwoUnlocksOfOneRunShowOneAfterTheOtherAndTheLastOkOpensTheSkin
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UnlocksTest, ALostRunContinuedAndLostAgainReportsOneStartAndTwoFailsWithTheirScores) {
+    e2e::Sandbox box("analytics-continue");
+    // Close to a best of 90: the loss at 60 is offered the continue, the bot takes it, the
+    // reward continues the run, and the next loss (at once: 60 is past 60) ends it again.
+    Returning(box.prefs, 3, "\"highScore\":90");
+    RunResult r = box.Play("--autostart --autoplay lose-at=60 --continue --ads reward --duration 80");
+    ASSERT_EQ(r.status, 0) << r.errors;
+    ASSERT_FALSE(r.Of("GameManager.ContinueGame").empty()) << "set-up: no continue";
+    const int cont = Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "GameManager.ContinueGame"; }, 0);
+    std::vector<std::string> events;
+    std::vector<int> failScores;
+    for (const auto* l : r.Of("analytics")) {
+        if (std::get<std::string>(l->at("kind")) != "progression") continue;
+        const std::string status = std::get<std::string>(l->at("status"));
+        events.push_back(status + " " + std::get<std::string>(l->at("id")));
+        if (status == "fail") failScores.push_back(int(Num(*l, "score")));
+        if (events.size() == 3) break;
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"start Level_3", "fail Level_3", "fail Level_3"}));
+    ASSERT_EQ(failScores.size(), 2u);
+    EXPECT_GE(failScores[0], 60);
+    EXPECT_GE(failScores[1], failScores[0]) << "the continued run keeps its score";
+    EXPECT_GT(cont, 0);
+}
+
+}  // namespace
