@@ -13,6 +13,14 @@
 #include <filesystem>
 
 #include "app/Press.h"
+#include "flow/GameManager.h"
+#include "flow/ScoreManager.h"
+#include "lanes/Lane.h"
+#include "lanes/LanesManager.h"
+#include "obstacles/BoostersManager.h"
+#include "player/PlayerManager.h"
+#include "services/Monetization_System.h"
+#include "skins/SkinsManager.h"
 #include "services/HouseAds.h"
 #include "services/LocalLeaderboard.h"
 
@@ -111,6 +119,28 @@ void PaintAhead(const vt::DrawList& list) {
     }
 #endif
     for (const vt::TextureRef& t : due) t->Pixels();
+}
+
+std::vector<std::pair<const char*, vt::Event*>> GameEvents() {
+    return {
+        {"GameManager.event_player_dead", &GameManager::event_player_dead},
+        {"GameManager.event_level_complete", &GameManager::event_level_complete},
+        {"GameManager.event_glass_breaked", &GameManager::event_glass_breaked},
+        {"GameManager.event_perfect_hit", &GameManager::event_perfect_hit},
+        {"GameManager.event_perfect_reset", &GameManager::event_perfect_reset},
+        {"GameManager.event_perfect_reach", &GameManager::event_perfect_reach},
+        {"ScoreManager.event_score_updated", &ScoreManager::event_score_updated},
+        {"LanesManager.event_color_changed", &LanesManager::event_color_changed},
+        {"Lane.event_final_lane_broken", &Lane::event_final_lane_broken},
+        {"PlayerManager.event_on_collision", &PlayerManager::event_on_collision},
+        {"PlayerManager.event_on_finish_collision", &PlayerManager::event_on_finish_collision},
+        {"PlayerManager.event_on_revive", &PlayerManager::event_on_revive},
+        {"PlayerManager.event_on_finish_lane_collision", &PlayerManager::event_on_finish_lane_collision},
+        {"BoostersManager.event_claimed_breaker", &BoostersManager::event_claimed_breaker},
+        {"SkinsManager.event_ornament_changed", &SkinsManager::event_ornament_changed},
+        {"Monetization_System.OnReward", &Monetization_System::OnReward},
+        {"Monetization_System.OnRewardFail", &Monetization_System::OnRewardFail},
+    };
 }
 
 std::string_view TraceEventName(std::string_view members) {

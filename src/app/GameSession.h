@@ -4,9 +4,12 @@
 #pragma once
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/Options.h"
 #include "content/GameScene.h"
+#include "platform/Event.h"
 #include "platform/Prefs.h"
 #include "platform/Services.h"
 #include "platform/World.h"
@@ -56,6 +59,9 @@ private:
 // core where the build has threads (the first frame shows several dozen pictures), else one
 // after the other. Each picture is the same bytes however it is painted.
 void PaintAhead(const vt::DrawList& list);
+
+// Every game-wide event, by the name the trace gives it (the runner's and the page's traces).
+std::vector<std::pair<const char*, vt::Event*>> GameEvents();
 
 // The event name of a trace line's members ("ev":"<name>",...); empty when they do not start
 // with one.

@@ -11,6 +11,7 @@
 #include "content/Art.h"
 #include "content/ArtUi.h"
 #include "content/SceneParts.h"
+#include "content/UiKit.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
 #include "platform/ui/Widgets.h"
@@ -27,17 +28,15 @@ namespace ui = vt::ui;
 
 namespace {
 
+using namespace uikit;
+
 // The start menu's look: white faces and ink on a dark translucent card, one warm accent.
-const Color kInk = Color::Hex(0x2b2f45);
-const Color kAccent = Color::Hex(0xff6b5b);
-const Color kGold = Color::Hex(0xffd34d);
-const Color kCard{0.08f, 0.09f, 0.16f, 0.97f};
+const Color kSkinsCard{0.08f, 0.09f, 0.16f, 0.97f};
 const Color kCellFace{1, 1, 1, 0.93f};
 const Color kLockedFace{0.55f, 0.58f, 0.7f, 0.55f};
 const Color kToggleOff{1, 1, 1, 0.2f};
 // A locked item is its own outline in near-black: the shape teases, the look stays hidden.
 const Color kSilhouette{0.07f, 0.08f, 0.14f, 0.92f};
-constexpr Vec2 kTextShadow{0, -4};
 
 constexpr int kCells = 9;
 constexpr float kCellSize = 270;
@@ -53,60 +52,6 @@ constexpr float kPartsOut = -2000;
 constexpr float kPulseScale = 1.08f, kPulseTime = 0.9f;
 constexpr float kLevitate = 14, kLevitateTime = 1.1f;
 
-Node* Elem(Node* parent, const std::string& name, Vec2 pos, Vec2 size) {
-    Node* n = parent->CreateChild(name);
-    auto* r = n->AddComponent<ui::RectElement>();
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    return n;
-}
-
-Node* Stretch(Node* parent, const std::string& name) {
-    Node* n = parent->CreateChild(name);
-    n->AddComponent<ui::RectElement>()->Stretch();
-    return n;
-}
-
-ui::Image* Img(Node* n, const vt::SpriteRef& sprite, Color color, bool raycast = false) {
-    auto* img = n->AddComponent<ui::Image>();
-    img->sprite = sprite;
-    img->color = color;
-    img->raycastTarget = raycast;
-    if (sprite && sprite->borders.Any()) img->type = ui::Image::Type::Sliced;
-    return img;
-}
-
-ui::Image* ImgNode(Node* parent, const std::string& name, Vec2 pos, Vec2 size, const vt::SpriteRef& sprite, Color color) {
-    return Img(Elem(parent, name, pos, size), sprite, color);
-}
-
-ui::Text* Txt(Node* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& text, float fontSize,
-              Color color = Color::White()) {
-    auto* t = Elem(parent, name, pos, size)->AddComponent<ui::Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->shadowOffset = kTextShadow * (fontSize / 80);
-    return t;
-}
-
-void Feedback(Node* n, float pressed) {
-    auto* scale = n->AddComponent<OnButtonClickScale>();
-    scale->_object = n;
-    scale->pressedSize = {pressed, pressed, 1};
-    n->AddComponent<OnButtonClickSound>();
-}
-
-ui::Button* RoundButton(Node* parent, const std::string& name, Vec2 pos, float diameter, const vt::SpriteRef& icon,
-                        Color face, Color iconColor) {
-    Node* n = Elem(parent, name, pos, {diameter, diameter});
-    auto* faceImg = Img(n, GetUiArt().disc, face, true);
-    if (icon) ImgNode(n, "icon", {}, {diameter * 0.56f, diameter * 0.56f}, icon, iconColor);
-    auto* b = n->AddComponent<ui::Button>();
-    b->targetGraphic = faceImg;
-    Feedback(n, 0.92f);
-    return b;
-}
 
 // One cell of a page: its face (what the finger hits), the ring of the current pick behind
 // the picture, the picture, the locked silhouette with its padlock, and the attention dot.
@@ -320,7 +265,7 @@ void BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManager* menu) {
     Node* partBottom = Stretch(body, "tr_part_1");
     s->parts = {partBottom, partGrid, partTop};
 
-    auto* card = ImgNode(partGrid, "card", {0, 10}, {1000, 1420}, art.panel, kCard);
+    auto* card = ImgNode(partGrid, "card", {0, 10}, {1000, 1420}, art.panel, kSkinsCard);
     card->sliceScale = 1.5f;
 
     // ---- The page toggles -------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "content/Clips.h"
 #include "content/SceneParts.h"
 #include "content/SceneValues.h"
+#include "content/UiKit.h"
 #include "content/ServiceSettings.h"
 #include "flow/ScoreManager.h"
 #include "platform/Animation.h"
@@ -44,128 +45,7 @@ namespace ui = vt::ui;
 
 namespace {
 
-// ---- The look ---------------------------------------------------------------------------------
-
-// White text and icons over the palettes' backdrops, with a soft shadow that keeps them
-// legible on the palest of them; one warm accent for what the player should press.
-const Color kInk = Color::Hex(0x2b2f45);
-const Color kAccent = Color::Hex(0xff6b5b);
-const Color kGold = Color::Hex(0xffd34d);
-const Color kButtonFace = Color::White();
-const Color kDim{0.04f, 0.05f, 0.1f, 1};  // dimming layers fade this in by alpha
-const Color kCard{0.08f, 0.09f, 0.16f, 0.82f};
-constexpr Vec2 kTextShadow{0, -5};
-
-const Vec2 kCentre{0.5f, 0.5f};
-const Vec2 kTop{0.5f, 1};
-const Vec2 kLeft{0, 0.5f};
-
-// ---- Building blocks --------------------------------------------------------------------------
-
-Node* Elem(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor = kCentre) {
-    Node* n = parent->CreateChild(name);
-    auto* r = n->AddComponent<ui::RectElement>();
-    r->SetAnchor(anchor);
-    r->anchoredPosition = pos;
-    r->sizeDelta = size;
-    return n;
-}
-
-Node* Stretch(Node* parent, const std::string& name) {
-    Node* n = parent->CreateChild(name);
-    n->AddComponent<ui::RectElement>()->Stretch();
-    return n;
-}
-
-ui::Image* Img(Node* n, const vt::SpriteRef& sprite, Color color, bool raycast = false) {
-    auto* img = n->AddComponent<ui::Image>();
-    img->sprite = sprite;
-    img->color = color;
-    img->raycastTarget = raycast;
-    if (sprite && sprite->borders.Any()) img->type = ui::Image::Type::Sliced;
-    return img;
-}
-
-ui::Image* ImgNode(Node* parent, const std::string& name, Vec2 pos, Vec2 size, const vt::SpriteRef& sprite, Color color) {
-    return Img(Elem(parent, name, pos, size), sprite, color);
-}
-
-ui::Text* Txt(Node* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& text, float fontSize,
-              Color color = Color::White()) {
-    auto* t = Elem(parent, name, pos, size)->AddComponent<ui::Text>();
-    t->text = text;
-    t->fontSize = fontSize;
-    t->color = color;
-    t->shadowOffset = kTextShadow * (fontSize / 80);
-    return t;
-}
-
-// A full-screen dimming layer, transparent until a screen fades it in.
-ui::Image* Dim(Node* parent, const std::string& name, bool blocks) {
-    Node* n = Stretch(parent, name);
-    // Larger than any screen, so a tall phone's extra height is covered too.
-    n->GetComponent<ui::RectElement>()->sizeDelta = {400, 1400};
-    auto* img = Img(n, nullptr, kDim.WithAlpha(0), blocks);
-    return img;
-}
-
-// A round button: a face, an icon, the pressed scale and the click sound.
-ui::Button* RoundButton(Node* parent, const std::string& name, Vec2 pos, float diameter, const vt::SpriteRef& icon,
-                        Color face = kButtonFace, Color iconColor = kInk) {
-    const UiArt& art = GetUiArt();
-    Node* n = Elem(parent, name, pos, {diameter, diameter});
-    auto* faceImg = Img(n, art.disc, face, true);
-    if (icon) ImgNode(n, "icon", {}, {diameter * 0.56f, diameter * 0.56f}, icon, iconColor);
-    auto* b = n->AddComponent<ui::Button>();
-    b->targetGraphic = faceImg;
-    auto* scale = n->AddComponent<OnButtonClickScale>();
-    scale->_object = n;
-    scale->pressedSize = {0.92f, 0.92f, 1};
-    n->AddComponent<OnButtonClickSound>();
-    return b;
-}
-
-// A wide pill button with a label (and an optional icon before it).
-ui::Button* PillButton(Node* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& label,
-                       Color face, Color labelColor, const vt::SpriteRef& icon = nullptr) {
-    const UiArt& art = GetUiArt();
-    Node* n = Elem(parent, name, pos, size);
-    auto* faceImg = Img(n, art.pill, face, true);
-    faceImg->sliceScale = size.y / 96;
-    const float iconSize = size.y * 0.5f;
-    float textX = 0;
-    if (icon) {
-        ImgNode(n, "icon", {-size.x * 0.5f + size.y * 0.55f, 0}, {iconSize, iconSize}, icon, labelColor);
-        textX = size.y * 0.25f;
-    }
-    auto* t = Txt(n, "label", {textX, 0}, {size.x, size.y}, label, size.y * 0.42f, labelColor);
-    t->shadowOffset = {};
-    auto* b = n->AddComponent<ui::Button>();
-    b->targetGraphic = faceImg;
-    auto* scale = n->AddComponent<OnButtonClickScale>();
-    scale->_object = n;
-    scale->pressedSize = {0.94f, 0.94f, 1};
-    n->AddComponent<OnButtonClickSound>();
-    return b;
-}
-
-// A toggle on a round face: one icon while on, another while off.
-ui::Toggle* RoundToggle(Node* parent, const std::string& name, Vec2 pos, float diameter, const vt::SpriteRef& on,
-                        const vt::SpriteRef& off) {
-    const UiArt& art = GetUiArt();
-    Node* n = Elem(parent, name, pos, {diameter, diameter});
-    auto* face = Img(n, art.disc, kButtonFace, true);
-    auto* onImg = ImgNode(n, "on", {}, {diameter * 0.6f, diameter * 0.6f}, on, kInk);
-    auto* offImg = ImgNode(n, "off", {}, {diameter * 0.6f, diameter * 0.6f}, off, kInk.WithAlpha(0.55f));
-    auto* t = n->AddComponent<ui::Toggle>();
-    t->targetGraphic = face;
-    t->graphicOn = onImg->node();
-    t->graphicOff = offImg->node();
-    auto* scale = n->AddComponent<OnButtonClickScale>();
-    scale->_object = n;
-    n->AddComponent<OnButtonClickSound>();
-    return t;
-}
+using namespace uikit;
 
 // Two shine layers turning opposite ways, under a node that pulses in scale.
 Node* Shines(Node* parent, std::vector<Node*>& layers, Color tint) {
