@@ -76,8 +76,8 @@ private:
 }  // namespace
 
 int RunDesktop(const Options& o) {
-    // The text font is loaded on a worker while the window opens and the scene is made (the
-    // first frame's draw list needs it); without threads, here.
+    // The text font is loaded on a worker while the scene is made and its first frame played
+    // (that frame's draw list needs it); without threads, here.
     vt::SceneRenderer scene;
 #if VANTREL_THREADS
     std::thread fontLoader([&scene] { scene.TextFont(); });
@@ -93,12 +93,8 @@ int RunDesktop(const Options& o) {
     wo.virtualHeight = o.screenH;
     wo.fitDisplay = true;
     wo.vsync = true;
-    std::string error;
-    std::unique_ptr<vt::GameWindow> window = vt::GameWindow::Open(wo, &error);
-    if (!window) {
-        std::cerr << "vantrel: " << error << "\n";
-        return 1;
-    }
+    // Opened in the first frame, while that frame's pictures are painted (below).
+    std::unique_ptr<vt::GameWindow> window;
 
     auto session = std::make_unique<GameSession>(o);
     vt::World& world = session->world;
@@ -134,7 +130,7 @@ int RunDesktop(const Options& o) {
     while (running) {
         const auto frameStart = Clock::now();
         events.clear();
-        window->PollEvents(events);
+        if (window) window->PollEvents(events);  // nothing can happen before there is a window
         for (const vt::PlatformEvent& e : events) {
             using T = vt::PlatformEvent::Type;
             switch (e.type) {
@@ -165,7 +161,24 @@ int RunDesktop(const Options& o) {
 
         list.Clear();
         scene.Build(world, list);
-        if (firstFrame) PaintAhead(list);  // the first screen's pictures, on every core
+        if (!window) {
+            // The first frame: the window opens while the pictures it shows are painted on
+            // every core (without threads, they are painted as they are first drawn).
+            std::string error;
+#if VANTREL_THREADS
+            std::thread painter([&list] { PaintAhead(list); });
+            window = vt::GameWindow::Open(wo, &error);
+            painter.join();
+#else
+            window = vt::GameWindow::Open(wo, &error);
+#endif
+            if (!window) {
+                std::cerr << "vantrel: " << error << "\n";
+                vt::SetTraceSink({});
+                session.reset();
+                return 1;
+            }
+        }
         window->Present(list, kClearColor);
         firstFrame = false;
         const bool stop = frameExit.AfterFrame();
