@@ -76,8 +76,8 @@ private:
 }  // namespace
 
 int RunDesktop(const Options& o) {
-    // The text font is loaded on a worker while the scene is made and its first frame played
-    // (that frame's draw list needs it); without threads, here.
+    // The text font is loaded on a worker while the window opens and the scene is made (the
+    // first frame's draw list needs it); without threads, here.
     vt::SceneRenderer scene;
 #if VANTREL_THREADS
     std::thread fontLoader([&scene] { scene.TextFont(); });
@@ -93,8 +93,12 @@ int RunDesktop(const Options& o) {
     wo.virtualHeight = o.screenH;
     wo.fitDisplay = true;
     wo.vsync = true;
-    // Opened in the first frame, while that frame's pictures are painted (below).
-    std::unique_ptr<vt::GameWindow> window;
+    std::string error;
+    std::unique_ptr<vt::GameWindow> window = vt::GameWindow::Open(wo, &error);
+    if (!window) {
+        std::cerr << "vantrel: " << error << "\n";
+        return 1;
+    }
 
     auto session = std::make_unique<GameSession>(o);
     vt::World& world = session->world;
@@ -130,7 +134,7 @@ int RunDesktop(const Options& o) {
     while (running) {
         const auto frameStart = Clock::now();
         events.clear();
-        if (window) window->PollEvents(events);  // nothing can happen before there is a window
+        window->PollEvents(events);
         for (const vt::PlatformEvent& e : events) {
             using T = vt::PlatformEvent::Type;
             switch (e.type) {
@@ -161,24 +165,7 @@ int RunDesktop(const Options& o) {
 
         list.Clear();
         scene.Build(world, list);
-        if (!window) {
-            // The first frame: the window opens while the pictures it shows are painted on
-            // every core (without threads, they are painted as they are first drawn).
-            std::string error;
-#if VANTREL_THREADS
-            std::thread painter([&list] { PaintAhead(list); });
-            window = vt::GameWindow::Open(wo, &error);
-            painter.join();
-#else
-            window = vt::GameWindow::Open(wo, &error);
-#endif
-            if (!window) {
-                std::cerr << "vantrel: " << error << "\n";
-                vt::SetTraceSink({});
-                session.reset();
-                return 1;
-            }
-        }
+        if (firstFrame) PaintAhead(list);  // the first screen's pictures, on every core
         window->Present(list, kClearColor);
         firstFrame = false;
         const bool stop = frameExit.AfterFrame();
