@@ -62,7 +62,6 @@ Figures Scenario(int level, double seconds, int frames, vt::OffscreenTarget& tar
     app::GameSession session(BenchOptions(), Returning(level));
     vt::World& world = session.world;
     app::Autoplay bot(app::AutoplayMode::Perfect, 0, *session.scene, world);
-    vt::SetTraceSink([&](const vt::TraceLine& line) { bot.OnTraceEvent(app::TraceEventName(line.Members())); });
     session.Build();
     do {
         bot.BeforeFrame();

@@ -37,7 +37,6 @@ Figures Play(vt::Prefs::Map stored, int levels, double seconds, OnFrame onFrame)
     Figures f;
     vt::SetTraceSink([&](const vt::TraceLine& line) {
         const std::string_view ev = app::TraceEventName(line.Members());
-        bot.OnTraceEvent(ev);
         if (ev == "GameManager.PlayerFinishComplete") ++f.levels;
     });
     session.Build();

@@ -283,7 +283,6 @@ struct Play {
     explicit Play(int level) : session(PlayOptions(), AtLevel(level)), bot(app::AutoplayMode::Perfect, 0, *session.scene, session.world) {
         vt::SetTraceSink([this](const vt::TraceLine& line) {
             const std::string_view ev = app::TraceEventName(line.Members());
-            bot.OnTraceEvent(ev);
             if (onEvent) onEvent(ev);
         });
         scene.TextFont();

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Vantrel builds with, only those that are missing.
 set -euo pipefail
-# xvfb: a display for the benchmark's windowed start-up and memory figures (bench/).
-packages=(g++ cmake make libgtest-dev libgmock-dev libsdl2-dev libstb-dev fonts-dejavu-core xvfb)
+# emscripten .. chromium: the browser build (scripts/web.sh) and its tests in a headless browser.
+# xvfb, xauth: a display for the benchmark's windowed figures and the sanitizer build's
+# desktop-game test.
+packages=(g++ cmake make libgtest-dev libgmock-dev libsdl2-dev libstb-dev fonts-dejavu-core
+  emscripten node-acorn fonttools chromium xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js and npm may come from elsewhere than Debian; only a machine without them gets Debian's.
+command -v npm >/dev/null || missing+=(nodejs npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   sudo_cmd=""

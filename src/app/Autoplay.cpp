@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/GameSession.h"
+#include "app/Press.h"
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
 #include "lanes/Lane.h"
@@ -22,22 +23,10 @@ constexpr double kButtonDelay = 1.0;
 constexpr float kFingerY = -7.0f;
 }  // namespace
 
-Autoplay::Autoplay(AutoplayMode mode, int loseAt, content::GameScene& scene, vt::World& world)
-    : mode_(mode), loseAt_(loseAt), scene_(scene), world_(world) {}
+Autoplay::Autoplay(AutoplayMode mode, int loseAt, content::GameScene& scene, vt::World& world, bool pressContinue)
+    : mode_(mode), loseAt_(loseAt), scene_(scene), world_(world), pressContinue_(pressContinue) {}
 
 float Autoplay::FingerWorldY() const { return world_.camera.position.y + kFingerY; }
-
-void Autoplay::OnTraceEvent(std::string_view ev) {
-    if (!Active()) return;
-    double now = world_.clock.realtimeSinceStartup;
-    if (ev == "MenuManager.GameOver") {
-        pending_ = Pending::Replay;
-        pendingAt_ = now + kButtonDelay;
-    } else if (ev == "MenuManager.LevelPassed") {
-        pending_ = Pending::NextLevel;
-        pendingAt_ = now + kButtonDelay;
-    }
-}
 
 bool Autoplay::Target(float& x) const {
     Lane* lane = LanesManager::GetActualLane();
@@ -119,24 +108,32 @@ void Autoplay::Steer(float target) {
 
 void Autoplay::BeforeFrame() {
     if (!Active()) return;
-    double now = world_.clock.realtimeSinceStartup;
-    if (pending_ != Pending::None && now >= pendingAt_) {
-        Pending p = pending_;
-        pending_ = Pending::None;
-        Lift();
-        if (p == Pending::Replay) {
-            BackToStartMenu();  // then play, a moment later
-            pending_ = Pending::Play;
-            pendingAt_ = now + kButtonDelay * 0.5;
-        } else if (p == Pending::Play) {
-            GameManager::StartGame();
-        } else if (p == Pending::NextLevel) {
-            GameManager::NextLevel();
-        }
+    if (GameManager::inGame) {
+        seen_ = nullptr;
+        float x = 0;
+        if (Target(x)) Steer(x);
         return;
     }
-    float x = 0;
-    if (GameManager::inGame && Target(x)) Steer(x);
+    // Between runs: the first of these a player could press now.
+    const char* buttons[] = {"btn_unlockInfoOk", pressContinue_ ? "btn_continue" : "btn_skip", "btn_replay", "btn_next",
+                             "btn_play"};
+    const char* visible = nullptr;
+    for (const char* b : buttons)
+        if (CanPress(world_, b)) {
+            visible = b;
+            break;
+        }
+    const double now = world_.clock.realtimeSinceStartup;
+    if (visible != seen_) {
+        seen_ = visible;
+        seenAt_ = now;
+    }
+    // Play comes right after replay's menu entry; the rest after a look at the screen.
+    const double look = visible && std::string_view(visible) == "btn_play" ? kButtonDelay * 0.5 : kButtonDelay;
+    if (!visible || now < seenAt_ + look) return;
+    Lift();
+    Press(world_, visible);
+    seen_ = nullptr;
 }
 
 }  // namespace Vantrel::app

@@ -1,6 +1,7 @@
 // The bot that plays through the real input path: it keeps a finger down low on the screen
 // and moves it so that the ball heads for its target on the working lane; between runs it
-// presses what a player would (replay then play, next level).
+// presses the buttons a player would (OK on an unlock, skip or continue on the offer,
+// replay, next, play), each after looking at it for a moment.
 #pragma once
 #include <string_view>
 
@@ -12,12 +13,11 @@ namespace Vantrel::app {
 
 class Autoplay {
 public:
-    Autoplay(AutoplayMode mode, int loseAt, content::GameScene& scene, vt::World& world);
+    // `pressContinue`: on the continue offer, press continue instead of skip.
+    Autoplay(AutoplayMode mode, int loseAt, content::GameScene& scene, vt::World& world, bool pressContinue = false);
 
     // Called before every frame: queues this frame's input and presses due buttons.
     void BeforeFrame();
-    // Called for every trace line, to notice the screens that ask for a button.
-    void OnTraceEvent(std::string_view ev);
 
     bool Active() const { return mode_ != AutoplayMode::None; }
     // The world x the ball is steered to, if any (exposed for tests).
@@ -37,8 +37,10 @@ private:
     float anchorFinger_ = 0;  // finger world x at the last anchoring
     float anchorCarrier_ = 0; // carrier local x at the last anchoring
     float finger_ = 0;
-    enum class Pending { None, Replay, Play, NextLevel } pending_ = Pending::None;
-    double pendingAt_ = 0;
+    bool pressContinue_;
+    // The button the bot is looking at, and since when.
+    const char* seen_ = nullptr;
+    double seenAt_ = 0;
 };
 
 }  // namespace Vantrel::app

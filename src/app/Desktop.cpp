@@ -11,11 +11,15 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "app/Screenshot.h"
-#include "flow/GameManager.h"
+#include "content/ServiceSettings.h"
+#include "platform/LinkOpener.h"
+#include "platform/Url.h"
+#include "ui/Toast.h"
 #include "platform/Trace.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/GameWindow.h"
+#include "platform/services/FileAnalytics.h"
 
 namespace Vantrel::app {
 
@@ -27,55 +31,28 @@ using Clock = std::chrono::steady_clock;
 // never jumps ahead by seconds at once.
 constexpr double kMaxFrameDelta = 0.1;
 
-// Until the menus exist, a tap between runs stands in for the button the screen would show:
-// play on the start menu, replay on the game-over screen, next level on the level-passed one.
-// A screen counts from the moment it would come in, so the finger that was steering when a
-// run ended does not press its button.
-class TapFlow {
+// A desktop has no share sheet: the message goes to the clipboard, readable (not
+// percent-encoded), and a one-line notice says so.
+class ClipboardShare final : public vt::IShare {
 public:
-    void OnTraceEvent(std::string_view ev) {
-        if (ev == "MenuManager.GameOver") screen_ = Screen::GameOver;
-        else if (ev == "MenuManager.LevelPassed") screen_ = Screen::LevelPassed;
-        else if (ev == "GameManager.StartGame") screen_ = Screen::Running;
-    }
-    void PointerDown() { tapped_ = true; }
-
-    // After a frame, so that the start menu has built its stack before play is pressed.
-    void AfterFrame() {
-        if (startPending_) {
-            // The replay's fresh stack has had its first frame; now the run begins.
-            startPending_ = false;
-            GameManager::StartGame();
-        }
-        bool tap = tapped_;
-        tapped_ = false;
-        if (!tap || GameManager::inGame) return;
-        switch (screen_) {
-            case Screen::Menu:
-                GameManager::StartGame();
-                break;
-            case Screen::GameOver:
-                BackToStartMenu();
-                startPending_ = true;
-                screen_ = Screen::Running;
-                break;
-            case Screen::LevelPassed:
-                GameManager::NextLevel();
-                break;
-            case Screen::Running:
-                break;
-        }
+    explicit ClipboardShare(vt::GameWindow& window) : window_(window) {}
+    void Share(std::string_view text) override {
+        const bool copied = window_.SetClipboardText(vt::PercentDecode(text));
+        Toast::Show(copied ? "SCORE COPIED TO THE CLIPBOARD" : "THE CLIPBOARD REFUSED THE SCORE");
     }
 
 private:
-    enum class Screen { Menu, Running, GameOver, LevelPassed } screen_ = Screen::Menu;
-    bool tapped_ = false;
-    bool startPending_ = false;
+    vt::GameWindow& window_;
 };
 
 }  // namespace
 
 int RunDesktop(const Options& o) {
+    std::string error;
+    if (!CheckScreenshotFiles(o.screenshots, &error)) {
+        std::cerr << "vantrel: " << error << "\n";
+        return 2;
+    }
     // The text font is loaded on a worker while the window opens and the scene is made (the
     // first frame's draw list needs it); without threads, here.
     vt::SceneRenderer scene;
@@ -93,7 +70,6 @@ int RunDesktop(const Options& o) {
     wo.virtualHeight = o.screenH;
     wo.fitDisplay = true;
     wo.vsync = true;
-    std::string error;
     std::unique_ptr<vt::GameWindow> window = vt::GameWindow::Open(wo, &error);
     if (!window) {
         std::cerr << "vantrel: " << error << "\n";
@@ -102,13 +78,29 @@ int RunDesktop(const Options& o) {
 
     auto session = std::make_unique<GameSession>(o);
     vt::World& world = session->world;
-    Autoplay bot(o.autoplay, o.loseAt, *session->scene, world);
-    TapFlow taps;
-    vt::SetTraceSink([&](const vt::TraceLine& line) {
-        const std::string_view ev = TraceEventName(line.Members());
-        taps.OnTraceEvent(ev);
-        bot.OnTraceEvent(ev);
-    });
+    // Analytics events go to a bounded local file beside the preferences.
+    std::unique_ptr<vt::FileAnalytics> analytics;
+    if (const auto& prefsFile = session->prefs.FilePath()) {
+        analytics = std::make_unique<vt::FileAnalytics>(
+            vt::FileAnalytics::BesidePrefs(*prefsFile), std::cerr, vt::FileAnalytics::kDefaultLimit,
+            [&world] { return vt::FormatIso(world.Now()); });
+        world.services.analytics = analytics.get();
+    }
+    Autoplay bot(o.autoplay, o.loseAt, *session->scene, world, o.continueOffer);
+    // Links open in the desktop's browser; anything but the game's own kinds of address is refused.
+    vt::SystemUrlOpener links({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},
+                              std::cerr);
+    world.services.urls = &links;
+    ClipboardShare clipboard(*window);
+    world.services.share = &clipboard;
+    // A copy that cannot save says so where the player looks. The preferences already wrote
+    // the full line on standard error; the window's title carries the short form and the
+    // trace a "notice" line.
+    if (!session->prefs.Saves()) {
+        const std::string notice = "progress is not being saved: " + session->prefs.NotSavingReason();
+        window->SetTitle(wo.title + " - " + notice);
+        vt::Trace(vt::TraceLine("notice").Add("text", notice));
+    }
 
     // ---- Sound: the one place the desktop opens the audio device. ----------------------
     // The device's callback pulls from the world's mixer; without a device the game runs
@@ -139,10 +131,7 @@ int RunDesktop(const Options& o) {
             using T = vt::PlatformEvent::Type;
             switch (e.type) {
                 case T::Quit: running = false; break;
-                case T::PointerDown:
-                    world.input.QueuePointer(vt::PointerPhase::Down, e.position);
-                    taps.PointerDown();
-                    break;
+                case T::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, e.position); break;
                 case T::PointerMove: world.input.QueuePointer(vt::PointerPhase::Move, e.position); break;
                 case T::PointerUp: world.input.QueuePointer(vt::PointerPhase::Up, e.position); break;
                 case T::Key: world.input.QueueKey(e.key); break;
@@ -160,7 +149,6 @@ int RunDesktop(const Options& o) {
         bot.BeforeFrame();
         world.Step(dt);
         session->AutostartAfterFrame();
-        if (!bot.Active()) taps.AfterFrame();
         shots.AfterFrame(world);
 
         list.Clear();
@@ -185,7 +173,6 @@ int RunDesktop(const Options& o) {
     }
 
     shots.Finish(world);
-    vt::SetTraceSink({});
     audio.Close();
     session.reset();
     window.reset();

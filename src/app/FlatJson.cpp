@@ -8,6 +8,30 @@ namespace Vantrel::app {
 
 namespace {
 
+// JSON's number grammar exactly: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+// ("01", "5.", ".5", "+1", "1e" are not numbers).
+bool JsonNumber(std::string_view n) {
+    size_t i = 0;
+    auto digits = [&] {
+        size_t from = i;
+        while (i < n.size() && n[i] >= '0' && n[i] <= '9') ++i;
+        return i > from;
+    };
+    if (i < n.size() && n[i] == '-') ++i;
+    if (i < n.size() && n[i] == '0') ++i;
+    else if (!digits()) return false;
+    if (i < n.size() && n[i] == '.') {
+        ++i;
+        if (!digits()) return false;
+    }
+    if (i < n.size() && (n[i] == 'e' || n[i] == 'E')) {
+        ++i;
+        if (i < n.size() && (n[i] == '+' || n[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == n.size();
+}
+
 struct Reader {
     explicit Reader(std::string_view text) : s(text) {}
 
@@ -86,14 +110,13 @@ struct Reader {
         if (s.substr(i, 5) == "false") { i += 5; out = false; return true; }
         if (c == '-' || std::isdigit((unsigned char)c)) {
             size_t start = i;
-            if (s[i] == '-') ++i;
             while (i < s.size() && (std::isdigit((unsigned char)s[i]) || s[i] == '.' || s[i] == 'e' || s[i] == 'E' ||
                                     s[i] == '+' || s[i] == '-'))
                 ++i;
             std::string num(s.substr(start, i - start));
-            char* end = nullptr;
-            double v = std::strtod(num.c_str(), &end);
-            if (!end || *end != '\0' || !std::isfinite(v)) return Fail("bad number '" + num + "'");
+            double v = 0;
+            if (!JsonNumber(num) || !std::isfinite(v = std::strtod(num.c_str(), nullptr)))
+                return Fail("bad number '" + num + "'");
             out = v;
             return true;
         }

@@ -12,8 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "flow/GameManager.h"
-#include "player/PlayerManager.h"
+#include "app/Press.h"
+#include "services/HouseAds.h"
+#include "services/LocalLeaderboard.h"
 
 namespace Vantrel::app {
 
@@ -23,18 +24,38 @@ vt::Prefs OpenPrefs(const Options& o) {
     return vt::Prefs::OpenFile(o.prefs ? std::filesystem::path(*o.prefs) : vt::Prefs::DefaultPath());
 }
 
+vt::Prefs OpenLeaderboard(const vt::Prefs& prefs) {
+    if (!prefs.FilePath()) return vt::Prefs();
+    return vt::Prefs::OpenFile(prefs.FilePath()->parent_path() / "leaderboard.json");
+}
+
+HouseAds::Mode HouseMode(AdsOutcome m) {
+    switch (m) {
+        case AdsOutcome::Close: return HouseAds::Mode::CloseEarly;
+        case AdsOutcome::Unavailable: return HouseAds::Mode::Unavailable;
+        case AdsOutcome::Reward: break;
+    }
+    return HouseAds::Mode::Play;
+}
+
 }  // namespace
 
 GameSession::GameSession(const Options& o) : GameSession(o, OpenPrefs(o)) {}
 
 GameSession::GameSession(const Options& o, vt::Prefs p)
-    : options(o), prefs(std::move(p)), autostartPending_(o.autostart) {
+    : options(o), prefs(std::move(p)), leaderboardStore(OpenLeaderboard(prefs)), autostartPending_(o.autostart) {
     world.prefs = &prefs;
     world.services = services.View();
     world.random.Seed(o.seed);
     world.screen = {o.screenW, o.screenH};
     if (o.now) world.calendar.SetStart(*o.now);
     scene = std::make_unique<content::GameScene>(world);
+    // The rewarded videos and the leaderboard are the game's own on this platform.
+    scene->ui.houseAds->mode = HouseMode(o.ads);
+    world.services.ads = scene->ui.houseAds;
+    scene->ui.leaderboard->store = &leaderboardStore;
+    scene->ui.leaderboard->signInSucceeds = !o.signedOut;
+    world.services.leaderboard = scene->ui.leaderboard;
 }
 
 GameSession::~GameSession() {
@@ -45,9 +66,9 @@ GameSession::~GameSession() {
 void GameSession::Build() { world.BuildScene(); }
 
 void GameSession::AutostartAfterFrame() {
-    if (!autostartPending_) return;
+    if (!autostartPending_ || !CanPress(world, "btn_play")) return;
     autostartPending_ = false;
-    GameManager::StartGame();
+    Press(world, "btn_play");
 }
 
 FrameExit::FrameExit() {
@@ -99,9 +120,5 @@ std::string_view TraceEventName(std::string_view members) {
     return members.substr(0, members.find('"'));
 }
 
-void BackToStartMenu() {
-    GameManager::GenerateStartLanes();
-    PlayerManager::SetStartPosition();
-}
 
 }  // namespace Vantrel::app

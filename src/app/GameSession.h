@@ -24,12 +24,13 @@ public:
     // Runs creation; before this, observers can be attached to the world and the statics.
     void Build();
     void Step() { world.Step(1.0 / double(options.fps)); }
-    // With --autostart, presses play once, after the first frame: by then the start menu has
-    // built its stack. Call it after every frame.
+    // With --autostart, presses play once the start menu shows it. Call it after every frame.
     void AutostartAfterFrame();
 
     const Options options;
     vt::Prefs prefs;
+    // The local leaderboard's own store, beside the preferences (in memory when they are).
+    vt::Prefs leaderboardStore;
     vt::RecordingServices services;
     vt::World world;
     std::unique_ptr<content::GameScene> scene;
@@ -60,8 +61,5 @@ void PaintAhead(const vt::DrawList& list);
 // with one.
 std::string_view TraceEventName(std::string_view members);
 
-// Until the menus exist, what the game-over screen's replay does before play is pressed: the
-// start menu comes back with a fresh stack and the ball at rest.
-void BackToStartMenu();
 
 }  // namespace Vantrel::app

@@ -1,15 +1,21 @@
 #include "app/Headless.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "app/Press.h"
 #include "app/Screenshot.h"
 #include "flow/AttemptManager.h"
 #include "flow/GameManager.h"
@@ -68,24 +74,52 @@ private:
     const vt::World& world_;
 };
 
+// Far beyond any script (a line is some 50 bytes); it stops an endless source such as /dev/zero.
+constexpr size_t kMaxScriptBytes = size_t(64) << 20;
+
+// Reads a whole script file, or standard input for "-". False with a one-line reason when it
+// cannot be read (missing, a folder, no permission, a read error, too large).
+bool ReadScript(const std::string& name, std::string& text, std::string& error) {
+    const bool standardInput = name == "-";
+    const std::string shown = standardInput ? "standard input" : "script file '" + name + "'";
+    int fd = standardInput ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot read " + shown + ": " + std::strerror(errno);
+        return false;
+    }
+    int failure = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) failure = EISDIR;
+    char buf[65536];
+    while (failure == 0) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno != EINTR) failure = errno;
+            continue;
+        }
+        text.append(buf, size_t(n));
+        if (text.size() > kMaxScriptBytes) failure = EFBIG;
+    }
+    if (!standardInput) ::close(fd);
+    if (failure != 0) {
+        error = "cannot read " + shown + ": " + std::strerror(failure);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunHeadless(const Options& o) {
     // Everything that can be wrong with the input is found before the preferences are opened.
     std::vector<ScriptEvent> script;
     if (o.script) {
-        std::string text;
-        if (*o.script == "-") {
-            text.assign(std::istreambuf_iterator<char>(std::cin), {});
-        } else {
-            std::ifstream in(*o.script, std::ios::binary);
-            if (!in) {
-                std::cerr << "vantrel: cannot read script file '" << *o.script << "'\n";
-                return 2;
-            }
-            text.assign(std::istreambuf_iterator<char>(in), {});
+        std::string text, error;
+        if (!ReadScript(*o.script, text, error)) {
+            std::cerr << "vantrel: " << error << "\n";
+            return 2;
         }
-        std::string error;
         auto parsed = ParseScript(text, &error);
         if (!parsed) {
             std::cerr << "vantrel: " << error << "\n";
@@ -102,11 +136,18 @@ int RunHeadless(const Options& o) {
         }
     }
     std::ostream& traceOut = o.trace ? static_cast<std::ostream&>(traceFile) : std::cout;
+    {
+        std::string error;
+        if (!CheckScreenshotFiles(o.screenshots, &error)) {
+            std::cerr << "vantrel: " << error << "\n";
+            return 2;
+        }
+    }
 
     auto session = std::make_unique<GameSession>(o);  // opens the preferences
     vt::World& world = session->world;
     TraceWriter writer(traceOut, world);
-    Autoplay bot(o.autoplay, o.loseAt, *session->scene, world);
+    Autoplay bot(o.autoplay, o.loseAt, *session->scene, world, o.continueOffer);
 
     bool stopped = false;
     int levelsFinished = 0;
@@ -114,7 +155,6 @@ int RunHeadless(const Options& o) {
         if (stopped) return;
         writer.Write(members);
         const std::string_view ev = TraceEventName(members);
-        bot.OnTraceEvent(ev);
         if (ev == "GameManager.PlayerFinishComplete") ++levelsFinished;
         if (o.until && ev == *o.until) stopped = true;
     };
@@ -123,11 +163,14 @@ int RunHeadless(const Options& o) {
         std::string n = name;
         event->SetRaiseObserver([&emit, n] { emit("\"ev\":\"" + n + "\""); });
     }
+    // A write that did not reach the file is traced as such, with the reason.
     session->prefs.SetWriteObserver([&](const std::string& key, const vt::Prefs::Value& v) {
-        vt::TraceLine line("prefs");
+        const std::optional<std::string>& failure = session->prefs.LastSaveError();
+        vt::TraceLine line(failure ? "prefs_error" : "prefs");
         line.Add("key", key);
         if (std::holds_alternative<int>(v)) line.Add("value", std::get<int>(v));
         else line.Add("value", std::get<std::string>(v));
+        if (failure) line.Add("error", *failure);
         emit(line.Members());
     });
     auto object = [&](const std::string& json) {
@@ -139,6 +182,7 @@ int RunHeadless(const Options& o) {
     };
     session->services.vibration.observer = [&](const vt::VibrationRecord& r) { object(vt::ToJson(r)); };
     session->services.urls.observer = [&](const vt::UrlRecord& r) { object(vt::ToJson(r)); };
+    session->services.share.observer = [&](const vt::ShareRecord& r) { object(vt::ToJson(r)); };
 
     session->Build();
 
@@ -165,12 +209,9 @@ int RunHeadless(const Options& o) {
                 case ScriptEvent::Kind::Focus: world.QueueFocus(e.flag); break;
                 case ScriptEvent::Kind::Key: world.input.QueueKey(e.text[0]); break;
                 case ScriptEvent::Kind::Quit: quit = true; break;
+                case ScriptEvent::Kind::AdvanceDays: world.calendar.Advance(int64_t(e.days) * 86400); break;
                 case ScriptEvent::Kind::Press:
-                case ScriptEvent::Kind::Toggle:
-                case ScriptEvent::Kind::Ad:
-                    // The screens that own buttons, toggles and ads are not in the game yet.
-                    emit(vt::TraceLine("unhandled").Add("line", e.line).Members());
-                    break;
+                case ScriptEvent::Kind::Toggle: Press(world, e.text); break;
             }
         }
         if (quit) break;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "app/FlatJson.h"
@@ -11,19 +13,162 @@ namespace Vantrel::app {
 
 namespace {
 
+// A whole number in plain decimal: digits only (no sign, no space, no leading zero, no 0x).
 bool ToInt(const std::string& s, long long lo, long long hi, long long& out) {
+    if (s.empty() || (s[0] == '0' && s.size() > 1)) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && out >= lo && out <= hi;
 }
 
+// A number of at least 0 in plain decimal: whole digits as above, then an optional fraction
+// of one digit or more ("2", "0.5", "10.25"; not " 1", "1.", ".5", "1e3", "0x1", "inf").
 bool ToDouble(const std::string& s, double& out) {
-    try {
-        size_t used = 0;
-        out = std::stod(s, &used);
-        return used == s.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
+    size_t dot = s.find('.');
+    std::string whole = s.substr(0, dot);
+    long long ignored = 0;
+    if (!ToInt(whole, 0, 1000000000000LL, ignored)) return false;
+    if (dot != std::string::npos) {
+        if (dot + 1 >= s.size()) return false;
+        for (size_t i = dot + 1; i < s.size(); ++i)
+            if (s[i] < '0' || s[i] > '9') return false;
     }
+    // Checked as plain decimal above, so strtod reads exactly these characters (the game never
+    // changes the C locale); from_chars for doubles is missing from some standard libraries.
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+// One command-line option: its name, whether a value follows it, whether it may be given more
+// than once, and what it stores (an empty return, or the one-line reason the value is bad).
+struct OptionSpec {
+    const char* name;
+    bool takesValue;
+    bool repeatable;
+    std::string (*apply)(Options& o, const std::string& v);
+    const char* alias = nullptr;
+};
+
+const OptionSpec kOptions[] = {
+    {"--headless", false, false, [](Options& o, const std::string&) { o.headless = true; return std::string(); }},
+    {"--autostart", false, false, [](Options& o, const std::string&) { o.autostart = true; return std::string(); }},
+    {"--continue", false, false, [](Options& o, const std::string&) { o.continueOffer = true; return std::string(); }},
+    {"--signed-out", false, false, [](Options& o, const std::string&) { o.signedOut = true; return std::string(); }},
+    {"--help", false, false, [](Options& o, const std::string&) { o.help = true; return std::string(); }, "-h"},
+    {"--prefs", true, false,
+     [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("option --prefs needs a file name");
+         o.prefs = v;
+         return std::string();
+     }},
+    {"--seed", true, false,
+     [](Options& o, const std::string& v) {
+         unsigned long long s = 0;
+         bool digits = !v.empty() && !(v[0] == '0' && v.size() > 1) &&
+                       v.find_first_not_of("0123456789") == std::string::npos;
+         auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+         if (!digits || ec != std::errc() || p != v.data() + v.size())
+             return "option --seed: '" + v + "' is not a whole number";
+         o.seed = s;
+         return std::string();
+     }},
+    {"--now", true, false,
+     [](Options& o, const std::string& v) {
+         o.now = vt::ParseIso(v);
+         if (!o.now) return "option --now: '" + v + "' is not a date and time YYYY-MM-DDTHH:MM:SS";
+         return std::string();
+     }},
+    {"--fps", true, false,
+     [](Options& o, const std::string& v) {
+         long long n = 0;
+         if (!ToInt(v, 1, 1000, n)) return "option --fps: '" + v + "' is not a whole number from 1 to 1000";
+         o.fps = int(n);
+         return std::string();
+     }},
+    {"--screen", true, false,
+     [](Options& o, const std::string& v) {
+         size_t xpos = v.find('x');
+         long long w = 0, h = 0;
+         if (xpos == std::string::npos || !ToInt(v.substr(0, xpos), 16, kMaxScreenSide, w) ||
+             !ToInt(v.substr(xpos + 1), 16, kMaxScreenSide, h))
+             return "option --screen: '" + v + "' is not WIDTHxHEIGHT in pixels, each from 16 to " +
+                    std::to_string(kMaxScreenSide);
+         o.screenW = int(w);
+         o.screenH = int(h);
+         return std::string();
+     }},
+    {"--script", true, false,
+     [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("option --script needs a file name (or - for standard input)");
+         o.script = v;
+         return std::string();
+     }},
+    {"--autoplay", true, false,
+     [](Options& o, const std::string& v) {
+         long long n = 0;
+         if (v == "perfect") o.autoplay = AutoplayMode::Perfect;
+         else if (v == "plain") o.autoplay = AutoplayMode::Plain;
+         else if (v == "lose") o.autoplay = AutoplayMode::Lose;
+         else if (v == "none") o.autoplay = AutoplayMode::None;
+         else if (v.rfind("lose-at=", 0) == 0 && ToInt(v.substr(8), 0, 1000000, n)) {
+             o.autoplay = AutoplayMode::LoseAt;
+             o.loseAt = int(n);
+         } else {
+             return "option --autoplay: '" + v + "' is not perfect, plain, lose, lose-at=N or none";
+         }
+         return std::string();
+     }},
+    {"--ads", true, false,
+     [](Options& o, const std::string& v) {
+         if (v == "reward") o.ads = AdsOutcome::Reward;
+         else if (v == "close") o.ads = AdsOutcome::Close;
+         else if (v == "unavailable") o.ads = AdsOutcome::Unavailable;
+         else return "option --ads: '" + v + "' is not reward, close or unavailable";
+         return std::string();
+     }},
+    {"--until", true, false,
+     [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("option --until needs an event name");
+         o.until = v;
+         return std::string();
+     }},
+    {"--levels", true, false,
+     [](Options& o, const std::string& v) {
+         long long n = 0;
+         if (!ToInt(v, 1, 100000, n)) return "option --levels: '" + v + "' is not a whole number from 1 to 100000";
+         o.levels = int(n);
+         return std::string();
+     }},
+    {"--duration", true, false,
+     [](Options& o, const std::string& v) {
+         double d = 0;
+         if (!ToDouble(v, d) || d <= 0) return "option --duration: '" + v + "' is not a positive number of seconds";
+         o.duration = d;
+         return std::string();
+     }},
+    {"--trace", true, false,
+     [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("option --trace needs a file name");
+         o.trace = v;
+         return std::string();
+     }},
+    {"--screenshot", true, true,
+     [](Options& o, const std::string& v) {
+         size_t colon = v.find(':');
+         double t = 0;
+         if (colon == std::string::npos || !ToDouble(v.substr(0, colon), t) || colon + 1 >= v.size())
+             return "option --screenshot: '" + v + "' is not SECONDS:FILE";
+         o.screenshots.push_back({t, v.substr(colon + 1)});
+         return std::string();
+     }},
+};
+
+const OptionSpec* FindOption(const std::string& a) {
+    for (const OptionSpec& spec : kOptions)
+        if (a == spec.name || (spec.alias && a == spec.alias)) return &spec;
+    return nullptr;
 }
 
 }  // namespace
@@ -32,7 +177,8 @@ std::string Usage() {
     return "usage: vantrel [--headless] [--prefs FILE] [--seed N] [--now YYYY-MM-DDTHH:MM:SS] [--fps N]\n"
            "               [--screen WxH] [--script FILE|-] [--autoplay perfect|plain|lose|lose-at=N|none]\n"
            "               [--autostart] [--until EV] [--levels N] [--duration S] [--trace FILE]\n"
-           "               [--screenshot T:FILE]...\n";
+           "               [--screenshot T:FILE]... [--ads reward|close|unavailable] [--continue]\n"
+           "               [--signed-out]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -41,78 +187,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         if (error) *error = why;
         return std::nullopt;
     };
+    std::set<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
+        const OptionSpec* spec = FindOption(a);
+        if (!spec) return fail("unknown option '" + a + "'");
+        if (!spec->repeatable && !seen.insert(spec->name).second) return fail("option " + a + " is given twice");
         std::string v;
-        long long n = 0;
-        if (a == "--headless") { o.headless = true; continue; }
-        if (a == "--autostart") { o.autostart = true; continue; }
-        if (a == "--help" || a == "-h") { o.help = true; continue; }
-        bool takesValue = a == "--prefs" || a == "--seed" || a == "--now" || a == "--fps" || a == "--screen" ||
-                          a == "--script" || a == "--autoplay" || a == "--until" || a == "--levels" ||
-                          a == "--duration" || a == "--trace" || a == "--screenshot";
-        if (!takesValue) return fail("unknown option '" + a + "'");
-        if (!value(v)) return fail("option " + a + " needs a value");
-        if (a == "--prefs") {
-            if (v.empty()) return fail("option --prefs needs a file name");
-            o.prefs = v;
-        } else if (a == "--seed") {
-            unsigned long long s = 0;
-            auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
-            if (ec != std::errc() || p != v.data() + v.size()) return fail("option --seed: '" + v + "' is not a whole number");
-            o.seed = s;
-        } else if (a == "--now") {
-            o.now = vt::ParseIso(v);
-            if (!o.now) return fail("option --now: '" + v + "' is not a date and time YYYY-MM-DDTHH:MM:SS");
-        } else if (a == "--fps") {
-            if (!ToInt(v, 1, 1000, n)) return fail("option --fps: '" + v + "' is not a whole number from 1 to 1000");
-            o.fps = int(n);
-        } else if (a == "--screen") {
-            size_t xpos = v.find('x');
-            long long w = 0, h = 0;
-            if (xpos == std::string::npos || !ToInt(v.substr(0, xpos), 16, 16384, w) ||
-                !ToInt(v.substr(xpos + 1), 16, 16384, h))
-                return fail("option --screen: '" + v + "' is not WIDTHxHEIGHT in pixels");
-            o.screenW = int(w);
-            o.screenH = int(h);
-        } else if (a == "--script") {
-            o.script = v;
-        } else if (a == "--autoplay") {
-            if (v == "perfect") o.autoplay = AutoplayMode::Perfect;
-            else if (v == "plain") o.autoplay = AutoplayMode::Plain;
-            else if (v == "lose") o.autoplay = AutoplayMode::Lose;
-            else if (v == "none") o.autoplay = AutoplayMode::None;
-            else if (v.rfind("lose-at=", 0) == 0 && ToInt(v.substr(8), 0, 1000000, n)) {
-                o.autoplay = AutoplayMode::LoseAt;
-                o.loseAt = int(n);
-            } else {
-                return fail("option --autoplay: '" + v + "' is not perfect, plain, lose, lose-at=N or none");
-            }
-        } else if (a == "--until") {
-            if (v.empty()) return fail("option --until needs an event name");
-            o.until = v;
-        } else if (a == "--levels") {
-            if (!ToInt(v, 1, 100000, n)) return fail("option --levels: '" + v + "' is not a whole number of at least 1");
-            o.levels = int(n);
-        } else if (a == "--duration") {
-            double d = 0;
-            if (!ToDouble(v, d) || d <= 0) return fail("option --duration: '" + v + "' is not a positive number of seconds");
-            o.duration = d;
-        } else if (a == "--trace") {
-            if (v.empty()) return fail("option --trace needs a file name");
-            o.trace = v;
-        } else if (a == "--screenshot") {
-            size_t colon = v.find(':');
-            double t = 0;
-            if (colon == std::string::npos || !ToDouble(v.substr(0, colon), t) || t < 0 || colon + 1 >= v.size())
-                return fail("option --screenshot: '" + v + "' is not SECONDS:FILE");
-            o.screenshots.push_back({t, v.substr(colon + 1)});
+        if (spec->takesValue) {
+            // The next option is never a value: a forgotten value must not swallow it.
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return fail("option " + a + " needs a value");
+            v = args[++i];
         }
+        std::string why = spec->apply(o, v);
+        if (!why.empty()) return fail(why);
     }
     return o;
 }
@@ -163,6 +251,8 @@ std::optional<std::vector<ScriptEvent>> ParseScript(const std::string& text, std
             if (!str("pointer", e.pointer) || (e.pointer != "down" && e.pointer != "move" && e.pointer != "up"))
                 return fail("\"pointer\" must be \"down\", \"move\" or \"up\"");
             if (!num("x", e.x) || !num("y", e.y)) return fail("a pointer line needs numbers \"x\" and \"y\"");
+            if (std::fabs(e.x) > kMaxScriptCoordinate || std::fabs(e.y) > kMaxScriptCoordinate)
+                return fail("\"x\" and \"y\" must be screen pixels within +-100000");
             if (keys != 3) return fail("unexpected members in a pointer line");
         } else if (obj->count("focus")) {
             e.kind = ScriptEvent::Kind::Focus;
@@ -180,13 +270,16 @@ std::optional<std::vector<ScriptEvent>> ParseScript(const std::string& text, std
             if (!str("press", e.text) || e.text.empty() || keys != 1) return fail("\"press\" must name a button, alone");
         } else if (obj->count("toggle")) {
             e.kind = ScriptEvent::Kind::Toggle;
-            if (!str("toggle", e.text) || !boolean("value", e.flag) || keys != 2)
-                return fail("a toggle line needs \"toggle\" (a name) and \"value\" (true or false)");
-        } else if (obj->count("ad")) {
-            e.kind = ScriptEvent::Kind::Ad;
-            if (!str("ad", e.text) || keys != 1) return fail("\"ad\" must name an outcome, alone");
+            if (!str("toggle", e.text) || e.text.empty() || keys != 1) return fail("\"toggle\" must name a toggle, alone");
+        } else if (obj->count("advance_days")) {
+            e.kind = ScriptEvent::Kind::AdvanceDays;
+            double d = 0;
+            // Up to a century per line: far enough for any day-count goal, and the date stays valid.
+            if (!num("advance_days", d) || d != std::floor(d) || d < 1 || d > 36500 || keys != 1)
+                return fail("\"advance_days\" must be a whole number of days from 1 to 36500, alone");
+            e.days = int(d);
         } else {
-            return fail("no known action (pointer, focus, key, quit, press, toggle, ad)");
+            return fail("no known action (pointer, focus, key, quit, press, toggle, advance_days)");
         }
         events.push_back(std::move(e));
     }

@@ -11,14 +11,17 @@
 namespace Vantrel::app {
 
 enum class AutoplayMode { None, Perfect, Plain, Lose, LoseAt };
+// What a rewarded video does when shown (--ads).
+enum class AdsOutcome { Reward, Close, Unavailable };
 
 struct ScriptEvent {
-    enum class Kind { Pointer, Focus, Key, Quit, Press, Toggle, Ad } kind;
+    enum class Kind { Pointer, Focus, Key, Quit, Press, Toggle, AdvanceDays } kind;
     double t = 0;
     std::string pointer;  // "down", "move", "up"
     double x = 0, y = 0;
-    bool flag = false;    // focus value, toggle value
-    std::string text;     // key, button or toggle name, ad outcome
+    bool flag = false;    // focus value
+    std::string text;     // key, button or toggle name
+    int days = 0;         // advance_days: the wall clock moves on by this many days
     int line = 0;
 };
 
@@ -42,10 +45,20 @@ struct Options {
         std::string file;
     };
     std::vector<Shot> screenshots;
+    AdsOutcome ads = AdsOutcome::Reward;
+    bool continueOffer = false;  // --continue: the bot presses continue instead of skip
+    bool signedOut = false;      // --signed-out: the leaderboard sign-in fails
     bool help = false;
 };
 
-// Returns the options, or sets `error` to one line naming the bad option.
+// The largest --screen in either direction: a frame of 8192 x 8192 is 256 MB already.
+inline constexpr int kMaxScreenSide = 8192;
+// Script pointer coordinates beyond this many screen pixels from the origin are refused.
+inline constexpr double kMaxScriptCoordinate = 100000;
+
+// Returns the options, or sets `error` to one line naming the bad option. Strict: an unknown
+// option, one given twice (only --screenshot repeats), a missing value (or one that starts
+// with "--", the next option), and a number that is not plain decimal digits are errors.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error);
 std::string Usage();
 

@@ -1,7 +1,13 @@
 #include "app/Screenshot.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/GameSession.h"
 #include "platform/Trace.h"
@@ -25,6 +31,29 @@ bool FrameCapture::Capture(vt::World& world, vt::Image& out, std::string* error)
     if (!target_->Render(list_, out, kClearColor)) {
         if (error) *error = target_->LastError();
         return false;
+    }
+    return true;
+}
+
+bool CheckScreenshotFiles(const std::vector<Options::Shot>& shots, std::string* error) {
+    for (const Options::Shot& shot : shots) {
+        const char* name = shot.file.c_str();
+        struct stat st {};
+        int fd = -1;
+        bool created = false;
+        if (::stat(name, &st) == 0) {
+            if (S_ISDIR(st.st_mode)) errno = EISDIR;
+            else fd = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);  // not truncated
+        } else if (errno == ENOENT) {
+            fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            created = fd >= 0;
+        }
+        if (fd < 0) {
+            if (error) *error = "cannot write screenshot '" + shot.file + "': " + std::strerror(errno);
+            return false;
+        }
+        ::close(fd);
+        if (created) ::unlink(name);
     }
     return true;
 }

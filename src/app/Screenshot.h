@@ -39,6 +39,11 @@ private:
     std::unique_ptr<vt::OffscreenTarget> target_;
 };
 
+// Whether every shot's file can be written, found before the game starts (a shot is taken
+// minutes in, after the preferences were written): false with a one-line reason naming the
+// first that cannot. Writes nothing that stays: a file it had to create to find out goes again.
+bool CheckScreenshotFiles(const std::vector<Options::Shot>& shots, std::string* error);
+
 // The --screenshot shots of one headless run, taken in time order.
 class Screenshots {
 public:

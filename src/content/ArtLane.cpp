@@ -29,7 +29,8 @@ vt::SpriteRef PaintBrick(const Palette& pal, int colourIndex) {
     // Bricks are wide and mostly off screen: a lower density than the panes keeps them cheap.
     const float ppu = 64;
     const int H = int(std::lround(kLaneHeight * ppu));
-    const int W = int(std::lround(kBlockWidth * ppu));
+    // Painted for the widest screen; a narrower one shows the inner end of it (see GameScene).
+    const int W = int(std::ceil(kBrickPaintedWidth * float(H) / kLaneHeight));  // at the sprite's own density
     return LazySprite(W, H, [=](Canvas& c) {
         const Color base = pal.brick;
         const float top = std::round(H * kTopFace);

@@ -128,7 +128,9 @@ void Ornament(Canvas& c, int k, float x0, float y0, float w, float h, const Ink&
             const float gems[][4] = {{0.32f, 0.42f, 0.13f, -0.28f}, {0.52f, 0.10f, 0.15f, 0.05f}, {0.71f, 0.38f, 0.12f, 0.3f}};
             for (auto [u, top, half, tilt] : gems) {
                 const Vec2 base = P(u, 0.96f);
-                auto rot = [&](std::vector<Vec2> pts) { return Rotate(std::move(pts), base, tilt); };
+                // A copy: lambdas cannot capture structured bindings on the browser build's clang.
+                const float angle = tilt;
+                auto rot = [&](std::vector<Vec2> pts) { return Rotate(std::move(pts), base, angle); };
                 const float hw = half * w, ht = (0.96f - top) * h;
                 const auto left = rot({{base.x - hw, base.y}, {base.x - hw, base.y - ht * 0.72f}, {base.x, base.y - ht}, {base.x, base.y}});
                 const auto right = rot({{base.x, base.y}, {base.x, base.y - ht}, {base.x + hw, base.y - ht * 0.72f}, {base.x + hw, base.y}});

@@ -8,6 +8,7 @@
 
 #include "backgrounds/Backgrounds.h"
 #include "content/Art.h"
+#include "content/GameScene.h"
 #include "content/SceneParts.h"
 
 namespace Vantrel::content {
@@ -39,10 +40,11 @@ constexpr float kBackdropWidth = 40;
 
 // Far items are drawn smaller than near ones: distance, not only haze.
 constexpr float kFarScale = 0.7f;
-// The view's half width in canvas units at 9:16 (7.03 world units); side items stand a
-// quarter of their width beyond it, so they frame the field without covering the lanes.
-constexpr float kHalfView = 675;
+// Side items stand a quarter of their width beyond the view's edge (the screen's real one, so
+// a wide screen is framed as a phone is), framing the field without covering the lanes.
 constexpr float kSideOverhang = 0.25f;
+// Near bridges span the view from edge to edge, and this far past both.
+constexpr float kBridgeOverhang = 0.5f;
 // Middle items of the far layer, left and right of the centre line.
 constexpr float kMiddleX[2] = {-220, 230};
 // Far bridges start off centre, the shuffle and their sideways jitter spread them further.
@@ -61,6 +63,7 @@ struct Panel {
 struct Builder {
     const SceneryArt* art = nullptr;
     std::shared_ptr<SharedMaterial> material;
+    float halfView = 0;  // canvas units
 
     // A home height spread over the panel, different per panel and item, so the panels of a
     // column do not repeat one another.
@@ -97,7 +100,7 @@ struct Builder {
         if (pics.empty()) return out;
         for (int i = 0; i < 2; ++i) {
             const vt::SpriteRef& pic = Pick(pics, p, i);
-            float x = kHalfView - SizeOf(pic, p).x * (0.5f - kSideOverhang);
+            float x = halfView - SizeOf(pic, p).x * (0.5f - kSideOverhang);
             out.push_back(Item(p, std::string(left ? "Left_" : "Right_") + std::to_string(i),
                                {left ? -x : x, Height(p, i * 2 + (left ? 0 : 1), 4)}, pic));
         }
@@ -115,6 +118,7 @@ struct Builder {
 
 template <class B>
 B* MakeBackground(Node* parent, int colorIndex, std::vector<Panel>& panels, Builder& b) {
+    b.halfView = ViewHalfWidth(parent->world()) * kCanvasPerUnit;
     Node* n = parent->CreateChild("Background_" + std::to_string(colorIndex + 1));
     auto* bg = n->AddComponent<B>();
     bg->colorIndex = colorIndex;
@@ -184,9 +188,13 @@ Background_4* BridgesBackground(Node* parent, int c) {
             part->tr_bridges_background.push_back(b.Item(back, "Bridge_" + std::to_string(k),
                                                          {kFarBridgeX[k], Builder::Height(back, k, 2)},
                                                          Builder::Pick(far, back, k)));
-        if (!near.empty())
-            part->tr_bridges_foreground.push_back(
-                b.Item(front, "Bridge", {0, Builder::Height(front, 0, 1)}, Builder::Pick(near, front, 0)));
+        if (!near.empty()) {
+            Node* bridge = b.Item(front, "Bridge", {0, Builder::Height(front, 0, 1)}, Builder::Pick(near, front, 0));
+            // Its cut ends must stay off screen: stretched along on a screen wider than it.
+            auto* sr = bridge->GetComponent<vt::SpriteRenderer>();
+            sr->size.x = std::max(sr->size.x, 2 * (b.halfView + kBridgeOverhang * kCanvasPerUnit));
+            part->tr_bridges_foreground.push_back(bridge);
+        }
         bg->class_backs.push_back(part);
     }
     return bg;
@@ -208,7 +216,7 @@ vt::ParticleSystem* AmbientParticles(B* bg, Ambient kind) {
     ps->startColor = art.particleColor;
     // Born anywhere on (and a little beyond) the tallest view, with a burst on Play so the
     // screen is not empty while the first ones drift in; each fades in and out.
-    ps->boxSize = {16, 31};
+    ps->boxSize = {2 * ViewHalfWidth(bg->node()->world()) + 2, 31};
     ps->alphaOverLife = [](float t) { return std::sin(t * 3.14159265f); };
     switch (kind) {
         case Ambient::Bubbles:  // rising slowly, nearly straight up

@@ -119,6 +119,15 @@ std::shared_ptr<const AnimationClip> TutorialDemoClip(int number) {
     return c;
 }
 
+std::shared_ptr<const AnimationClip> TutorialHandClip() {
+    auto c = std::make_shared<AnimationClip>();
+    c->name = "Tutorial_5_hand";
+    c->length = 2;
+    c->loop = true;
+    c->curves.push_back({"", AnimProperty::PosX, {{0, 0, KeyShape::Smooth}, {1, -192, KeyShape::Smooth}, {2, 0}}, {}});
+    return c;
+}
+
 std::shared_ptr<const AnimationClip> SilhouetteClip(const char* name) {
     auto c = std::make_shared<AnimationClip>();
     c->name = name;

@@ -19,5 +19,8 @@ std::shared_ptr<const vt::AnimationClip> BeamClip(int kind);
 // "Tutorial_<n>_skin": the hand's demonstration number n.
 std::shared_ptr<const vt::AnimationClip> TutorialDemoClip(int number);
 std::shared_ptr<const vt::AnimationClip> SilhouetteClip(const char* name);
+// The HUD's tutorial hand, "Tutorial_5_hand": the finger sweeps left and back as the demo
+// ball does (canvas units, the same sweep as the demo's 2.5 world units).
+std::shared_ptr<const vt::AnimationClip> TutorialHandClip();
 
 }  // namespace Vantrel::content

@@ -33,8 +33,16 @@ constexpr int kCoinPool = 4;
 // Texts sit above everything in the field.
 constexpr int kTextOrder = 60;
 // A saturated gold: pale glass and pale skies swallow a near-white word, dark palettes do not
-// swallow this one either.
+// swallow this one either. Gold itself is light (about 1.6:1 against the palest skies), so a
+// dark brown rim around every stroke carries the contrast: gold on it reads at over 7:1
+// whatever lies behind, and the rim itself stands out on the light palettes where the gold
+// would not.
 const Color kPraiseColor = Color::Hex(0xFFC531);
+const Color kPraiseRim = Color::Hex(0x3A2200);
+// About a tenth of a stroke's length at the word's size: a rim that reads at a glance without
+// closing the counters of the letters.
+constexpr float kPraiseRimWidth = 0.055f;
+constexpr float kPraiseSize = 0.9f;
 
 vt::ParticleSystem* BurstSystem(Node* n, int k, bool cloud) {
     auto* ps = n->AddComponent<vt::ParticleSystem>();
@@ -112,6 +120,15 @@ vt::TextMesh* AddText(Node* n, float size, Color color) {
 
 }  // namespace
 
+TextLook PraiseLook() { return {kPraiseColor, kPraiseRim, kPraiseRimWidth, kPraiseSize}; }
+
+void ApplyLook(vt::TextMesh* text, const TextLook& look, float fillAlpha) {
+    text->color = look.fill.WithAlpha(fillAlpha);
+    text->characterSize = look.characterSize;
+    text->outlineColor = look.outline;
+    text->outlineWidth = look.outlineWidth;
+}
+
 EffectsParts BuildEffects(Node* sys) {
     EffectsParts out;
     Node* explosions = sys->CreateChild("ExplosionManager");
@@ -124,7 +141,8 @@ EffectsParts BuildEffects(Node* sys) {
         Node* n = praise->CreateChild("PerfectText_" + std::to_string(i));
         auto* pt = n->AddComponent<PerfectText>();
         // Invisible until its first animation sets the start colour.
-        pt->txt_perfect = AddText(n, 0.9f, kPraiseColor.WithAlpha(0));
+        pt->txt_perfect = AddText(n, kPraiseSize, kPraiseColor.WithAlpha(0));
+        ApplyLook(pt->txt_perfect, PraiseLook(), 0);
         pt->clr_startColor = kPraiseColor;
         out.perfectTexts->class_texts.push_back(pt);
     }

@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -8,6 +9,8 @@
 #include "content/Clips.h"
 #include "content/SceneParts.h"
 #include "content/SceneValues.h"
+#include "content/ServiceSettings.h"
+#include "content/SocialSettings.h"
 #include "effects/Effects.h"
 #include "effects/SharedMaterial.h"
 #include "flow/AttemptManager.h"
@@ -32,13 +35,22 @@
 #include "player/PlayerManager.h"
 #include "services/AnalyticsManager.h"
 #include "services/Monetization_System.h"
+#include "services/SocialManager.h"
 #include "settings/Settings.h"
 #include "settings/SoundManager.h"
 #include "skins/Challenges.h"
 #include "skins/Container.h"
 #include "skins/SkinsManager.h"
 #include "tutorial/TutorialController.h"
-#include "ui/Menus.h"
+#include "ui/GameOverMenu.h"
+#include "ui/GameplayMenu.h"
+#include "ui/LevelPassedMenu.h"
+#include "ui/MenuManager.h"
+#include "ui/PerfectCounter.h"
+#include "ui/FlagManager.h"
+#include "ui/ProgressBar.h"
+#include "ui/ResumeManager.h"
+#include "ui/Toast.h"
 
 namespace Vantrel::content {
 
@@ -71,11 +83,41 @@ void ResetAllStatics() {
     BackgroundManager::ResetStatics();
     MenuManager::ResetStatics();
     ResumeManager::ResetStatics();
+    GameplayMenu::ResetStatics();
+    GameOverMenu::ResetStatics();
+    LevelPassedMenu::ResetStatics();
+    PerfectCounter::ResetStatics();
+    FlagManager::ResetStatics();
+    ProgressBar::ResetStatics();
+    Toast::ResetStatics();
     AnalyticsManager::ResetStatics();
     Monetization_System::ResetStatics();
+    Challenges::ResetStatics();
+    SocialManager::ResetStatics();
+    GameOverMenu::ResetStatics();
 }
 
+float ViewHalfWidth(const vt::World& w) { return w.camera.orthographicSize * w.camera.Aspect(w.screen); }
+
+float BlockWidth(const vt::World& w) { return std::min(kBrickPaintedWidth, BlockWidthFor(ViewHalfWidth(w))); }
+
 namespace {
+
+// The inner `width` units of a brick picture: its inner end is the picture's right edge, so
+// every screen shows bricks of one size that end cleanly at the pane.
+std::vector<vt::SpriteRef> BricksFor(const std::vector<vt::SpriteRef>& painted, float width) {
+    std::vector<vt::SpriteRef> out;
+    for (const vt::SpriteRef& s : painted) {
+        if (!s || !s->texture) {
+            out.push_back(s);
+            continue;
+        }
+        const int w = std::min(s->rect.w, int(std::lround(width * s->pixelsPerUnit)));
+        const vt::RectI rect{s->rect.x + s->rect.w - w, s->rect.y, w, s->rect.h};
+        out.push_back(vt::Sprite::Create(s->texture, rect, s->pixelsPerUnit, s->pivot, {}, s->name));
+    }
+    return out;
+}
 
 // The shadow stands on the ball's ground; once a lost ball falls below that ground it has
 // nothing to cast a shadow on, and the growing blob would linger over the lanes.
@@ -133,6 +175,9 @@ GameScene::GameScene(vt::World& w) : world(w) {
 
     gameManager->tr_lanesParent = lanesParent;
     gameManager->tr_playerParent = playerParent;
+
+    ui = BuildUi(w, lanesParent, playerParent);
+    if (ScoreManager* score = root->GetComponentInChildren<ScoreManager>(true)) score->txt_score = ui.hud->txt_score;
 }
 
 GameScene::~GameScene() {
@@ -155,7 +200,8 @@ void GameScene::BuildSystems(Node* root) {
 
     auto* container = sys->CreateChild("Container")->AddComponent<Container>();
     const Art& art = GetArt();
-    container->_sprite_bricks = art.bricks;
+    bricks = BricksFor(art.bricks, BlockWidth(world));
+    container->_sprite_bricks = bricks;
     container->_sprite_glasses_easy = art.glasses[0];
     container->_sprite_glasses_normal = art.glasses[1];
     container->_sprite_glasses_hard = art.glasses[2];
@@ -176,6 +222,7 @@ void GameScene::BuildSystems(Node* root) {
     container->_gradient_trails = art.trails;
 
     lanes = sys->CreateChild("LanesManager")->AddComponent<LanesManager>();
+    // Its screen is built with the other screens, which bind themselves to it.
     sys->CreateChild("SkinsManager")->AddComponent<SkinsManager>();
     gameManager = sys->CreateChild("GameManager")->AddComponent<GameManager>();
     boosters = sys->CreateChild("BoostersManager")->AddComponent<BoostersManager>();
@@ -185,12 +232,19 @@ void GameScene::BuildSystems(Node* root) {
     sys->CreateChild("Music")->AddComponent<vt::MusicSource>()->pending = vt::Recipes::GameMusicPending();
     sys->CreateChild("VibrationManager")->AddComponent<VibrationManager>();
     effects = BuildEffects(sys);
-    sys->CreateChild("ResumeManager")->AddComponent<ResumeManager>();
     sys->CreateChild("AnalyticsManager")->AddComponent<AnalyticsManager>();
-    sys->CreateChild("Monetization_System")->AddComponent<Monetization_System>();
-    sys->CreateChild("GameplayMenu")->AddComponent<GameplayMenu>();
-    sys->CreateChild("PerfectCounter")->AddComponent<PerfectCounter>();
-    sys->CreateChild("MenuManager")->AddComponent<MenuManager>();
+    auto* facade = sys->CreateChild("Monetization_System")->AddComponent<Monetization_System>();
+    facade->adsConfig.configAdUnit = services::kConfigAdUnitAndroid;
+    facade->adsConfig.rewardedAdUnit = services::kRewardAndroid;
+    facade->adsConfig.networkName = services::kNetworkName;
+    facade->adsConfig.networkKey = services::kNetworkKey;
+    facade->leaderboardId = services::kLeaderboardAndroid;
+    facade->facebookAppLink = std::string(services::kFacebookAppLinkPrefix) + services::kFacebookPageId;
+    facade->twitterAppLink = std::string(services::kTwitterAppLinkPrefix) + services::kTwitterUserId;
+    facade->instagramAppLink = std::string(services::kInstagramAppLinkPrefix) + services::kInstagramUser;
+    facade->websiteLink = services::kWebsite;
+    facade->privacyLink = services::kPrivacy;
+    sys->CreateChild("SocialManager")->AddComponent<SocialManager>()->links = SocialLinks();
     controller = sys->CreateChild("Controller")->AddComponent<Controller>();
     controller->deltaRate = kDeltaRate;
     controller->moveSpeed = kMoveSpeed;
@@ -213,13 +267,16 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
     const Art& art = GetArt();
     const LaneTemplateValues& v = kLaneTemplates[size_t(difficulty)];
     const float h = kLaneHeight;
-    const float blockX = v.paneWidth / 2 + kBlockWidth / 2;
+    const float blockW = BlockWidth(world);
+    const float blockX = v.paneWidth / 2 + blockW / 2;
+    // Flown past the edge of a screen wider than 9:16 too.
+    const float punchExtra = std::max(0.0f, ViewHalfWidth(world) - kDesignHalfView);
 
     Node* laneNode = templates->CreateChild("Lane_" + std::to_string(difficulty));
     auto* lane = laneNode->AddComponent<Lane>();
     laneNode->AddComponent<vt::SortingGroup>();
-    lane->punchLeft = kPunchLeft;
-    lane->punchRight = kPunchRight;
+    lane->punchLeft = kPunchLeft - Vec3{punchExtra, 0, 0};
+    lane->punchRight = kPunchRight + Vec3{punchExtra, 0, 0};
     lane->punchSpeed = kPunchSpeed;
     lane->punchEase = kPunchEase;
     lane->crackShiftDelta = kCrackShiftDelta;
@@ -259,12 +316,12 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
         n->localPosition = {x, 0, 0};
         auto* block = n->AddComponent<Block>();
         auto* col = n->AddComponent<vt::Collider2D>();
-        col->size = {kBlockWidth, h};
+        col->size = {blockW, h};
         block->col_this = col;
         block->class_parentLane = lane;
         auto brick = [&](Node* at, float fill, vt::FillDirection direction) {
-            SpriteRenderer* sr = AddSprite(at, art.bricks[0], Color::White(), 0);
-            sr->size = {kBlockWidth, h};
+            SpriteRenderer* sr = AddSprite(at, bricks[0], Color::White(), 0);
+            sr->size = {blockW, h};
             sr->flipX = !left;
             sr->material.SetFloat("_Fill", fill);
             sr->material.fillDirection = direction;
@@ -274,7 +331,7 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
         block->sr_this = brick(n, 1, vt::FillDirection::TopDown);
         block->sr_alter = brick(n->CreateChild("Alter"), 0, vt::FillDirection::BottomUp);
         Node* orn = n->CreateChild("Ornament");
-        orn->localPosition = {left ? kBlockWidth / 2 - 0.7f : -kBlockWidth / 2 + 0.7f, h / 2 + 0.18f, 0};
+        orn->localPosition = {left ? blockW / 2 - 0.7f : -blockW / 2 + 0.7f, h / 2 + 0.18f, 0};
         block->sr_ornament = AddSprite(orn, nullptr, Color::White(), 3);
         return std::make_pair(n, block);
     };
@@ -312,11 +369,11 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
         n->localPosition = {x, 0, 0};
         auto* p = AddParticles(n, art.softDot, 5, {0.5f, 2.5f}, {0.3f, 0.7f}, {0.1f, 0.3f});
         p->burstCount = 40;
-        p->boxSize = {kBlockWidth * 0.6f, h};
+        p->boxSize = {blockW * 0.6f, h};
         return p;
     };
-    lane->ps_DissolveLeft = makeDissolve(-blockX + kBlockWidth * 0.2f);
-    lane->ps_DissolveRight = makeDissolve(blockX - kBlockWidth * 0.2f);
+    lane->ps_DissolveLeft = makeDissolve(-blockX + blockW * 0.2f);
+    lane->ps_DissolveRight = makeDissolve(blockX - blockW * 0.2f);
 
     // Gears at the screen edges (shown only on moving lanes).
     Node* gearsNode = laneNode->CreateChild("Gears");

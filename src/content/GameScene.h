@@ -27,6 +27,11 @@ namespace Vantrel::content {
 
 void ResetAllStatics();
 
+// Half the width of the world the camera shows on the world's screen, in world units.
+float ViewHalfWidth(const vt::World& world);
+// How wide the side blocks are built on the world's screen: past its edge from any offset.
+float BlockWidth(const vt::World& world);
+
 class GameScene {
 public:
     // Builds the scene into `world`; call world.BuildScene() afterwards to run creation.
@@ -47,6 +52,7 @@ public:
     Booster_Breaker* booster = nullptr;
     std::vector<Background*> backgrounds;
     EffectsParts effects;
+    UiParts ui;
 
     vt::Node* templates = nullptr;  // inactive: the lane templates live here
     std::array<vt::Node*, 4> laneTemplates{};
@@ -55,6 +61,8 @@ public:
     vt::Node* carrier = nullptr;       // the drag object
     vt::Node* playerParent = nullptr;
     vt::Node* ball = nullptr;
+    // The brick pictures cut to this screen's block width (the catalogue hands these out).
+    std::vector<vt::SpriteRef> bricks;
 
     // Applies the camera size rule for the current screen (taller than 1:2 shows more).
     static void FitCamera(vt::World& world);

@@ -12,7 +12,15 @@ class Background;
 class CoinManager;
 class ExplosionManager;
 class PerfectTextManager;
+class GameplayMenu;
+class HouseAds;
+class LocalLeaderboard;
+class SkinsManager;
 }  // namespace Vantrel
+
+namespace vt {
+class World;
+}
 
 namespace Vantrel::content {
 
@@ -63,6 +71,31 @@ struct EffectsParts {
 
 // The explosion pool, the praise texts and the score pop-ups, under the systems node.
 EffectsParts BuildEffects(vt::Node* systems);
+
+// What the screens hand back to the scene: the HUD (whose score text the score writes) and
+// the desktop's own services, which the session puts in the world's service slots.
+struct UiParts {
+    GameplayMenu* hud = nullptr;
+    HouseAds* houseAds = nullptr;
+    LocalLeaderboard* leaderboard = nullptr;
+};
+
+// Every screen under the world's UI root, the perfect counter under `ballField` and the
+// progress flag under the lane field.
+UiParts BuildUi(vt::World& world, vt::Node* field, vt::Node* ballField);
+// The skins menu's screen on `canvas`, bound to the menu's logic and run by its hooks.
+void BuildSkinsScreen(vt::World& world, vt::Node* canvas, SkinsManager* menu);
+
+// How the praise words look: their fill, and the rim that keeps them readable on every palette.
+struct TextLook {
+    vt::Color fill;
+    vt::Color outline;
+    float outlineWidth;  // world units at scale 1
+    float characterSize;
+};
+TextLook PraiseLook();
+// Puts the look on a text mesh (the fill at `fillAlpha`).
+void ApplyLook(vt::TextMesh* text, const TextLook& look, float fillAlpha);
 
 // The backdrop and the nine backgrounds (one per colour index, in colour order).
 std::vector<Background*> BuildBackgrounds(vt::Node* root);

@@ -19,7 +19,7 @@ inline constexpr float kLanePitch = 1.17f;
 inline constexpr vt::Ease kMoveEase = vt::Ease::OutCubic;
 // Slabs fill most of the pitch so that the stack reads as one tower, with a visible seam.
 inline constexpr float kLaneHeight = 0.95f;
-// Blocks wide enough to reach past the screen edge from any offset in [-4, 4].
+// Blocks are at least this wide (the 9:16 design), and wider where the screen is.
 inline constexpr float kBlockWidth = 10.0f;
 
 struct LaneTemplateValues {
@@ -35,7 +35,26 @@ inline constexpr std::array<LaneTemplateValues, 4> kLaneTemplates{{
     {1.8f, 0.20f},  // 3 nightmare (hard-core)
 }};
 
+// The field is laid out for the screen's real width, up to 3:4 (tablets held upright): the
+// brick pictures are painted long enough for that, wider screens see the bricks end.
+inline constexpr float kWidestAspect = 0.75f;
+// Lane centres stay within this of the middle: random offsets and moving lanes alike.
+inline constexpr float kLaneOffsetRange = 4.0f;
+// A block reaches this far past the screen edge from the worst offset, so no gap shows.
+inline constexpr float kBlockMargin = 0.3f;
+// Block width for a view `halfView` world units wide each side of the middle: from the
+// narrowest pane's edge at the far offset out past the screen edge.
+constexpr float BlockWidthFor(float halfView) {
+    const float need = halfView + kLaneOffsetRange - kLaneTemplates[3].paneWidth / 2 + kBlockMargin;
+    return need > kBlockWidth ? need : kBlockWidth;
+}
+// The half width of the view the values below were tuned on: 9:16 at the usual camera.
+inline constexpr float kDesignHalfView = 12.5f * 9.0f / 16.0f;
+// How long the brick pictures are painted: enough for the widest screen laid out for.
+inline constexpr float kBrickPaintedWidth = BlockWidthFor(12.5f * kWidestAspect);
+
 // Knock-away: the blocks fly out sideways past the screen edge, accelerating like a punch.
+// On a screen wider than 9:16 they fly the extra half width further.
 inline constexpr vt::Vec3 kPunchLeft{-9.0f, -0.6f, 0};
 inline constexpr vt::Vec3 kPunchRight{9.0f, -0.6f, 0};
 inline constexpr float kPunchSpeed = 0.45f;
@@ -83,6 +102,14 @@ inline constexpr float kBoosterTriggerSize = 1.3f;
 inline constexpr float kCameraSize = 12.5f;
 inline constexpr float kCameraSizeTall = 14.5f;  // screens narrower than 1:2
 inline constexpr float kTallAspect = 0.5f;
+
+// ---- In-field indicators ----------------------------------------------------------------------
+
+// The perfect counter draws over the lanes and under the ball's trail; the progress flag
+// stands at the field's left, clear of the panes, just above the lanes.
+inline constexpr int kPerfectCounterOrder = 28;
+inline constexpr int kFlagOrder = 24;
+inline constexpr float kFlagX = -3.6f;
 
 // ---- Run flow ---------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "flow/AttemptManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "flow/GameManager.h"
 #include "platform/World.h"
@@ -9,7 +10,7 @@ namespace Vantrel {
 
 void AttemptManager::Awake() {
     instance = this;
-    attempts = vt::W().prefs->GetInt("attempts");
+    attempts = vt::W().prefs->GetIntInRange("attempts", 0, std::numeric_limits<int>::max(), 0);
     GameManager::event_player_dead.Subscribe(this, [this] { PlayerDied(); });
     GameManager::event_level_complete.Subscribe(this, [this] { LevelComplete(); });
 }
@@ -20,7 +21,7 @@ float AttemptManager::GetAccelerationTime() const {
 }
 
 void AttemptManager::PlayerDied() {
-    attempts += 1;
+    if (attempts < std::numeric_limits<int>::max()) attempts += 1;
     vt::W().prefs->SetInt("attempts", attempts);
 }
 

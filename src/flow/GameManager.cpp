@@ -13,7 +13,9 @@
 #include "skins/Challenges.h"
 #include "skins/SkinsManager.h"
 #include "tutorial/TutorialController.h"
-#include "ui/Menus.h"
+#include "ui/GameplayMenu.h"
+#include "ui/MenuManager.h"
+#include "ui/PerfectCounter.h"
 
 namespace Vantrel {
 
@@ -221,8 +223,7 @@ void GameManager::_glassBreaked(bool isPerfect, bool isColorChanger) {
         event_perfect_reset.Raise();
         perfectCombo = 0;
     }
-    Challenges::SetScore();
-
+    // Traced before the challenges hear of it, so that a completion reads as this break's.
     if (vt::Tracing())
         vt::Trace(vt::TraceLine("GameManager.GlassBreaked")
                       .Add("perfect", isPerfect)
@@ -230,6 +231,7 @@ void GameManager::_glassBreaked(bool isPerfect, bool isColorChanger) {
                       .Add("points", points)
                       .Add("score", ScoreManager::score)
                       .Add("combo", perfectCombo));
+    Challenges::SetScore();
 }
 
 void GameManager::BoosterClaimed() {

@@ -1,5 +1,8 @@
 #include "flow/LevelManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platform/World.h"
 
 namespace Vantrel {
@@ -11,7 +14,7 @@ void LevelManager::Awake() {
         level = 1;
         prefs.SetInt("level", 1);
     } else {
-        level = prefs.GetInt("level");
+        level = prefs.GetIntInRange("level", 1, kMaxLevel, 1);
     }
 }
 
@@ -28,7 +31,10 @@ int LevelManager::FinishScoreFor(int lvl) {
         case 9: return 95;
         default: break;
     }
-    return lvl >= 20 ? 3 * lvl + 88 : 5 * lvl + 50;
+    // In 64 bits, so that no level, however it got here, overflows the sum.
+    const long long l = lvl;
+    const long long score = l >= 20 ? 3 * l + 88 : 5 * l + 50;
+    return int(std::clamp<long long>(score, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int LevelManager::GetFinishScore() {
@@ -52,7 +58,7 @@ float LevelManager::GetStartSpeed() const {
 
 void LevelManager::LevelFinished() {
     if (!instance) return;
-    level += 1;
+    level = std::min(level, kMaxLevel - 1) + 1;
     vt::W().prefs->SetInt("level", level);
 }
 

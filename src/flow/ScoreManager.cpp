@@ -1,5 +1,6 @@
 #include "flow/ScoreManager.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/World.h"
@@ -9,8 +10,8 @@ namespace Vantrel {
 void ScoreManager::Awake() {
     instance = this;
     auto& prefs = *vt::W().prefs;
-    highScore = prefs.GetInt("highScore");
-    scoreGrade = prefs.GetInt("scoreGrade");
+    highScore = prefs.GetIntInRange("highScore", 0, std::numeric_limits<int>::max(), 0);
+    scoreGrade = prefs.GetIntInRange("scoreGrade", 0, kScoreGrades, 0);
 }
 
 void ScoreManager::AddScore(int value) {
@@ -42,7 +43,7 @@ void ScoreManager::_checkHighScore() {
         prefs.SetInt("highScore", highScore);
     }
     // One milestone per check at most, so a big first run does not skip grades.
-    if (scoreGrade <= 4) {
+    if (scoreGrade < kScoreGrades) {
         int milestone = 50 * scoreGrade + 50;
         if (score >= milestone) {
             scoreGrade += 1;
@@ -52,7 +53,7 @@ void ScoreManager::_checkHighScore() {
 }
 
 void ScoreManager::ShowScore() {
-    if (txt_score) txt_score->text = std::to_string(score);
+    if (txt_score) txt_score->SetText(std::to_string(score));
 }
 
 }  // namespace Vantrel

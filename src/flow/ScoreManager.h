@@ -1,8 +1,8 @@
 // The run's score, the high score and the score grade (both stored).
 #pragma once
 #include "platform/Event.h"
-#include "platform/Renderers.h"
 #include "platform/Scene.h"
+#include "platform/ui/Widgets.h"
 
 namespace Vantrel {
 
@@ -14,8 +14,10 @@ public:
     static inline vt::Event event_score_updated;  // raised before the points are added
     static inline int score = 0;
     static inline int highScore = 0;
+    // Score grades reached, 0..kScoreGrades: grade g is reached by a run of 50 * g + 50 points.
+    static constexpr int kScoreGrades = 5;
     static inline int scoreGrade = 0;
-    vt::TextMesh* txt_score = nullptr;  // scene (the HUD's score text)
+    vt::ui::Text* txt_score = nullptr;  // scene (the HUD's score text)
 
     static void AddScore(int value);
     static void ResetScore();

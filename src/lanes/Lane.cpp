@@ -53,7 +53,7 @@ void Lane::Breaked(bool isPerfect, bool isColorChanger) {
     const vt::Vec3 glassAt = class_break->node()->Position();
     CoinManager::v3_position = glassAt;
     ExplosionManager::Explode(glassAt, isPerfect);
-    LanesManager::GlassBreaked(isPerfect, isColorChanger);
+    LanesManager::GlassBreaked(isPerfect, isColorChanger, isColorChanger ? class_break->ColorChangerIndex() : -1);
     ShiftBlocks();
     StartWorking(false);
     SoundManager::PlayBreakSound();

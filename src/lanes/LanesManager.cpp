@@ -24,6 +24,9 @@ namespace {
 constexpr float kOffsetRange = 4.0f;  // random lane offsets are drawn from [-4, 4]
 constexpr int kFinalLaneAhead = 7;
 constexpr int kColorCount = 9;
+// Broken lanes this far above the working lane are out of every reach of the stack's own
+// steps (the draw order reaches three lanes up): once switched off they are put away.
+constexpr int kKeptAboveWorking = 3;
 
 // Start palettes of levels 2..10, applied when the player moves on to them.
 constexpr int kLevelStartColor[] = {3, 0, 4, 6, 7, 1, 5, 2, 8};
@@ -41,7 +44,7 @@ LanesManager::LanesManager() {
 void LanesManager::Awake() {
     auto& prefs = *vt::W().prefs;
     if (prefs.HasKey("menuColorIndex")) {
-        menuColorIndex = prefs.GetInt("menuColorIndex");
+        menuColorIndex = prefs.GetIntInRange("menuColorIndex", 0, kColorCount - 1, 8);
     } else {
         menuColorIndex = 8;
         prefs.SetInt("menuColorIndex", 8);
@@ -77,7 +80,7 @@ void LanesManager::OrnamentChanged() {
 // ---- Building stacks --------------------------------------------------------------------------
 
 Lane* LanesManager::CloneLane(int templateIndex, int slot, float x) {
-    vt::Node* lane = obj_sampleLanes[size_t(templateIndex)]->Instantiate(tr_lanesContainer);
+    vt::Node* lane = lanePool.Instantiate(*obj_sampleLanes[size_t(templateIndex)], tr_lanesContainer);
     lane->localPosition = {x, -v3_lanePosAdd.y * float(slot), 0};
     lane->SetActive(true);
     obj_newLane = lane;
@@ -85,7 +88,32 @@ Lane* LanesManager::CloneLane(int templateIndex, int slot, float x) {
     sg_lanes.push_back(lane->GetComponent<vt::SortingGroup>());
     Lane* component = lane->GetComponent<Lane>();
     class_lanes.push_back(component);
+    laneTemplates.push_back(templateIndex);
     return component;
+}
+
+Lane* LanesManager::LaneAt(int index) const {
+    if (index < firstListed || index >= ListedEnd()) return nullptr;
+    return class_lanes[size_t(index - firstListed)];
+}
+
+// A long level would otherwise hold every lane it ever made: lanes that are broken, switched
+// off and above the stack's reach leave the lists and the scene, and their memory makes the
+// next lanes.
+void LanesManager::PutAwayPassedLanes() {
+    size_t n = 0;
+    while (int(n) < int(obj_lanes.size()) && firstListed + int(n) < currentLane - kKeptAboveWorking &&
+           !obj_lanes[n]->ActiveSelf()) {
+        lanePool.PutAway(obj_lanes[n], *obj_sampleLanes[size_t(laneTemplates[n])]);
+        ++n;
+    }
+    if (n == 0) return;
+    const auto cut = std::ptrdiff_t(n);
+    obj_lanes.erase(obj_lanes.begin(), obj_lanes.begin() + cut);
+    sg_lanes.erase(sg_lanes.begin(), sg_lanes.begin() + cut);
+    class_lanes.erase(class_lanes.begin(), class_lanes.begin() + cut);
+    laneTemplates.erase(laneTemplates.begin(), laneTemplates.begin() + cut);
+    firstListed += int(n);
 }
 
 void LanesManager::Restart() {
@@ -99,11 +127,15 @@ void LanesManager::DestroyLanes() {
     Restart();
     // A running rise belongs to the stack being thrown away.
     if (moveTween.IsActive()) moveTween.Kill();
-    for (vt::Node* lane : obj_lanes)
-        if (lane) lane->Destroy();
+    // Put away rather than freed: the next stack is made of them, and a long level's lanes
+    // are not all freed in one frame.
+    for (size_t i = 0; i < obj_lanes.size(); ++i)
+        if (obj_lanes[i]) lanePool.PutAway(obj_lanes[i], *obj_sampleLanes[size_t(laneTemplates[i])]);
     obj_lanes.clear();
     sg_lanes.clear();
     class_lanes.clear();
+    laneTemplates.clear();
+    firstListed = 0;
 }
 
 void LanesManager::GetReadyForStart() {
@@ -129,14 +161,18 @@ void LanesManager::ReverseLanesSetup(int count) {
     vt::Random& random = vt::W().random;
     int high = LevelManager::finishScore;  // exclusive: the last value is finishScore - 1
     list_reverseLanes.push_back(random.Range(10, high));
+    // Draws are refused while too near an earlier one. A level too short to hold them all
+    // gets fewer: the draws give up rather than ask forever.
+    constexpr int kMaxDraws = 10000;
     for (int i = 1; i < count; ++i) {
         int v = 0;
         bool refused = true;
-        while (refused) {
+        for (int draws = 0; refused && draws < kMaxDraws; ++draws) {
             v = random.Range(10, high);
             refused = std::any_of(list_reverseLanes.begin(), list_reverseLanes.end(),
                                   [v](int e) { return e - 15 < v && v < e + 15; });
         }
+        if (refused) break;
         list_reverseLanes.push_back(v);
     }
     std::sort(list_reverseLanes.begin(), list_reverseLanes.end());
@@ -209,16 +245,17 @@ float LanesManager::GenerateLanePositionX() { return vt::W().random.Range(-kOffs
 
 // ---- Play -------------------------------------------------------------------------------------
 
-void LanesManager::GlassBreaked(bool isPerfect, bool isColorChanger) {
+void LanesManager::GlassBreaked(bool isPerfect, bool isColorChanger, int changerColor) {
     LanesManager* self = instance;
     if (!self) return;
     self->Move();
     self->ArmNextLane();
+    self->PutAwayPassedLanes();
     self->GenerateNewLane();
     GameManager::GlassBreaked(isPerfect, isColorChanger);
     if (isColorChanger) {
         SoundManager::PlayColorChangeSound();
-        self->NewColors();
+        self->NewColors(changerColor);
         Challenges::ColorChanged();
     }
     auto& due = self->list_reverseLanes;
@@ -280,12 +317,12 @@ void LanesManager::GenerateNewLane() {
 void LanesManager::SetFinalLanes() {
     finalLaneGenerated = true;
     const int c = currentLane;
-    const int count = int(class_lanes.size());
-    if (c + kFinalLaneAhead < count) class_lanes[size_t(c + kFinalLaneAhead)]->SetFinalLane();
-    if (c + kFinalLaneAhead + 1 < count) class_lanes[size_t(c + kFinalLaneAhead + 1)]->SetFinishOrnament();
+    const int count = ListedEnd();
+    if (Lane* final = LaneAt(c + kFinalLaneAhead)) final->SetFinalLane();
+    if (Lane* ornament = LaneAt(c + kFinalLaneAhead + 1)) ornament->SetFinishOrnament();
     vt::Tweens::Kill(Lane::kMovingLaneId);
-    for (int i = c + kFinalLaneAhead + 1; i < count; ++i) {
-        vt::Node* lane = obj_lanes[size_t(i)];
+    for (int i = std::max(firstListed, c + kFinalLaneAhead + 1); i < count; ++i) {
+        vt::Node* lane = NodeAt(i);
         // A flip still under way would carry the lane off the straight column again.
         vt::Tweens::Kill(lane);
         lane->localPosition.x = 0;
@@ -298,7 +335,7 @@ void LanesManager::OneFinishGlassBreaked() {
 
 void LanesManager::ArmNextLane() {
     currentLane += 1;
-    if (currentLane < int(class_lanes.size())) class_lanes[size_t(currentLane)]->StartWorking(true);
+    if (Lane* lane = LaneAt(currentLane)) lane->StartWorking(true);
 }
 
 void LanesManager::FinishReached() {
@@ -314,9 +351,7 @@ void LanesManager::BlockHit() {
 }
 
 Lane* LanesManager::GetActualLane() {
-    LanesManager* self = instance;
-    if (!self || self->currentLane < 0 || self->currentLane >= int(self->class_lanes.size())) return nullptr;
-    return self->class_lanes[size_t(self->currentLane)];
+    return instance ? instance->LaneAt(instance->currentLane) : nullptr;
 }
 
 void LanesManager::ReverseLanes() {
@@ -324,10 +359,10 @@ void LanesManager::ReverseLanes() {
     if (!self) return;
     vt::Tweens::Kill(Lane::kMovingLaneId);
     int done = 0;
-    for (int i = int(self->class_lanes.size()) - 2; i >= 0 && done < self->startLanesCount - 1; --i, ++done) {
-        vt::Node* lane = self->obj_lanes[size_t(i)];
+    for (int i = self->ListedEnd() - 2; i >= self->firstListed && done < self->startLanesCount - 1; --i, ++done) {
+        vt::Node* lane = self->NodeAt(i);
         vt::Tweens::LocalMoveX(lane, -lane->localPosition.x, 0.5f);
-        self->class_lanes[size_t(i)]->BeamAnimation();
+        self->LaneAt(i)->BeamAnimation();
     }
 }
 
@@ -335,14 +370,14 @@ void LanesManager::PerfectLanes() {
     LanesManager* self = instance;
     if (!self) return;
     vt::Tweens::Kill(Lane::kMovingLaneId);
-    const int n = int(self->class_lanes.size());
-    if (n < 2) return;
-    const int reference = std::max(0, n - 1 - self->startLanesCount);
-    const float x = self->obj_lanes[size_t(reference)]->localPosition.x;
+    const int n = self->ListedEnd();
+    if (n - self->firstListed < 2) return;
+    const int reference = std::max(self->firstListed, n - 1 - self->startLanesCount);
+    const float x = self->NodeAt(reference)->localPosition.x;
     int done = 0;
-    for (int i = n - 2; i >= 0 && done < self->startLanesCount + 1; --i, ++done) {
-        vt::Tweens::LocalMoveX(self->obj_lanes[size_t(i)], x, 0.5f);
-        if (i > self->currentLane) self->class_lanes[size_t(i)]->BeamAnimationFull();
+    for (int i = n - 2; i >= self->firstListed && done < self->startLanesCount + 1; --i, ++done) {
+        self->AlignLane(i, x, 0.5f);
+        if (i > self->currentLane) self->LaneAt(i)->BeamAnimationFull();
     }
 }
 
@@ -350,10 +385,17 @@ void LanesManager::PerfectLanes(float x) {
     LanesManager* self = instance;
     if (!self) return;
     vt::Tweens::Kill(Lane::kMovingLaneId);
-    const int n = int(self->class_lanes.size());
+    const int n = self->ListedEnd();
     int done = 0;
-    for (int i = n - 2; i >= 0 && done < self->startLanesCount + 1; --i, ++done)
-        vt::Tweens::LocalMoveX(self->obj_lanes[size_t(i)], x, 0.1f);
+    for (int i = n - 2; i >= self->firstListed && done < self->startLanesCount + 1; --i, ++done)
+        self->AlignLane(i, x, 0.1f);
+}
+
+void LanesManager::AlignLane(int index, float x, float seconds) {
+    vt::Node* lane = NodeAt(index);
+    // A flip still under way would carry the lane off the line again once the alignment ends.
+    vt::Tweens::Kill(lane);
+    vt::Tweens::LocalMoveX(lane, x, seconds);
 }
 
 void LanesManager::ResortLanesGroups() {
@@ -388,9 +430,11 @@ bool LanesManager::CanGenerateNewColor() {
     return ScoreManager::score >= (f / (n + 1)) * colorStage - 16;
 }
 
-void LanesManager::NewColors() {
+void LanesManager::NewColors(int target) {
     HideBackground();
-    colorIndex = nextColorIndex;
+    // The palette the broken changer's own glass showed: with several changers ahead (every
+    // eleventh lane from level 31 on) the newest one's palette would be a surprise.
+    colorIndex = target >= 0 && target < kColorCount ? target : nextColorIndex;
     ChangeColors();
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/ClonePool.h"
 #include "platform/Event.h"
 #include "platform/Math.h"
 #include "platform/Renderers.h"
@@ -40,7 +41,9 @@ public:
     static void GetReadyForStart();
     static void GenerateStartLanes();
     static void GenerateTutorialLanes();
-    static void GlassBreaked(bool isPerfect, bool isColorChanger);
+    // `changerColor`: the palette a broken colour changer's glass shows (-1: the one chosen for
+    // the newest changer).
+    static void GlassBreaked(bool isPerfect, bool isColorChanger, int changerColor = -1);
     static void OneFinishGlassBreaked();
     static void FinishReached();
     static void BlockHit();
@@ -60,13 +63,18 @@ public:
     void DestroyLanes();
     int GetNextColorIndex();
     bool CanGenerateNewColor();
-    void NewColors();
+    void NewColors(int target = -1);
     void ChangeColors();
     void NextStage() { ++colorStage; }
     void ResetStage() { colorStage = 1; }
 
-    // Read access for the runner, tests and other components.
+    // Read access for the runner, tests and other components. Lane indices count every lane of
+    // the stack; the lists hold them from FirstListedIndex() on, the lanes before it having
+    // been put away once broken and out of sight.
     const std::vector<Lane*>& Lanes() const { return class_lanes; }
+    int FirstListedIndex() const { return firstListed; }
+    Lane* LaneAt(int index) const;  // nullptr when not listed
+    size_t KeptLaneCount() const { return lanePool.KeptCount(); }
     int CurrentLaneIndex() const { return currentLane; }
     int LanesCount() const { return lanesCount; }
     int HardcoreCounter() const { return hardcoreCounter; }
@@ -94,6 +102,10 @@ private:
     void ResortLanesGroups();
     void ReverseLanesSetup(int count);
     void ArmNextLane();
+    int ListedEnd() const { return firstListed + int(class_lanes.size()); }
+    vt::Node* NodeAt(int index) const { return obj_lanes[size_t(index - firstListed)]; }
+    void PutAwayPassedLanes();
+    void AlignLane(int index, float x, float seconds);
     void OrnamentChanged();
     Background* CurrentBackground() const;
     void HideBackground();
@@ -108,6 +120,9 @@ private:
     std::vector<vt::Node*> obj_lanes;
     std::vector<vt::SortingGroup*> sg_lanes;
     std::vector<Lane*> class_lanes;
+    std::vector<int> laneTemplates;  // the template of each listed lane
+    int firstListed = 0;             // index of the first listed lane
+    vt::ClonePool lanePool;
     int finishScore = 0;
     bool finalLaneGenerated = false;
     std::vector<int> list_reverseLanes;

@@ -17,7 +17,10 @@ constexpr float kLeaveRise = 12.5f, kLeaveSeconds = 1.0f;
 constexpr int kBreaksShown = 4;
 }  // namespace
 
-void Booster_Breaker::Start() {
+// Listening from the creation that comes with the first appearance, not from the first frame
+// after it, so that the first booster of a session hears the same breaks and palette switches
+// as every later one.
+void Booster_Breaker::Awake() {
     LanesManager::event_color_changed.Subscribe(this, [this] { ChangeColor(); });
     GameManager::event_glass_breaked.Subscribe(this, [this] { GlassBreaked(); });
     GameManager::event_player_dead.Subscribe(this, [this] { PlayerDied(); });
@@ -30,10 +33,11 @@ void Booster_Breaker::OnEnable() {
     ChangeColor();
     if (sr_circle) {
         sr_circle->node()->localScale = {0, 0, 0};
-        sr_circle->color = vt::Color(1, 1, 0.3f, 1);
+        sr_circle->color = vt::Color{1, 1, 0.3f, 1};
     }
     node()->localScale = {0, 0, 0};
     glassBreakCount = 0;
+    appearedFrame = vt::W().clock.frameCount;
 
     vt::Random& random = vt::W().random;
     vt::Node* ball = PlayerManager::PlayerTransform();
@@ -68,6 +72,12 @@ void Booster_Breaker::OnTriggerEnter2D(vt::Collider2D* other) {
 
 void Booster_Breaker::GlassBreaked() {
     if (!node()->ActiveSelf()) return;
+    // The booster appears while a perfect break is being scored, before that break is
+    // announced: it counts the breaks after its appearance, four of them, not that one.
+    if (appearedFrame == vt::W().clock.frameCount) {
+        appearedFrame = -1;
+        return;
+    }
     glassBreakCount += 1;
     if (glassBreakCount == kBreaksShown) Hide();
 }

@@ -1,6 +1,7 @@
 // The breaker booster pickup: rises beside the ball, is claimed when the ball passes through
 // it (perfect mode at once), and leaves after four breaks, a loss or near the finish.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/Event.h"
@@ -26,7 +27,7 @@ public:
     int GlassBreakCount() const { return glassBreakCount; }
 
 protected:
-    void Start() override;
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnTriggerEnter2D(vt::Collider2D* other) override;
@@ -37,6 +38,8 @@ private:
     void PlayerDied();
 
     int glassBreakCount = 0;
+    // The frame of the appearance, while the break that made it appear may still be announced.
+    int64_t appearedFrame = -1;
 };
 
 }  // namespace Vantrel

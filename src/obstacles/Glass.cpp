@@ -33,18 +33,20 @@ void Glass::OnDisable() { StopListening(); }
 
 void Glass::SetColor(int index) {
     SwitchColor(index);
-    if (sr_perfectZone) sr_perfectZone->color = Container::GetPerfectZoneColor(index);
+    if (sr_perfectZone) sr_perfectZone->color = Container::GetPerfectZoneColor(isColorChanger ? changerColor : index);
 }
 
 void Glass::SetColorChanger(int index) {
     isColorChanger = true;
+    changerColor = index;
     sr_glass->sprite = Container::GetGlassSprite(index, int(difficulty));
     if (sr_perfectZone) sr_perfectZone->color = Container::GetPerfectZoneColor(index);
 }
 
 void Glass::SwitchColor(int colorIndex) {
     const vt::SpriteRef sprite = Container::GetGlassSprite(colorIndex, int(difficulty));
-    sr_glass->sprite = sprite;
+    // A changer keeps showing where it leads through a repaint of the field.
+    sr_glass->sprite = isColorChanger ? Container::GetGlassSprite(changerColor, int(difficulty)) : sprite;
     if (sr_glassExplosionClone) sr_glassExplosionClone->sprite = sprite;
 }
 

@@ -32,6 +32,7 @@ public:
     void SetWorking(bool value);
     void ShowPerfectZone();
     bool IsColorChanger() const { return isColorChanger; }
+    int ColorChangerIndex() const { return isColorChanger ? changerColor : -1; }  // the palette it shows
     void Disable();
 
     bool IsWorking() const { return isWorking; }
@@ -50,6 +51,7 @@ private:
     void StopListening();
 
     bool isColorChanger = false;
+    int changerColor = -1;
     Bounds Bound;
     bool isWorking = false;
     vt::Subscription subCollision, subFinish, subRevive;  // from the first arming until deactivated

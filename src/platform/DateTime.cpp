@@ -1,5 +1,6 @@
 #include "platform/DateTime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -159,11 +160,24 @@ std::optional<LocalDateTime> ParseGeneral(std::string_view s) {
 // Calendar
 // ---------------------------------------------------------------------------------------
 
+void Calendar::Advance(int64_t seconds) {
+    // The clamp in Current() keeps the date valid; this only keeps the sum from wrapping.
+    constexpr int64_t kLimit = int64_t(10000) * 366 * 86400;
+    if (seconds > 0) advance_ = std::min(advance_ + std::min(seconds, kLimit), kLimit);
+}
+
 LocalDateTime Calendar::Current(double elapsedRealSeconds) const {
-    if (!start_) return Now();
-    double whole = std::floor(elapsedRealSeconds);
-    if (!(whole > 0)) whole = 0;  // also catches NaN
-    return FromEpochSeconds(ToEpochSeconds(*start_) + int64_t(whole));
+    int64_t base = 0;
+    if (start_) {
+        double whole = std::floor(elapsedRealSeconds);
+        if (!(whole > 0)) whole = 0;  // also catches NaN
+        base = ToEpochSeconds(*start_) + int64_t(whole);
+    } else {
+        if (advance_ == 0) return Now();
+        base = ToEpochSeconds(Now());
+    }
+    static const int64_t kLast = ToEpochSeconds({9999, 12, 31, 23, 59, 59});
+    return FromEpochSeconds(std::min(base + advance_, kLast));
 }
 
 }  // namespace vt

@@ -43,18 +43,23 @@ std::string FormatGeneral(const LocalDateTime& t);
 std::optional<LocalDateTime> ParseGeneral(std::string_view text);
 
 // Where "now" comes from: the machine's clock, or a fixed start that moves on with the
-// run's real elapsed time so headless runs give the same dates every time.
+// run's real elapsed time so headless runs give the same dates every time. Either can be
+// pushed forward (a scripted run skips days without waiting for them).
 class Calendar {
 public:
     void SetStart(const LocalDateTime& start) { start_ = start; }
     void UseSystemClock() { start_.reset(); }
     bool IsFixed() const { return start_.has_value(); }
+    // Moves every later reading on by `seconds` (added up over calls; never backwards).
+    void Advance(int64_t seconds);
 
-    // Fixed: the start plus the whole seconds elapsed. Otherwise: Now().
+    // Fixed: the start plus the whole seconds elapsed. Otherwise: Now(). Both plus the
+    // advance, and never past 9999-12-31 23:59:59, so the reading is always a valid date.
     LocalDateTime Current(double elapsedRealSeconds) const;
 
 private:
     std::optional<LocalDateTime> start_;
+    int64_t advance_ = 0;
 };
 
 }  // namespace vt

@@ -13,11 +13,14 @@ void Input::QueueKey(char key) { queue_.push_back({true, PointerPhase::Move, {},
 void Input::BeginFrame() {
     down_ = up_ = false;
     keys_.clear();
+    events_.clear();
+    heldBefore_ = held_;
     for (const Raw& r : queue_) {
         if (r.isKey) {
             keys_.push_back(r.key);
             continue;
         }
+        events_.push_back({r.phase, r.position});
         position_ = r.position;
         if (r.phase == PointerPhase::Down) {
             down_ = true;
@@ -28,6 +31,21 @@ void Input::BeginFrame() {
         }
     }
     queue_.clear();
+}
+
+void Input::RouteToWidgets(const std::vector<bool>& taken) {
+    down_ = up_ = false;
+    held_ = heldBefore_;
+    for (size_t i = 0; i < events_.size(); ++i) {
+        if (i < taken.size() && taken[i]) continue;
+        if (events_[i].phase == PointerPhase::Down) {
+            down_ = true;
+            held_ = true;
+        } else if (events_[i].phase == PointerPhase::Up) {
+            up_ = true;
+            held_ = false;
+        }
+    }
 }
 
 bool Input::KeyDown(char key) const { return keys_.find(char(std::toupper((unsigned char)key))) != std::string::npos; }

@@ -18,6 +18,18 @@ public:
     void QueueKey(char key);
     void BeginFrame();
 
+    // This frame's pointer events in order, for the widget layer, which sees every press
+    // even when a frame holds more than one.
+    struct PointerEvent {
+        PointerPhase phase;
+        Vec2 position;
+    };
+    const std::vector<PointerEvent>& FramePointerEvents() const { return events_; }
+    // The widget layer's share of this frame's events (true: the widgets took it). The game
+    // side then sees only the others, so a button press never also steers, while a touch
+    // elsewhere in the same frame still does.
+    void RouteToWidgets(const std::vector<bool>& taken);
+
     // Game side. Positions are screen pixels, origin top-left.
     bool PointerDown() const { return down_; }   // went down this frame
     bool PointerUp() const { return up_; }       // went up this frame
@@ -33,8 +45,10 @@ private:
         char key;
     };
     std::vector<Raw> queue_;
+    std::vector<PointerEvent> events_;
     std::string keys_;
     bool down_ = false, up_ = false, held_ = false;
+    bool heldBefore_ = false;  // the game side's hold as the frame began
     Vec2 position_;
 };
 

@@ -24,6 +24,12 @@ public:
 protected:
     // Ends the object's life for every weak handle; memory is reclaimed separately.
     void EndLife() { life_.reset(); }
+    // Makes kept memory a new object: a new life (old handles stay expired) and a new place in
+    // creation order, as if it had just been constructed.
+    void Renew() {
+        life_ = std::make_shared<char>(0);
+        serial_ = NextSerial();
+    }
 
 private:
     static uint64_t NextSerial() {

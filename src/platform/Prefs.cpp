@@ -1,16 +1,19 @@
 #include "platform/Prefs.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <limits>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Json.h"
@@ -29,6 +32,8 @@ public:
 
     std::optional<Prefs::Map> Run() {
         Prefs::Map out;
+        // Some editors start a UTF-8 file with a byte-order mark; it is not part of the text.
+        if (s_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
         SkipSpace();
         if (!Eat('{')) return Fail("expected '{'");
         SkipSpace();
@@ -113,8 +118,10 @@ private:
             return Bad("only whole numbers are stored", start);
         int value = 0;
         auto [end, ec] = std::from_chars(s_.data() + start, s_.data() + pos_, value);
-        if (ec != std::errc() || end != s_.data() + pos_)
-            return Bad("integer out of 32-bit range", start);
+        if (ec == std::errc::result_out_of_range)
+            value = s_[start] == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+        else if (ec != std::errc() || end != s_.data() + pos_)
+            return Bad("expected digits", start);
         out = value;
         return true;
     }
@@ -136,6 +143,21 @@ private:
         }
         pos_ += 4;
         return true;
+    }
+
+    // An unpaired surrogate cannot be written as UTF-8; it stands for "a character was here".
+    static constexpr unsigned kReplacement = 0xFFFD;
+
+    // True when "\\uDC00".."\\uDFFF" starts at the current position; reads nothing.
+    bool LowSurrogateAhead(unsigned& low) const {
+        if (s_.size() - pos_ < 6 || s_[pos_] != '\\' || s_[pos_ + 1] != 'u') return false;
+        low = 0;
+        for (int i = 0; i < 4; ++i) {
+            int d = HexDigit(s_[pos_ + 2 + i]);
+            if (d < 0) return false;
+            low = low * 16 + unsigned(d);
+        }
+        return low >= 0xDC00 && low <= 0xDFFF;
     }
 
     static void AppendUtf8(std::string& out, unsigned cp) {
@@ -183,14 +205,17 @@ private:
                     unsigned cp = 0;
                     if (!ReadHex4(cp)) return false;
                     if (cp >= 0xD800 && cp <= 0xDBFF) {
+                        // A pair only when a low surrogate escape follows at once; otherwise
+                        // the next escape is read on its own.
                         unsigned low = 0;
-                        if (!Eat('\\') || !Eat('u')) return Bad("lone surrogate escape");
-                        if (!ReadHex4(low)) return false;
-                        if (low < 0xDC00 || low > 0xDFFF)
-                            return Bad("lone surrogate escape");
-                        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                        if (LowSurrogateAhead(low)) {
+                            pos_ += 6;
+                            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                        } else {
+                            cp = kReplacement;
+                        }
                     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                        return Bad("lone surrogate escape");
+                        cp = kReplacement;
                     }
                     AppendUtf8(out, cp);
                     break;
@@ -236,11 +261,68 @@ std::string Prefs::Serialise(const Map& values) {
 // Reading and writing values
 // ---------------------------------------------------------------------------------------
 
-int Prefs::GetInt(std::string_view key, int def) const {
+namespace {
+
+// A string that spells a whole number: an optional sign, then decimal digits and nothing else.
+// Beyond 18 digits the value saturates (every reader then brings it into range anyway).
+std::optional<long long> SpelledNumber(std::string_view s) {
+    bool negative = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    constexpr long long kCap = 1'000'000'000'000'000'000LL;
+    long long value = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value >= kCap / 10 ? kCap : value * 10 + (c - '0');
+    }
+    return negative ? -value : value;
+}
+
+// A stored string as a warning shows it: quoted, escaped, and cut short when long.
+std::string Shown(std::string_view text) {
+    constexpr std::size_t kMax = 40;
+    if (text.size() <= kMax) return JsonQuote(text);
+    return JsonQuote(text.substr(0, kMax)) + "...";
+}
+
+}  // namespace
+
+void Prefs::Warn(const std::string& line) const {
+    if (!warnings_) return;
+    *warnings_ << "vantrel: " << line << "\n";
+    warnings_->flush();
+}
+
+std::optional<long long> Prefs::ReadNumber(std::string_view key, int def) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const int* i = std::get_if<int>(&it->second);
-    return i ? *i : def;
+    if (it == values_.end()) return std::nullopt;
+    if (const int* i = std::get_if<int>(&it->second)) return *i;
+    const std::string& text = std::get<std::string>(it->second);
+    if (auto n = SpelledNumber(text)) return n;
+    if (warned_.insert(std::string(key)).second)
+        Warn("stored " + JsonQuote(key) + " is not a number (" + Shown(text) + "); reading it as " +
+             std::to_string(def));
+    return std::nullopt;
+}
+
+int Prefs::GetInt(std::string_view key, int def) const {
+    std::optional<long long> n = ReadNumber(key, def);
+    if (!n) return def;
+    return int(std::clamp<long long>(*n, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int Prefs::GetIntInRange(std::string_view key, int lo, int hi, int def) const {
+    std::optional<long long> n = ReadNumber(key, def);
+    if (!n) return def;
+    if (*n >= lo && *n <= hi) return int(*n);
+    const int v = *n < lo ? lo : hi;
+    if (warned_.insert(std::string(key)).second)
+        Warn("stored " + JsonQuote(key) + " " + std::to_string(*n) + " is outside " + std::to_string(lo) + ".." +
+             std::to_string(hi) + "; reading it as " + std::to_string(v));
+    return v;
 }
 
 std::string Prefs::GetString(std::string_view key, std::string_view def) const {
@@ -261,19 +343,40 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
 void Prefs::Write(std::string_view key, Value value) {
     auto [it, inserted] = values_.insert_or_assign(std::string(key), std::move(value));
     (void)inserted;
+    // A fresh value has not been warned about.
+    if (auto w = warned_.find(key); w != warned_.end()) warned_.erase(w);
     Save();
     if (observer_) observer_(it->first, it->second);
 }
 
 void Prefs::Save() {
     if (!file_) return;
-    auto failure = WriteFileAtomically(*file_, Serialise(values_));
-    if (failure && !lastSaveFailed_ && warnings_) {
-        *warnings_ << "vantrel: could not save preferences to " << file_->string() << ": "
-                   << *failure << " (keeping changes in memory)\n";
-        warnings_->flush();
+    if (notSaving_) {
+        lastSaveError_ = "not saving: " + notSavingReason_;
+        return;
     }
-    lastSaveFailed_ = failure.has_value();
+    auto failure = WriteFileAtomically(*file_, Serialise(values_));
+    if (failure && !lastSaveError_)
+        Warn("could not save preferences to " + file_->string() + ": " + *failure + " (keeping changes in memory)");
+    lastSaveError_ = std::move(failure);
+}
+
+void Prefs::StopSaving(std::string reason) {
+    notSaving_ = true;
+    notSavingReason_ = std::move(reason);
+}
+
+Prefs::Fd& Prefs::Fd::operator=(Fd&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+Prefs::Fd::~Fd() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -305,41 +408,124 @@ std::string UtcStamp() {
     return buf;
 }
 
-// Reads the whole file; nullopt with a reason when it exists but cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string& why) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+// The path with every symbolic link at its end followed (a relative target is relative to
+// the link's folder); nullopt with a reason for a loop or a link that cannot be read. The
+// folders above are left alone: the system follows links there by itself.
+std::optional<std::filesystem::path> FollowLinks(std::filesystem::path p, std::string& why) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        auto status = std::filesystem::symlink_status(p, ec);
+        if (ec || status.type() != std::filesystem::file_type::symlink) return p;
+        std::filesystem::path target = std::filesystem::read_symlink(p, ec);
+        if (ec) {
+            why = ec.message();
+            return std::nullopt;
+        }
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    why = "too many levels of symbolic links";
+    return std::nullopt;
+}
+
+// A preferences file beyond this is not one our writer made; reading it all would only cost.
+constexpr off_t kMaxFileSize = 1 << 20;
+
+enum class ReadOutcome { Missing, Text, Damaged, Unreadable };
+
+// Reads the whole file without ever blocking: a pipe or a device in its place is not read.
+ReadOutcome ReadPrefsFile(const std::filesystem::path& path, std::string& text, std::string& why) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // Missing, or a folder above it is a file: nothing to read, and the first write says
+        // what is wrong, if anything.
+        if (errno == ENOENT || errno == ENOTDIR) return ReadOutcome::Missing;
+        why = std::strerror(errno);
+        return ReadOutcome::Unreadable;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = std::strerror(errno);
+        return ReadOutcome::Unreadable;
+    }
+    if (S_ISDIR(st.st_mode)) {
         why = "it is a folder";
-        return std::nullopt;
+        return ReadOutcome::Damaged;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = ErrnoText("cannot open");
-        return std::nullopt;
+    if (!S_ISREG(st.st_mode)) {
+        why = "not a regular file";
+        return ReadOutcome::Unreadable;
     }
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) {
-        why = "read error";
-        return std::nullopt;
+    if (st.st_size > kMaxFileSize) {
+        why = "larger than " + std::to_string(kMaxFileSize) + " bytes";
+        return ReadOutcome::Damaged;
     }
-    return std::move(buf).str();
+    text.clear();
+    char buf[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            why = std::strerror(errno);
+            return ReadOutcome::Unreadable;
+        }
+        if (n == 0) break;
+        text.append(buf, std::size_t(n));
+        if (text.size() > std::size_t(kMaxFileSize)) {
+            why = "larger than " + std::to_string(kMaxFileSize) + " bytes";
+            return ReadOutcome::Damaged;
+        }
+    }
+    return ReadOutcome::Text;
+}
+
+// Temporaries are "<name>.tmp-<pid>-<n>" (older versions wrote "<name>.tmp"). Only the
+// holder of the lock calls this, so none of them belongs to a writer still at work.
+void RemoveStaleTemporaries(const std::filesystem::path& path) {
+    std::filesystem::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string prefix = path.filename().string() + ".tmp";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        std::error_code ignored;
+        if (std::filesystem::symlink_status(it->path(), ignored).type() == std::filesystem::file_type::regular)
+            std::filesystem::remove(it->path(), ignored);
+    }
 }
 
 }  // namespace
 
-std::optional<std::string> WriteFileAtomically(const std::filesystem::path& path,
+std::optional<std::string> WriteFileAtomically(const std::filesystem::path& given,
                                                std::string_view contents) {
+    std::string linkWhy;
+    std::optional<std::filesystem::path> resolved = FollowLinks(given, linkWhy);
+    if (!resolved) return "cannot follow link " + given.string() + ": " + linkWhy;
+    const std::filesystem::path& path = *resolved;
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return "cannot create folder " + dir.string() + ": " + ec.message();
 
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A name of this process's own, so that two writers never share a temporary.
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = path;
+        tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return ErrnoText("cannot create temporary file");
+    // The replacement keeps the permission bits the file had (a private file stays private).
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
     if (!WriteAll(fd, contents) || ::fsync(fd) != 0) {
         std::string why = ErrnoText("cannot write temporary file");
         ::close(fd);
@@ -367,48 +553,95 @@ std::optional<std::string> WriteFileAtomically(const std::filesystem::path& path
 
 Prefs Prefs::OpenFile(std::filesystem::path path) { return OpenFile(std::move(path), std::cerr); }
 
-Prefs Prefs::OpenFile(std::filesystem::path path, std::ostream& warnings) {
+Prefs Prefs::OpenFile(std::filesystem::path given, std::ostream& warnings) {
     Prefs prefs;
     prefs.warnings_ = &warnings;
-    std::error_code ec;
-    auto status = std::filesystem::symlink_status(path, ec);
-    if (ec || status.type() == std::filesystem::file_type::not_found) {
-        // Missing (or an unreachable folder, which the first write will report).
-        prefs.file_ = std::move(path);
-        return prefs;
-    }
-
     std::string why;
-    std::optional<std::string> text = ReadWholeFile(path, why);
-    std::optional<Map> parsed;
-    if (text) parsed = Parse(*text, &why);
-    if (parsed) {
-        prefs.values_ = std::move(*parsed);
-        prefs.file_ = std::move(path);
+    std::optional<std::filesystem::path> resolved = FollowLinks(given, why);
+    if (!resolved) {
+        prefs.file_ = given;
+        prefs.StopSaving("its link cannot be followed");
+        prefs.Warn("cannot follow the preferences link " + given.string() + " (" + why +
+                   "); progress cannot be read or saved, playing without saving");
         return prefs;
     }
+    const std::filesystem::path path = *resolved;
+    prefs.file_ = path;
 
-    // Keep the damaged file for whoever wants to look at it; never overwrite it.
-    std::filesystem::path aside = path;
-    aside += ".broken-" + UtcStamp();
-    for (int n = 1; std::filesystem::symlink_status(aside, ec).type() !=
-                    std::filesystem::file_type::not_found;
-         ++n) {
-        aside = path;
-        aside += ".broken-" + UtcStamp() + "-" + std::to_string(n);
+    // The lock: one copy of the game saves to a file at a time. A lock that cannot be had for
+    // any other reason (an unwritable or missing folder) is no lock: the writes report that.
+    bool otherCopy = false;
+    {
+        std::filesystem::path dir = path.parent_path();
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+        std::filesystem::path lockPath = path;
+        lockPath += ".lock";
+        Fd lock(::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644));
+        if (lock.get() >= 0) {
+            int rc;
+            do rc = ::flock(lock.get(), LOCK_EX | LOCK_NB);
+            while (rc != 0 && errno == EINTR);
+            if (rc == 0)
+                prefs.lock_ = std::move(lock);
+            else if (errno == EWOULDBLOCK)
+                otherCopy = true;
+        }
     }
-    std::filesystem::rename(path, aside, ec);
-    if (ec) {
-        // Writing now would destroy the only copy, so this run keeps its changes in memory.
-        warnings << "vantrel: preferences file " << path.string() << " is damaged (" << why
-                 << ") and could not be moved aside (" << ec.message()
-                 << "); starting empty, changes will not be saved\n";
-    } else {
-        warnings << "vantrel: preferences file " << path.string() << " is damaged (" << why
-                 << "); moved to " << aside.string() << ", starting with empty preferences\n";
-        prefs.file_ = std::move(path);
+    if (prefs.lock_.get() >= 0) RemoveStaleTemporaries(path);
+    const std::string otherCopyText = "another copy of the game is using " + path.string();
+
+    std::string text;
+    switch (ReadPrefsFile(path, text, why)) {
+        case ReadOutcome::Missing:
+            break;
+        case ReadOutcome::Unreadable:
+            // Not damaged: whoever made it unreadable can make it readable again, and then
+            // the progress in it is all there.
+            prefs.StopSaving("it cannot be read");
+            prefs.Warn("cannot read preferences file " + path.string() + " (" + why +
+                       "); progress cannot be read or saved, playing without saving");
+            return prefs;
+        case ReadOutcome::Text:
+            if (auto parsed = Parse(text, &why)) {
+                prefs.values_ = std::move(*parsed);
+                break;
+            }
+            [[fallthrough]];
+        case ReadOutcome::Damaged: {
+            if (otherCopy) {
+                // The copy that holds the lock owns the file and deals with it.
+                prefs.StopSaving("another copy of the game is using it");
+                prefs.Warn(otherCopyText + ", and it is damaged (" + why + "); this copy plays without saving");
+                return prefs;
+            }
+            // Keep the damaged file for whoever wants to look at it; never overwrite it.
+            std::error_code ec;
+            std::filesystem::path aside = path;
+            aside += ".broken-" + UtcStamp();
+            for (int n = 1; std::filesystem::symlink_status(aside, ec).type() !=
+                            std::filesystem::file_type::not_found;
+                 ++n) {
+                aside = path;
+                aside += ".broken-" + UtcStamp() + "-" + std::to_string(n);
+            }
+            std::filesystem::rename(path, aside, ec);
+            if (ec) {
+                // Writing now would destroy the only copy, so this run keeps its changes in memory.
+                prefs.StopSaving("it is damaged and could not be moved aside");
+                prefs.Warn("preferences file " + path.string() + " is damaged (" + why + ") and could not be moved aside (" +
+                           ec.message() + "); starting empty, changes will not be saved");
+            } else {
+                prefs.Warn("preferences file " + path.string() + " is damaged (" + why + "); moved to " + aside.string() +
+                           ", starting with empty preferences");
+            }
+            return prefs;
+        }
     }
-    warnings.flush();
+    if (otherCopy) {
+        prefs.StopSaving("another copy of the game is using it");
+        prefs.Warn(otherCopyText + "; this copy plays without saving");
+    }
     return prefs;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/Gradient.h"
 #include "platform/Scene.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Sprite.h"
 
 namespace vt {
@@ -39,6 +40,7 @@ struct Material {
 
 class SpriteRenderer : public Cloneable<SpriteRenderer> {
 public:
+    SpriteRenderer() : Cloneable(DrawKind::Sprite) {}
     SpriteRef sprite;
     Color color = Color::White();
     // The renderer's own material, unless `sharedMaterial` is set: then that one, which many
@@ -57,12 +59,14 @@ public:
 // Draws its subtree as one unit at its own order: everything under it sorts together.
 class SortingGroup : public Cloneable<SortingGroup> {
 public:
+    SortingGroup() : Cloneable(DrawKind::SortingGroup) {}
     int sortingLayer = 0;
     int sortingOrder = 0;
 };
 
 class LineRenderer : public Cloneable<LineRenderer> {
 public:
+    LineRenderer() : Cloneable(DrawKind::Line) {}
     std::vector<Vec3> points;  // local to the node
     Color startColor = Color::White();
     Color endColor = Color::White();
@@ -76,6 +80,7 @@ public:
     enum class Align { Left, Center, Right };
     // Which height of the text sits at the node's origin.
     enum class Anchor { Upper, Middle, Lower };
+    TextMesh() : Cloneable(DrawKind::Text) {}
     std::string text;
     Color color = Color::White();
     float characterSize = 1;  // local height of a line
@@ -83,10 +88,27 @@ public:
     Anchor anchor = Anchor::Middle;
     int sortingLayer = 0;
     int sortingOrder = 0;
+    // A rim of this colour around every stroke, `outlineWidth` local units thick, so that the
+    // text reads over backgrounds of its own lightness; it fades out with the text's alpha,
+    // a little ahead of it.
+    Color outlineColor{0, 0, 0, 0};
+    float outlineWidth = 0;
+
+    // The glyph layout the renderer made for `text`, kept until the text, the font or the
+    // alignment changes: words stay the same for many frames.
+    struct LayoutCache {
+        std::string text;
+        const void* font = nullptr;
+        Align alignment = Align::Center;
+        Anchor anchor = Anchor::Middle;
+        std::vector<GlyphQuad> quads;  // at one layout unit per baked pixel
+    };
+    mutable LayoutCache layout;
 };
 
 class TrailRenderer : public Cloneable<TrailRenderer> {
 public:
+    TrailRenderer() : Cloneable(DrawKind::Trail) {}
     float time = 0.3f;        // seconds a point lives
     float width = 0.5f;
     bool emitting = true;
@@ -123,6 +145,7 @@ struct Particle {
 
 class ParticleSystem : public Cloneable<ParticleSystem> {
 public:
+    ParticleSystem() : Cloneable(DrawKind::Particles) {}
     // Main module.
     float duration = 1;
     bool looping = false;

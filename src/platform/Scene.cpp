@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/World.h"
 
@@ -53,7 +54,24 @@ Node* Node::CreateChild(std::string childName) {
     raw->destroying_ = destroying_;  // born into a dying subtree: dies with it
     children_.push_back(std::move(child));
     childView_.push_back(raw);
+    ChildrenChanged();
     return raw;
+}
+
+const std::vector<Node*>& Node::ActiveChildren() const {
+    if (activeChildrenStale_) {
+        activeChildrenStale_ = false;
+        activeChildren_.clear();
+        for (Node* ch : childView_)
+            if (ch->activeSelf_) activeChildren_.push_back(ch);
+    }
+    return activeChildren_;
+}
+
+void Node::SetActiveSelf(bool value) {
+    if (activeSelf_ == value) return;
+    activeSelf_ = value;
+    if (parent_) parent_->ChildrenChanged();
 }
 
 int Node::SiblingIndex() const {
@@ -62,12 +80,38 @@ int Node::SiblingIndex() const {
     return int(std::find(v.begin(), v.end(), this) - v.begin());
 }
 
+namespace {
+// Moves the element at `from` to the front or the back, keeping the others' order.
+template <class V>
+void MoveTo(V& v, size_t from, bool last) {
+    if (last) std::rotate(v.begin() + long(from), v.begin() + long(from) + 1, v.end());
+    else std::rotate(v.begin(), v.begin() + long(from), v.begin() + long(from) + 1);
+}
+}  // namespace
+
+void Node::SetAsLastSibling() {
+    if (!parent_) return;
+    size_t i = size_t(SiblingIndex());
+    MoveTo(parent_->childView_, i, true);
+    MoveTo(parent_->children_, i, true);
+    parent_->ChildrenChanged();
+}
+
+void Node::SetAsFirstSibling() {
+    if (!parent_) return;
+    size_t i = size_t(SiblingIndex());
+    MoveTo(parent_->childView_, i, false);
+    MoveTo(parent_->children_, i, false);
+    parent_->ChildrenChanged();
+}
+
 std::unique_ptr<Node> Node::DetachFromParent() {
     auto& from = parent_->children_;
     auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });
     std::unique_ptr<Node> self = std::move(*it);
     from.erase(it);
     std::erase(parent_->childView_, this);
+    parent_->ChildrenChanged();
     return self;
 }
 
@@ -95,6 +139,7 @@ void Node::SetParent(Node* newParent, bool worldPositionStays) {
     parent_ = newParent;
     newParent->children_.push_back(std::move(self));
     newParent->childView_.push_back(this);
+    newParent->ChildrenChanged();
     if (worldPositionStays) {
         Affine3 local = newParent->WorldMatrix().Inverse() * worldM;
         localPosition = local.t;
@@ -173,7 +218,7 @@ bool Node::ActiveInHierarchy() const {
 void Node::SetActive(bool value) {
     if (activeSelf_ == value || destroying_) return;
     bool before = ActiveInHierarchy();
-    activeSelf_ = value;
+    SetActiveSelf(value);
     bool after = ActiveInHierarchy();
     if (before != after) PropagateActivation(after);
 }
@@ -228,6 +273,7 @@ void Node::PropagateActivation(bool nowActive) {
 void Node::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->node_ = this;
+    if (raw->drawKind_ != DrawKind::None) drawables_.push_back(raw);
     components_.push_back(std::move(c));
     if (world_.Built() && ActiveInHierarchy()) Awaken(raw);
 }
@@ -248,7 +294,7 @@ void Node::CloneInto(Node* target, CloneMap& map) const {
     target->localPosition = localPosition;
     target->localEulerAngles = localEulerAngles;
     target->localScale = localScale;
-    target->activeSelf_ = activeSelf_;
+    target->SetActiveSelf(activeSelf_);
     map.Add(this, target);
     for (auto& c : components_) {
         auto copy = c->Clone();
@@ -256,30 +302,89 @@ void Node::CloneInto(Node* target, CloneMap& map) const {
         copy->node_ = target;
         copy->awoken_ = copy->started_ = copy->registered_ = false;
         map.Add(c.get(), copy.get());
+        if (copy->drawKind_ != DrawKind::None) target->drawables_.push_back(copy.get());
         target->components_.push_back(std::move(copy));
     }
     for (Node* ch : childView_) ch->CloneInto(target->CreateChild(ch->name), map);
 }
 
 Node* Node::Instantiate(Node* parent) const {
-    if (!parent) parent = &world_.Root();
     // Build the copy detached and inactive, so that no lifecycle runs before references are
     // remapped and the copy never shows up inside the subtree being copied.
     auto holder = std::make_unique<Node>(world_, name);
-    Node* copy = holder.get();
     CloneMap map;
-    CloneInto(copy, map);
-    bool wantActive = copy->activeSelf_;
-    copy->activeSelf_ = false;
+    CloneInto(holder.get(), map);
     std::vector<Component*> all;
-    copy->GetComponentsInChildren(all, true);
+    holder->GetComponentsInChildren(all, true);
     for (Component* c : all) c->RemapReferences(map);
+    return AdoptClone(std::move(holder), parent);
+}
+
+Node* Node::AdoptClone(std::unique_ptr<Node> holder, Node* parent) const {
+    if (!parent) parent = &world_.Root();
+    Node* copy = holder.get();
+    bool wantActive = copy->activeSelf_;
+    copy->SetActiveSelf(false);
     copy->parent_ = parent;
     if (parent->destroying_) copy->MarkDestroying();
     parent->children_.push_back(std::move(holder));
     parent->childView_.push_back(copy);
+    parent->ChildrenChanged();
     if (wantActive) copy->SetActive(true);
     return copy;
+}
+
+bool Node::SameShapeAs(const Node& source) const {
+    if (childView_.size() != source.childView_.size()) return false;
+    size_t j = 0;
+    for (auto& c : source.components_) {
+        if (!c->IsCloneable()) continue;
+        if (j >= components_.size() || typeid(*components_[j]) != typeid(*c)) return false;
+        ++j;
+    }
+    if (j != components_.size()) return false;
+    for (size_t i = 0; i < childView_.size(); ++i)
+        if (!childView_[i]->SameShapeAs(*source.childView_[i])) return false;
+    return true;
+}
+
+void Node::RecloneFrom(const Node& source, CloneMap& map) {
+    // The same walk as CloneInto, so every object takes its creation order where a fresh copy
+    // would have taken it.
+    Renew();
+    name = source.name;
+    localPosition = source.localPosition;
+    localEulerAngles = source.localEulerAngles;
+    localScale = source.localScale;
+    SetActiveSelf(source.activeSelf_);
+    ChildrenChanged();
+    destroying_ = false;
+    local_.valid = false;
+    map.Add(&source, this);
+    size_t j = 0;
+    for (auto& c : source.components_) {
+        if (!c->IsCloneable()) continue;
+        Component* copy = components_[j++].get();
+        copy->Renew();
+        copy->CopyFrom(*c);
+        copy->node_ = this;
+        copy->awoken_ = copy->started_ = copy->registered_ = false;
+        map.Add(c.get(), copy);
+    }
+    for (size_t i = 0; i < childView_.size(); ++i) childView_[i]->RecloneFrom(*source.childView_[i], map);
+}
+
+std::unique_ptr<Node> Node::DestroyAndKeep() {
+    if (!Alive() || destroying_ || !parent_) return nullptr;
+    MarkDestroying();
+    if (ActiveInHierarchy()) {
+        SetActiveSelf(false);
+        PropagateActivation(false);
+    }
+    CollectForDestroy();
+    std::unique_ptr<Node> self = DetachFromParent();
+    parent_ = nullptr;
+    return self;
 }
 
 void Node::MarkDestroying() {
@@ -308,16 +413,7 @@ void Node::CollectForDestroy() {
 }
 
 void Node::Destroy() {
-    if (!Alive() || destroying_ || !parent_) return;
-    MarkDestroying();
-    if (ActiveInHierarchy()) {
-        activeSelf_ = false;
-        PropagateActivation(false);
-    }
-    CollectForDestroy();
-    std::unique_ptr<Node> self = DetachFromParent();
-    parent_ = nullptr;
-    world_.Bury(std::move(self));
+    if (std::unique_ptr<Node> self = DestroyAndKeep()) world_.Bury(std::move(self));
 }
 
 }  // namespace vt

@@ -42,10 +42,21 @@ private:
     std::unordered_map<const Object*, const Object*> map_;
 };
 
+// What the scene renderer draws a component as, so that it finds the renderers of a node
+// without asking each component for its type. Only the renderer classes set it.
+enum class DrawKind : uint8_t { None, Sprite, Particles, Trail, Line, Text, SortingGroup };
+
 class Component : public Object {
 public:
     Component() = default;
-    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component(const Component& o) : Object(o), enabled_(o.enabled_), drawKind_(o.drawKind_) {}
+    // Copies the settings, never the identity: the node, the lifecycle flags and the life stay.
+    Component& operator=(const Component& o) {
+        Object::operator=(o);
+        enabled_ = o.enabled_;
+        drawKind_ = o.drawKind_;
+        return *this;
+    }
     ~Component() override;
 
     Node* node() const { return node_; }
@@ -63,6 +74,9 @@ public:
 
     // Cloning: copy-construct, then point references into the template at the copies.
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
+    // Cloning into kept memory: copy-assign from `source`, a component of the same type.
+    virtual bool IsCloneable() const { return false; }
+    virtual void CopyFrom(const Component&) {}
     virtual void RemapReferences(const CloneMap&) {}
 
     // Messages from the engine's systems: a clip event without a bound function, and the
@@ -70,7 +84,11 @@ public:
     virtual void OnAnimationEvent(const std::string&) {}
     virtual void OnTriggerEnter2D(class Collider2D*) {}
 
+    DrawKind drawKind() const { return drawKind_; }
+
 protected:
+    explicit Component(DrawKind kind) : drawKind_(kind) {}
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -88,7 +106,10 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool registered_ = false;  // in the world's per-frame list
+    DrawKind drawKind_ = DrawKind::None;
 };
+
+class ClonePool;
 
 // Gives a component a Clone() by copy construction.
 template <class Derived, class Base = Component>
@@ -97,6 +118,10 @@ public:
     using Base::Base;
     std::unique_ptr<Component> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    bool IsCloneable() const override { return true; }
+    void CopyFrom(const Component& source) override {
+        static_cast<Derived&>(*this) = static_cast<const Derived&>(source);
     }
 };
 
@@ -112,12 +137,18 @@ public:
     // Hierarchy.
     Node* Parent() const { return parent_; }
     const std::vector<Node*>& Children() const { return childView_; }
+    // The children whose own activity is on, in sibling order: what a walk over the active
+    // scene visits, however many switched-off children (broken lanes) a node keeps.
+    const std::vector<Node*>& ActiveChildren() const;
     Node* CreateChild(std::string childName);
     // Re-parents; with worldPositionStays the world position, rotation and scale are kept.
     void SetParent(Node* newParent, bool worldPositionStays = true);
     // Finds a descendant by a path of names separated by '/'.
     Node* Find(std::string_view path) const;
     int SiblingIndex() const;
+    // Moves this node to the end (drawn last, on top) or the start of its parent's children.
+    void SetAsLastSibling();
+    void SetAsFirstSibling();
 
     // Transform.
     Vec3 localPosition;
@@ -165,6 +196,8 @@ public:
             if (includeInactive || ch->ActiveSelf()) ch->GetComponentsInChildren<T>(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // The components that draw (DrawKind other than None), in component order.
+    const std::vector<Component*>& Drawables() const { return drawables_; }
 
     // Clones this subtree with its components under `parent` (components must be Cloneable).
     Node* Instantiate(Node* parent) const;
@@ -175,22 +208,38 @@ public:
 private:
     friend class World;
     friend class Component;
+    friend class ClonePool;
     void Attach(std::unique_ptr<Component> c);
     // Creation of a component on an active node: Awake once, then OnEnable if still enabled.
     void Awaken(Component* c);
     void PropagateActivation(bool nowActive);
     void CloneInto(Node* target, CloneMap& map) const;
+    // Instantiate's two halves: link a detached, inactive copy under `parent` and switch it on.
+    Node* AdoptClone(std::unique_ptr<Node> holder, Node* parent) const;
+    // True when this subtree was cloned from `source` and still has its shape.
+    bool SameShapeAs(const Node& source) const;
+    // CloneInto over the kept memory of a clone of the same shape.
+    void RecloneFrom(const Node& source, CloneMap& map);
+    // Destroy without freeing: the subtree dies and is handed to the caller.
+    std::unique_ptr<Node> DestroyAndKeep();
     void MarkDestroying();
     void CollectForDestroy();
     bool InSubtreeOf(const Node* ancestor) const;
     // Takes this node out of its parent's lists and hands over its ownership; parent_ stays.
     std::unique_ptr<Node> DetachFromParent();
+    // Every change of activeSelf_ goes through here, so the parent's active list stays true.
+    void SetActiveSelf(bool value);
+    void ChildrenChanged() { activeChildrenStale_ = true; }
 
     World& world_;
     Node* parent_ = nullptr;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<Node*> childView_;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<Component*> drawables_;
+    // Rebuilt on demand after a child came, went or switched: changes are rare, walks per frame.
+    mutable std::vector<Node*> activeChildren_;
+    mutable bool activeChildrenStale_ = false;
     bool activeSelf_ = true;
     bool destroying_ = false;  // Destroy has begun: re-entrant destroys and re-parenting are ignored
     // LocalMatrix()'s rotation and scale part and the fields it was built from.

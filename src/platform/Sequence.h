@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Object.h"
@@ -53,19 +54,24 @@ private:
 };
 
 // Awaitables. Seconds are scaled game seconds unless the name says otherwise.
+// The constructors let callers write Wait(s) on compilers without C++20's parenthesised
+// aggregate initialisation (the browser build's clang).
 struct Wait {
+    explicit Wait(double s) : seconds(s) {}
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const;
     void await_resume() const noexcept {}
 };
 struct WaitReal {
+    explicit WaitReal(double s) : seconds(s) {}
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const;
     void await_resume() const noexcept {}
 };
 struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
     std::function<bool()> predicate;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const;

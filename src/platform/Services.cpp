@@ -21,6 +21,8 @@ std::string ToJson(const VibrationRecord& r) {
 
 std::string ToJson(const UrlRecord& r) { return R"({"ev":"url","url":)" + JsonQuote(r.url) + "}"; }
 
+std::string ToJson(const ShareRecord& r) { return R"({"ev":"share","text":)" + JsonQuote(r.text) + "}"; }
+
 std::string ToJson(const LeaderboardRecord& r) {
     switch (r.call) {
         case LeaderboardRecord::Call::SignIn:
@@ -76,6 +78,11 @@ void RecordingVibration::Vibrate(std::string_view kind) {
 
 void RecordingUrlOpener::Open(std::string_view url) {
     records.push_back({std::string(url)});
+    if (observer) observer(records.back());
+}
+
+void RecordingShare::Share(std::string_view text) {
+    records.push_back({std::string(text)});
     if (observer) observer(records.back());
 }
 

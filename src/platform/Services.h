@@ -1,9 +1,12 @@
-// Device and outside-service interfaces (vibration, links, rewarded ads, leaderboard,
-// analytics) and recording implementations that keep every request, forward it to an
-// optional observer and can be scripted from tests and the headless runner.
+// Device and outside-service interfaces (vibration, links, sharing, rewarded ads,
+// leaderboard, analytics) and recording implementations that keep the recent requests, forward
+// every one to an optional observer and can be scripted from tests and the headless runner.
 // Everything runs on the main thread; notifications are plain callbacks the game sets.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,12 +33,39 @@ public:
     virtual void Open(std::string_view url) = 0;
 };
 
+// How the game configures an ad mediation SDK: the configuration's ad unit, the log level,
+// the one mediated network with its key, and the rewarded-video unit whose plug-in is loaded.
+struct AdsConfig {
+    std::string configAdUnit;
+    std::string rewardedAdUnit;
+    std::string logLevel = "debug";
+    std::string networkName;
+    std::string networkKey;
+    // Where the request gives no location, the SDK's own value for "not given".
+    double latitude = 99999, longitude = 99999;
+};
+
+// Hands a ready-made message to whatever the platform shares with (a share sheet, the
+// clipboard).
+class IShare {
+public:
+    virtual ~IShare() = default;
+    virtual void Share(std::string_view text) = 0;
+};
+
 // One rewarded-video unit and the consent dialog of an ad mediation SDK. The game sets the
 // callbacks before Initialize(); unset callbacks are skipped.
 class IAds {
 public:
     virtual ~IAds() = default;
+    // Called once before Initialize().
+    virtual void Configure(const AdsConfig&) {}
     virtual void Initialize() = 0;
+    // Asks the SDK to load its consent dialog; onConsentLoaded follows when it has.
+    virtual void LoadConsentDialog() {
+        if (onConsentLoaded) onConsentLoaded();
+    }
+    std::function<void()> onConsentLoaded;
     virtual void LoadRewarded() = 0;
     virtual bool IsRewardedReady() const = 0;
     virtual void ShowRewarded() = 0;
@@ -76,6 +106,7 @@ struct Services {
     IAds* ads = nullptr;
     ILeaderboard* leaderboard = nullptr;
     IAnalytics* analytics = nullptr;
+    IShare* share = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -90,6 +121,11 @@ struct VibrationRecord {
 struct UrlRecord {
     std::string url;
     friend bool operator==(const UrlRecord&, const UrlRecord&) = default;
+};
+
+struct ShareRecord {
+    std::string text;
+    friend bool operator==(const ShareRecord&, const ShareRecord&) = default;
 };
 
 struct LeaderboardRecord {
@@ -122,6 +158,7 @@ struct AdsRecord {
 
 // One JSON object per record, keys in a fixed order:
 //   {"ev":"vibrate","kind":"..."}            {"ev":"url","url":"..."}
+//   {"ev":"share","text":"..."}
 //   {"ev":"leaderboard","score":N}           (sign-in: {"ev":"leaderboard","call":"sign_in","ok":true},
 //                                             screen: {"ev":"leaderboard","call":"show"})
 //   {"ev":"analytics","kind":"progression","status":"start","id":"Level_1"} [,"score":N]
@@ -129,6 +166,7 @@ struct AdsRecord {
 //   {"ev":"ads","what":"load_rewarded"}      ("loaded" and "consent" add ,"ok":true|false)
 std::string ToJson(const VibrationRecord& r);
 std::string ToJson(const UrlRecord& r);
+std::string ToJson(const ShareRecord& r);
 std::string ToJson(const LeaderboardRecord& r);
 std::string ToJson(const AnalyticsRecord& r);
 std::string ToJson(const AdsRecord& r);
@@ -137,18 +175,62 @@ std::string ToJson(const AdsRecord& r);
 // Recording implementations
 // ---------------------------------------------------------------------------------------
 
+// The most recent records of one recorder, oldest first: at most kCapacity are kept, so a
+// game that runs for days holds a fixed amount however much it asks of its services. The
+// observer (the trace, a file sink) is where every record goes; this is for looking back a
+// little. Reads like a vector; Total() counts every record ever added.
+template <class T>
+class RecordWindow {
+public:
+    static constexpr std::size_t kCapacity = 256;
+    using value_type = T;
+    using const_iterator = typename std::deque<T>::const_iterator;
+    using iterator = const_iterator;
+
+    void push_back(T record) {
+        if (items_.size() == kCapacity) items_.pop_front();
+        items_.push_back(std::move(record));
+        ++total_;
+    }
+    void clear() { items_.clear(); }
+
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
+    const T& operator[](std::size_t i) const { return items_[i]; }
+    const T& front() const { return items_.front(); }
+    const T& back() const { return items_.back(); }
+    const_iterator begin() const { return items_.begin(); }
+    const_iterator end() const { return items_.end(); }
+    std::size_t Total() const { return total_; }
+
+    friend bool operator==(const RecordWindow& a, const std::vector<T>& b) {
+        return a.items_.size() == b.size() && std::equal(b.begin(), b.end(), a.items_.begin());
+    }
+
+private:
+    std::deque<T> items_;
+    std::size_t total_ = 0;
+};
+
 class RecordingVibration final : public IVibration {
 public:
     void Vibrate(std::string_view kind) override;
-    std::vector<VibrationRecord> records;
+    RecordWindow<VibrationRecord> records;
     std::function<void(const VibrationRecord&)> observer;
 };
 
 class RecordingUrlOpener final : public IUrlOpener {
 public:
     void Open(std::string_view url) override;
-    std::vector<UrlRecord> records;
+    RecordWindow<UrlRecord> records;
     std::function<void(const UrlRecord&)> observer;
+};
+
+class RecordingShare final : public IShare {
+public:
+    void Share(std::string_view text) override;
+    std::vector<ShareRecord> records;
+    std::function<void(const ShareRecord&)> observer;
 };
 
 // Sign-in succeeds or fails as configured and answers at once. Score reports and the
@@ -162,7 +244,7 @@ public:
 
     void SetSignInResult(bool ok) { signInResult_ = ok; }
 
-    std::vector<LeaderboardRecord> records;
+    RecordWindow<LeaderboardRecord> records;
     std::function<void(const LeaderboardRecord&)> observer;
 
 private:
@@ -179,7 +261,7 @@ public:
     void Design(std::string id) override;
 
     int initializeCount = 0;
-    std::vector<AnalyticsRecord> records;
+    RecordWindow<AnalyticsRecord> records;
     std::function<void(const AnalyticsRecord&)> observer;
 
 private:
@@ -212,7 +294,7 @@ public:
     bool IsShowing() const { return showing_; }
     int PendingLoads() const { return pendingLoads_; }
 
-    std::vector<AdsRecord> records;
+    RecordWindow<AdsRecord> records;
     std::function<void(const AdsRecord&)> observer;
 
 private:
@@ -233,12 +315,13 @@ struct RecordingServices {
     RecordingAds ads;
     RecordingLeaderboard leaderboard;
     RecordingAnalytics analytics;
+    RecordingShare share;
 
     RecordingServices() = default;
     RecordingServices(const RecordingServices&) = delete;  // View() points into this object
     RecordingServices& operator=(const RecordingServices&) = delete;
 
-    Services View() { return {&vibration, &urls, &ads, &leaderboard, &analytics}; }
+    Services View() { return {&vibration, &urls, &ads, &leaderboard, &analytics, &share}; }
 };
 
 }  // namespace vt

@@ -5,6 +5,7 @@
 #include "platform/Animation.h"
 #include "platform/Physics.h"
 #include "platform/Trace.h"
+#include "platform/ui/UiSystem.h"
 
 namespace vt {
 
@@ -14,6 +15,8 @@ World* g_current = nullptr;
 
 World::World()
     : root_(std::make_unique<Node>(*this, "")),
+      uiRoot_(std::make_unique<Node>(*this, "")),
+      ui_(std::make_unique<ui::UiSystem>()),
       animation_(std::make_unique<AnimationSystem>()),
       physics_(std::make_unique<Physics2D>()) {
     previous_ = g_current;
@@ -27,6 +30,7 @@ World::~World() {
     // Sequences and tweens may hold callbacks into components: end them before the scene.
     scheduler.Clear();
     tweens.KillAll();
+    uiRoot_.reset();
     root_.reset();
     graveyard_.clear();
     g_current = previous_;
@@ -49,6 +53,7 @@ void World::BuildScene() {
     if (built_) return;
     built_ = true;
     root_->PropagateActivation(true);
+    uiRoot_->PropagateActivation(true);
 }
 
 void World::Register(Component* c) {
@@ -76,6 +81,7 @@ void World::QueueFocus(bool focused) { focusQueue_.push_back(focused); }
 void World::Step(double realDelta) {
     clock.Advance(realDelta);
     input.BeginFrame();
+    ui_->ProcessPointer(*this);
 
     // Destruction is deferred, so raw pointers in these snapshots stay valid for the frame.
     // The buffer is kept from frame to frame: a steady frame allocates nothing for it.

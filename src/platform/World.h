@@ -2,7 +2,7 @@
 // scheduler, the tweens, the animation players, the trigger contacts, the services and the
 // audio mixer,
 // and runs the frame in a fixed order so that every run is reproducible:
-//   input -> Start/Update -> sequences and delayed calls -> animation -> tweens (scaled, real)
+//   input -> widget pointer routing -> Start/Update -> sequences and delayed calls -> animation -> tweens (scaled, real)
 //   -> trigger contacts -> LateUpdate -> (the app draws) -> destroyed nodes are freed.
 #pragma once
 #include <functional>
@@ -24,6 +24,9 @@ namespace vt {
 
 class AnimationSystem;
 class Physics2D;
+namespace ui {
+class UiSystem;
+}
 
 class World {
 public:
@@ -37,6 +40,10 @@ public:
 
     Node& Root() { return *root_; }
     Node* CreateNode(std::string name, Node* parent = nullptr);
+    // The screen-space widgets live in a tree of their own: its children are canvases, drawn
+    // over the scene in screen pixels, never through the camera.
+    Node& UiRoot() { return *uiRoot_; }
+    ui::UiSystem& ui() { return *ui_; }
 
     // Runs creation (Awake, then OnEnable) for everything active, in scene order. Before this,
     // adding components runs no lifecycle; afterwards additions run it at once.
@@ -87,6 +94,8 @@ private:
 
     Prefs memoryPrefs_;
     std::unique_ptr<Node> root_;
+    std::unique_ptr<Node> uiRoot_;
+    std::unique_ptr<ui::UiSystem> ui_;
     std::unique_ptr<AnimationSystem> animation_;
     std::unique_ptr<Physics2D> physics_;
     // Active-and-enabled components sorted by creation order: a frame copies this list up to

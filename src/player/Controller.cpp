@@ -1,5 +1,7 @@
 #include "player/Controller.h"
 
+#include <cmath>
+
 #include "platform/World.h"
 #include "tutorial/TutorialController.h"
 
@@ -25,6 +27,14 @@ void Controller::StopControll() {
 void Controller::StopControll2() { if (instance) instance->working2 = false; }
 void Controller::StartControll2() { if (instance) instance->working2 = true; }
 void Controller::OutTutorial() { if (instance) instance->isTutorialProcess = false; }
+
+void Controller::CentreDrag() {
+    if (!instance || !instance->obj_drag) return;
+    vt::Node* drag = instance->obj_drag;
+    drag->localPosition.x = 0;
+    // A drag still held goes on from the middle rather than jumping back to the old side.
+    instance->oldObjectPos = drag->localPosition;
+}
 
 void Controller::_StartControll(bool isTutorial) {
     if (isTutorial) {
@@ -60,6 +70,9 @@ void Controller::Update() {
 
 void Controller::TouchDown() {
     vt::Vec3 w = PointerWorld();
+    // A position that is no number (an overflowed coordinate, whatever its source) is no
+    // touch: the drag keeps what it had.
+    if (!std::isfinite(w.x) || !std::isfinite(w.y)) return;
     if (!isTutorialProcess || w.y < kTutorialTouchMaxY) dragging = true;
     oldPos = newPos = {w.x, 0, -10};
     if (obj_drag) oldObjectPos = obj_drag->localPosition;
@@ -68,9 +81,11 @@ void Controller::TouchDown() {
 void Controller::Follow() {
     if (!obj_drag) return;
     vt::Vec3 w = PointerWorld();
+    if (!std::isfinite(w.x) || !std::isfinite(w.y)) return;  // the drag object stays where it is
+    vt::Vec3 target = oldObjectPos + (vt::Vec3{w.x, 0, -10} - oldPos) * deltaRate;
+    if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return;
     newPos = {w.x, 0, -10};
-    dragPos = (newPos - oldPos) * deltaRate;
-    vt::Vec3 target = oldObjectPos + dragPos;
+    dragPos = target - oldObjectPos;
     // Per-frame smoothing; a full step lands exactly on the target.
     obj_drag->localPosition = moveSpeed >= 1 ? target : vt::Vec3::Lerp(obj_drag->localPosition, target, moveSpeed);
     vt::Vec3 p = obj_drag->Position();

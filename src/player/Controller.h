@@ -24,6 +24,8 @@ public:
     static void StopControll2();
     static void StartControll2();
     static void OutTutorial();
+    // Puts the carrier back over the middle, where every run starts.
+    static void CentreDrag();
 
     bool Working() const { return working; }
     bool Working2() const { return working2; }

@@ -13,7 +13,7 @@
 #include "skins/Container.h"
 #include "skins/SkinsManager.h"
 #include "tutorial/TutorialController.h"
-#include "ui/Menus.h"
+#include "ui/ResumeManager.h"
 
 namespace Vantrel {
 
@@ -115,7 +115,11 @@ void PlayerManager::_startTutorialJumping() {
 
 void PlayerManager::StartJumpComplete() {
     if (anim_player) anim_player->Play(kJumpClip);
-    if (continueAcceleration) vt::Tweens::Play(kSpeedId);
+    if (continueAcceleration) {
+        continueAcceleration = false;
+        if (vt::Tweens::Exists(kSpeedId)) vt::Tweens::Play(kSpeedId);
+        else SetSpeed(maxSpeed);  // the acceleration had run out: death's speed 1 must not stay
+    }
 }
 
 // ---- bounce moments ---------------------------------------------------------------------------
@@ -215,6 +219,8 @@ void PlayerManager::_Revive() {
     }
     if (obj_player) obj_player->localPosition = {0, 2.89f, 0};
     if (tr_playerParent) tr_playerParent->localPosition = {0, 0, 0};
+    // The carrier above the parent keeps the x where the last run ended otherwise.
+    Controller::CentreDrag();
     if (obj_player) obj_player->SetActive(true);
 }
 

@@ -1,10 +1,14 @@
-// The facade to the ad SDK's rewarded video, the leaderboard and the outward links. For now
-// it reports scores to the leaderboard; the rewarded video and links come later.
+// The facade between the game and its outside services: the ad SDK's rewarded video (and
+// its consent dialog), the leaderboard (sign-in, score reports, the leaderboard screen) and
+// the link opener (the maker's pages). It keeps a rewarded video ready and turns the SDK's
+// notifications into two plain signals: reward granted, or reward failed.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/Event.h"
 #include "platform/Scene.h"
+#include "platform/Services.h"
 
 namespace Vantrel {
 
@@ -16,11 +20,35 @@ public:
     static inline vt::Event OnReward;
     static inline vt::Event OnRewardFail;
 
+    // Settings of this build, set by the scene.
+    vt::AdsConfig adsConfig;
+    std::string leaderboardId;
+    std::string facebookAppLink, twitterAppLink, instagramAppLink, websiteLink, privacyLink;
+
+    static void Show_RewardVideo();
+    static bool Is_RewardReady();
+    static void Auth_GameCenter();
+    static void Show_LeaderBoard();
     static void Report_Score(int64_t score);
+    static void TO_FB_Quorbil();
+    static void TO_TW_Quorbil();
+    static void TO_INSTAGRAM_Quorbil();
+    static void TO_WEB_Quorbil();
+    static void Privacy();
+    static void Rate() {}
     static void ResetStatics() { instance = nullptr; OnReward.Clear(); OnRewardFail.Clear(); }
 
 protected:
-    void Start() override;  // ad SDK and leaderboard sign-in
+    void Start() override;  // sign-in, then the ad SDK
+
+private:
+    void InitAdSdk();
+    void RequestRewarded();
+    static void Open(const std::string& url);
+
+    std::string RewardedAdUnit;
+    bool rewardedVideoLoaded = false;
+    bool rewardRecieved = false;
 };
 
 }  // namespace Vantrel

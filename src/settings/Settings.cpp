@@ -4,7 +4,7 @@
 
 #include "settings/SoundManager.h"
 #include "tutorial/TutorialController.h"
-#include "ui/Menus.h"
+#include "ui/MenuManager.h"
 #include "platform/World.h"
 
 namespace Vantrel {

@@ -12,7 +12,7 @@
 #include "player/PlayerManager.h"
 #include "services/AnalyticsManager.h"
 #include "settings/Settings.h"
-#include "ui/Menus.h"
+#include "ui/GameplayMenu.h"
 
 namespace Vantrel {
 

@@ -23,6 +23,10 @@ TEST(AppScreenshot, WritesEachShotAtItsTimeAtTheScreenSize) {
         ASSERT_TRUE(vt::ReadPng(file, img, &error)) << error;
         EXPECT_EQ(img.width, 270);
         EXPECT_EQ(img.height, 480);
+        // A picture of the screen is opaque everywhere, translucent drawing and all.
+        size_t seeThrough = 0;
+        for (const vt::Rgba8& p : img.pixels) seeThrough += p.a != 255;
+        EXPECT_EQ(seeThrough, 0u) << file;
     }
     // Taken in time order, each in the first frame that reaches its time.
     auto shots = run.Of("screenshot");

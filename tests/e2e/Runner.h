@@ -57,11 +57,14 @@ inline fs::path TempDir(const std::string& name) {
     return dir;
 }
 
-inline Run Headless(const std::string& args, const fs::path& dir) {
+// Runs the runner with `args` (shell words; a redirection such as "<file" may be among them).
+// With `timeoutSeconds`, a run that takes longer is killed and reported with status 124.
+inline Run Headless(const std::string& args, const fs::path& dir, int timeoutSeconds = 0) {
     Run r;
     fs::path trace = dir / "trace.jsonl", err = dir / "stderr.txt";
-    std::string cmd = std::string(VANTREL_BINARY) + " --headless " + args + " --trace '" + trace.string() + "' 2>'" +
-                      err.string() + "' >/dev/null";
+    const std::string guard = timeoutSeconds > 0 ? "timeout -k 5 " + std::to_string(timeoutSeconds) + " " : "";
+    std::string cmd = guard + std::string(VANTREL_BINARY) + " --headless " + args + " --trace '" + trace.string() +
+                      "' 2>'" + err.string() + "' >/dev/null";
     int raw = std::system(cmd.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     r.errors = ReadFile(err);
@@ -78,7 +81,9 @@ inline Run Headless(const std::string& args, const fs::path& dir) {
 struct Sandbox {
     fs::path dir, prefs;
     explicit Sandbox(const std::string& name) : dir(TempDir(name)), prefs(dir / "prefs.json") {}
-    Run Play(const std::string& args) const { return Headless("--prefs '" + prefs.string() + "' " + args, dir); }
+    Run Play(const std::string& args, int timeoutSeconds = 0) const {
+        return Headless("--prefs '" + prefs.string() + "' " + args, dir, timeoutSeconds);
+    }
 };
 
 }  // namespace e2e

@@ -20,10 +20,13 @@
 #include "services/Monetization_System.h"
 #include "settings/Settings.h"
 #include "settings/SoundManager.h"
+#include "skins/Challenges.h"
 #include "skins/Container.h"
 #include "skins/SkinsManager.h"
 #include "tutorial/TutorialController.h"
-#include "ui/Menus.h"
+#include "ui/MenuManager.h"
+#include "ui/GameOverMenu.h"
+#include "ui/ResumeManager.h"
 
 namespace flowtest {
 
@@ -49,6 +52,8 @@ inline void ResetGameStatics() {
     LanesManager::ResetStatics();
     PlayerManager::ResetStatics();
     Controller::ResetStatics();
+    Challenges::ResetStatics();
+    GameOverMenu::ResetStatics();
 }
 
 // The "ev" member of a trace line.

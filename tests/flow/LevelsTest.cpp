@@ -195,7 +195,7 @@ TEST(ScoreTest, HighScoreCheckRecordsARecordAndRaisesTheGradeOneStepAtATime) {
 TEST(ScoreTest, AddingTellsListenersBeforeThePointsLandAndTheHudShowsTheScore) {
     FlowWorld f;
     auto* score = f.Add<ScoreManager>("score");
-    score->txt_score = f.w.CreateNode("hud")->AddComponent<vt::TextMesh>();
+    score->txt_score = f.w.CreateNode("hud")->AddComponent<vt::ui::Text>();
     f.Build();
     ScoreManager::ResetScore();
     EXPECT_EQ(score->txt_score->text, "0");

@@ -2,9 +2,11 @@
 // seen through one log of trace lines, raised events, stored writes and service calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "flow/FlowProbe.h"
+#include "skins/Challenges.h"
 
 namespace {
 
@@ -69,7 +71,7 @@ TEST_F(RunFlowTest, LossRunsItsStepsInOrder) {
     });
     GameManager::GameOver();
     EXPECT_EQ(f.Take(), (Log{"GameManager.GameOver", "PerfectCounter.Refresh", "prefs highScore=30",
-                             "MenuManager.PlayedGone", "GameplayMenu.TurnPerfectMode",
+                             "MenuManager.PlayedGone", "GameplayMenu.Disappear", "GameplayMenu.TurnPerfectMode",
                              "GameManager.event_player_dead", "prefs attempts=1", "leaderboard 30",
                              "analytics fail Level_3 score=30"}));
     EXPECT_FALSE(inGameSeen);
@@ -123,8 +125,8 @@ TEST_F(FinishTest, EndOfLevelReportsTheOldLevelThenAdvancesIt) {
     EXPECT_EQ(f.Take(), (Log{"GameManager.PlayerFinishComplete", "GameManager.event_level_complete",
                              "prefs attempts=0", "PerfectCounter.Refresh", "analytics complete Level_10",
                              "prefs level=11", "prefs highScore=120", "prefs scoreGrade=1",
-                             "MenuManager.PlayedGone", "Challenges.ColorChanged", "leaderboard 120",
-                             "MenuManager.LevelPassed"}));
+                             "MenuManager.PlayedGone", "GameplayMenu.Disappear", "Challenges.ColorChanged",
+                             "leaderboard 120", "MenuManager.LevelPassed", "LevelPassedMenu.Appear"}));
     EXPECT_EQ(levelSeenByComplete, 10);
     EXPECT_EQ(LevelManager::level, 11);
     EXPECT_FALSE(GameManager::inGame);
@@ -132,22 +134,43 @@ TEST_F(FinishTest, EndOfLevelReportsTheOldLevelThenAdvancesIt) {
     EXPECT_EQ(AttemptManager::attempts, 0);
 }
 
-TEST_F(RunFlowTest, NextLevelPicksAnOrnamentFromLevelTenOnThenStartsTheRun) {
+// A player who has earned ornaments 1 and 4 and wears 2.
+class OrnamentLevelTest : public RunFlowTest {
+protected:
+    OrnamentLevelTest()
+        : RunFlowTest({{"level", 3}, {"selectedOrnament", 2}, {"first_run", "05/01/2026 09:00:00"},
+                       {"challengeDone_10", 1}, {"challengeDone_13", 1}}) {
+        f.w.calendar.SetStart({2026, 5, 1, 9, 30, 0});  // no day-count challenge completes
+        f.Add<Challenges>("challenges");
+        f.Take();
+    }
+};
+
+TEST_F(OrnamentLevelTest, NextLevelPicksAnEarnedOrnamentFromLevelTenOnThenStartsTheRun) {
+    int previous = 2;
     for (int level : {9, 10, 11}) {
         SCOPED_TRACE(level);
         LevelManager::level = level;
         f.Take();
         GameManager::NextLevel();
         Log log = f.Take();
-        const bool newOrnament = level >= 10;
-        ASSERT_EQ(log.size(), newOrnament ? 5u : 4u);
+        ASSERT_GE(log.size(), 4u);
         EXPECT_EQ(log.front(), "GameManager.NextLevel");
+        auto start = std::find(log.begin(), log.end(), "GameManager.StartGame");
+        ASSERT_NE(start, log.end());
+        EXPECT_EQ(*(start + 1), "analytics start Level_" + std::to_string(level));
+        const bool newOrnament = level >= 10;
+        auto stored = std::find_if(log.begin(), start, [](const std::string& e) { return e.rfind("prefs selectedOrnament=", 0) == 0; });
+        EXPECT_EQ(stored != start, newOrnament);
         if (newOrnament) {
-            EXPECT_EQ(log[1].rfind("prefs selectedOrnament=", 0), 0u) << log[1];
+            EXPECT_NE(SkinsManager::selectedOrnament, previous);
+            EXPECT_TRUE(SkinsManager::selectedOrnament == 1 || SkinsManager::selectedOrnament == 4)
+                << SkinsManager::selectedOrnament;
+            EXPECT_EQ(*stored, "prefs selectedOrnament=" + std::to_string(SkinsManager::selectedOrnament));
+        } else {
+            EXPECT_EQ(SkinsManager::selectedOrnament, previous);
         }
-        EXPECT_EQ(Log(log.end() - 3, log.end()),
-                  (Log{"GameManager.StartGame", "analytics start Level_" + std::to_string(level),
-                       "Challenges.SessionStarted"}));
+        previous = SkinsManager::selectedOrnament;
         EXPECT_TRUE(GameManager::inGame);
     }
 }
@@ -168,7 +191,7 @@ TEST_F(RunFlowTest, ClaimedBoosterStartsPerfectModeQuietly) {
 
 TEST_F(RunFlowTest, DyingFallEndShowsTheGameOverScreen) {
     GameManager::PlayedDyingComplete();
-    EXPECT_EQ(f.Take(), (Log{"MenuManager.GameOver"}));
+    EXPECT_EQ(f.Take(), (Log{"MenuManager.GameOver", "GameOverMenu.Appear"}));
 }
 
 TEST_F(RunFlowTest, ResetStaticsClearsFlagsAndEvents) {

@@ -42,8 +42,8 @@ protected:
 TEST_F(ScoringTest, OnePerfectHitRunsItsStepsInOrder) {
     ScoreManager::score = 10;
     Log log = Break(true);
-    EXPECT_EQ(log, (Log{"ScoreManager.event_score_updated", "GameManager.event_perfect_hit", "Challenges.SetScore",
-                        "GameManager.GlassBreaked", "Challenges.PlatformCrashed", "GameManager.event_glass_breaked"}));
+    EXPECT_EQ(log, (Log{"ScoreManager.event_score_updated", "GameManager.event_perfect_hit", "GameManager.GlassBreaked",
+                        "Challenges.SetScore", "Challenges.PlatformCrashed", "GameManager.event_glass_breaked"}));
     auto it = std::find_if(f.lines.begin(), f.lines.end(),
                            [](const std::string& l) { return l.find("GameManager.GlassBreaked") != std::string::npos; });
     ASSERT_NE(it, f.lines.end());
@@ -124,7 +124,7 @@ TEST_F(ScoringTest, FiveInARowStartPerfectMode) {
     Log log = Break(true);
     EXPECT_EQ(log, (Log{"ScoreManager.event_score_updated", "GameManager.event_perfect_hit",
                         "Challenges.PerfectModeReached", "GameplayMenu.TurnPerfectMode",
-                        "GameManager.event_perfect_reach", "Challenges.SetScore", "GameManager.GlassBreaked",
+                        "GameManager.event_perfect_reach", "GameManager.GlassBreaked", "Challenges.SetScore",
                         "Challenges.PlatformCrashed", "GameManager.event_glass_breaked"}));
     EXPECT_TRUE(modeSeenByReach);
     EXPECT_TRUE(GameManager::perfectMode);

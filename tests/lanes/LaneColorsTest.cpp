@@ -119,6 +119,41 @@ TEST(LaneColorsTest, FromLevel31EveryEleventhLaneOutsidePerfectModeIsAChanger) {
     }
 }
 
+// The palette whose glass the lane shows, -1 for none.
+int ShownPalette(Lane* lane) {
+    for (int i = 0; i < 9; ++i)
+        if (ShowsGlassOf(lane, i)) return i;
+    return -1;
+}
+
+// From level 31 on a second changer is made before the first is reached: breaking the first
+// goes to the palette its own glass shows, and the second keeps showing its own through the
+// repaint.
+TEST(LaneColorsTest, ABrokenChangerGoesToItsOwnPaletteAndTheNextChangerKeepsItsLook) {
+    LaneRig rig(PlayedPrefs(31));
+    rig.StartRun();
+    for (int i = 0; i < 12; ++i) rig.BreakWorking();
+    Lane* first = rig.Lanes()[13];
+    ASSERT_TRUE(first->class_break->IsColorChanger());
+    std::vector<Lane*> ahead;
+    for (Lane* lane : rig.Lanes())
+        if (lane != first && lane->class_break->IsColorChanger()) ahead.push_back(lane);
+    ASSERT_EQ(ahead.size(), 1u);
+    Lane* second = ahead[0];
+    const int own = ShownPalette(first), next = ShownPalette(second);
+    ASSERT_GE(own, 0);
+    ASSERT_GE(next, 0);
+    ASSERT_NE(own, next) << "the seed must give the two changers different palettes";
+
+    rig.BreakWorking();
+    ASSERT_EQ(rig.lm().CurrentLaneIndex(), 13);
+    rig.BreakWorking();  // the first changer
+    EXPECT_EQ(LanesManager::GetColorIndex(), own);
+    EXPECT_EQ(ShownPalette(second), next);
+    EXPECT_EQ(second->class_break->sr_perfectZone->color, Container::GetPerfectZoneColor(next));
+    EXPECT_EQ(ShownPalette(rig.Newest()), own) << "ordinary lanes take the new palette";
+}
+
 // Plays the run with ordinary landings until `done` holds, at most `max` breaks.
 template <class Done>
 void PlayUntil(LaneRig& rig, Done done, int max = 150) {

@@ -71,7 +71,8 @@ struct LaneRig {
     content::GameScene& scene() { return *session.scene; }
     LanesManager& lm() { return *session.scene->lanes; }
     const std::vector<Lane*>& Lanes() { return lm().Lanes(); }
-    Lane* Working() { return Lanes()[size_t(lm().CurrentLaneIndex())]; }
+    // Lane indices count from the stack's first lane; the list starts at FirstListedIndex().
+    Lane* Working() { return lm().LaneAt(lm().CurrentLaneIndex()); }
     Lane* Newest() { return Lanes().back(); }
 
     // Logs every raise of `e` under `name`, before its listeners run.

@@ -74,7 +74,7 @@ TEST(LaneTest, FinalLaneIsAnnouncedAfterItsPointsAndTheNewLane) {
     ScoreManager::score = LevelManager::finishScore + 1;
     rig.BreakWorking();
     ASSERT_TRUE(rig.lm().FinalLaneGenerated());
-    Lane* final = rig.Lanes()[size_t(rig.lm().CurrentLaneIndex() + 7)];
+    Lane* final = rig.lm().LaneAt(rig.lm().CurrentLaneIndex() + 7);
     ASSERT_TRUE(final->IsFinalLane());
     while (rig.Working() != final) rig.BreakWorking();
 
@@ -257,6 +257,7 @@ TEST(LaneTest, PerfectCrashThroughAColourChangerScoresFiveAndSwitchesThePalette)
     Lane* lane = rig.Working();
     ASSERT_TRUE(lane->class_break->IsColorChanger());
     const int before = LanesManager::GetColorIndex();
+    const int own = lane->class_break->ColorChangerIndex();
     const int c = rig.lm().CurrentLaneIndex();
     const int score = ScoreManager::score;
 
@@ -271,7 +272,7 @@ TEST(LaneTest, PerfectCrashThroughAColourChangerScoresFiveAndSwitchesThePalette)
     EXPECT_EQ(rig.lm().CurrentLaneIndex(), c + 1);
     EXPECT_FALSE(lane->class_break->node()->ActiveSelf());
     EXPECT_NE(LanesManager::GetColorIndex(), before);
-    EXPECT_EQ(LanesManager::GetColorIndex(), rig.lm().NextColorIndexValue());
+    EXPECT_EQ(LanesManager::GetColorIndex(), own);  // the palette its glass showed
     EXPECT_EQ(rig.Count("Challenges.ColorChanged"), 1);
     EXPECT_FALSE(lane->tr_block_left->ActiveSelf());  // dissolved
 }

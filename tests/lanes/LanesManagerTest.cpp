@@ -449,4 +449,21 @@ TEST(LaneStackTest, DrawOrderRisesFromTheNewestLaneForTheSixteenNewest) {
     EXPECT_EQ(orderOf(lanes[0]), 40 + 15);
 }
 
+// A booster claimed while the lanes below are still flipping: the alignment under the ball
+// must hold once both would have ended, as with the final lanes' straight column.
+TEST(LanesManagerTest, AClaimDuringAReversalLeavesTheLanesLinedUpUnderTheBall) {
+    LaneRig rig(PlayedPrefs(5));
+    rig.StartRun();
+    const auto& lanes = rig.Lanes();
+    ASSERT_EQ(lanes.size(), 13u);
+    LanesManager::ReverseLanes();
+    rig.StepFor(0.2);
+    rig.BallAt(1.5f);
+    rig.scene().boosters->BreakerBoosterClaimed();
+    ASSERT_TRUE(GameManager::perfectMode);
+    rig.StepFor(0.6);
+    for (size_t i = 0; i + 1 < lanes.size(); ++i)
+        EXPECT_NEAR(lanes[i]->node()->localPosition.x, 1.5f, 1e-4) << i;
+}
+
 }  // namespace

@@ -117,8 +117,8 @@ TEST(BlockTest, PaletteSwitchDrainsTheOldBrickAndKeepsTheFinishOrnamentWhite) {
     rig.StartRun();
     ScoreManager::score = LevelManager::finishScore + 1;
     rig.BreakWorking();
-    Lane* finish = rig.Lanes()[size_t(rig.lm().CurrentLaneIndex() + 8)];
-    Lane* plain = rig.Lanes()[size_t(rig.lm().CurrentLaneIndex() + 3)];
+    Lane* finish = rig.lm().LaneAt(rig.lm().CurrentLaneIndex() + 8);
+    Lane* plain = rig.lm().LaneAt(rig.lm().CurrentLaneIndex() + 3);
     ASSERT_TRUE(finish->hasFinishOrnament);
     for (Block* b : {finish->class_block_left, finish->class_block_right}) {
         EXPECT_EQ(b->sr_ornament->sprite, Container::GetOrnamentFinish());

@@ -20,7 +20,7 @@ int AllowedUpTo(int attempts, int shown) {
 }
 
 struct BoosterRig : LaneRig {
-    BoosterRig() : LaneRig(PlayedPrefs(5)) { StartRun(); }
+    explicit BoosterRig(vt::Prefs::Map stored = PlayedPrefs(5)) : LaneRig(std::move(stored)) { StartRun(); }
     Booster_Breaker* booster() { return scene().booster; }
     BoostersManager* manager() { return scene().boosters; }
     vt::Node* node() { return scene().booster->node(); }
@@ -153,6 +153,42 @@ TEST(BoosterTest, OnlyTheBallClaimsIt) {
     rig.StepFor(0.35);
     EXPECT_NEAR(rig.booster()->sr_circle->node()->localScale.x, 4.0f, 1e-3);
     EXPECT_NEAR(rig.booster()->sr_circle->color.a, 0.0f, 1e-3);
+}
+
+// Perfect and ordinary landings in turn (no combo builds up) until a booster appears.
+bool PerfectUntilABoosterAppears(BoosterRig& rig) {
+    for (int i = 0; i < 60; ++i) {
+        rig.BreakWorking(0.0f);
+        if (rig.Showing()) return true;
+        rig.BreakWorking();
+    }
+    return false;
+}
+
+// The first booster of a session and every later one alike: the break that made it appear
+// is not one of its four, and the fourth break after it sends it away.
+TEST(BoosterTest, EveryAppearanceLeavesAtTheFourthBreakAfterItsOwn) {
+    BoosterRig b(PlayedPrefs(60, 9));  // a long level, generous boosters, no reversals or moving lanes
+    BoosterRig& rig = b;
+    for (int appearance = 1; appearance <= 2; ++appearance) {
+        SCOPED_TRACE(appearance);
+        ASSERT_TRUE(PerfectUntilABoosterAppears(b));
+        EXPECT_EQ(b.booster()->GlassBreakCount(), 0);
+        rig.BallAt(6.5f);
+        rig.StepFor(0.6);
+        for (int i = 1; i <= 3; ++i) {
+            rig.BreakWorking();
+            rig.BallAt(6.5f);  // clear of the booster while time runs
+            rig.StepFor(0.2);
+            EXPECT_TRUE(b.Showing()) << "break " << i;
+        }
+        EXPECT_EQ(b.booster()->GlassBreakCount(), 3);
+        rig.BreakWorking();
+        rig.BallAt(6.5f);
+        rig.StepFor(1.1);
+        EXPECT_FALSE(b.Showing());
+    }
+    EXPECT_EQ(b.manager()->CreatedCount(), 2);
 }
 
 enum class Departure { FourBreaks, ClaimedThenFourBreaks, Loss };

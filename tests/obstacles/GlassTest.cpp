@@ -135,8 +135,7 @@ TEST(GlassTest, ContinueBreaksTheLostPaneAsAnOrdinaryHit) {
     ASSERT_EQ(explode.size(), 1u);
     EXPECT_FALSE(LaneRig::FlagIn(explode[0], "isPerfect"));
     // Panes never armed did not hear the continue.
-    for (size_t i = size_t(c + 1); i < rig.Lanes().size(); ++i)
-        EXPECT_TRUE(rig.Lanes()[i]->class_break->node()->ActiveSelf()) << i;
+    for (int i = c + 1; rig.lm().LaneAt(i); ++i) EXPECT_TRUE(rig.lm().LaneAt(i)->class_break->node()->ActiveSelf()) << i;
 }
 
 }  // namespace

@@ -103,6 +103,25 @@ TEST(DateTimeTest, FixedStartAdvancesWithElapsedSecondsOverMidnight) {
     EXPECT_EQ(cal.Current(3600.0 + 86400.0), (LocalDateTime{2028, 3, 1, 0, 0, 0}));
 }
 
+TEST(DateTimeTest, AdvanceMovesEveryLaterReadingOnAndStopsAtTheLastValidSecond) {
+    vt::Calendar cal;
+    cal.SetStart({2026, 3, 1, 10, 0, 0});
+    cal.Advance(86400);
+    cal.Advance(2 * 86400);
+    cal.Advance(-86400);  // never backwards
+    EXPECT_EQ(cal.Current(5.0), (LocalDateTime{2026, 3, 4, 10, 0, 5}));
+
+    cal.Advance(int64_t(9000) * 366 * 86400);
+    EXPECT_EQ(cal.Current(0.0), (LocalDateTime{9999, 12, 31, 23, 59, 59}));
+    EXPECT_TRUE(vt::IsValid(cal.Current(1e9)));
+
+    // On the machine's clock the advance is added too.
+    vt::Calendar system;
+    system.Advance(10 * 86400);
+    double days = vt::DaysBetween(vt::Now(), system.Current(0.0));
+    EXPECT_NEAR(days, 10.0, 0.001);
+}
+
 TEST(DateTimeTest, SystemClockFollowsTheLocalZone) {
     // Pin the zone so the expected reading can be computed from UTC.
     const char* saved = std::getenv("TZ");

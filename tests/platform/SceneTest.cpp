@@ -467,4 +467,48 @@ TEST_F(SceneTest, DestroyFromAnUpdateSkipsTheVictimsUpdateInThatFrame) {
     EXPECT_EQ(Take(), (Log{"a:Update", "b:OnDisable", "b:OnDestroy"}));
 }
 
+TEST_F(SceneTest, ActiveChildrenFollowEveryChangeInSiblingOrder) {
+    // What a draw walks: the children whose own switch is on, in sibling order, through
+    // switching, creating, re-parenting, cloning and destroying.
+    Node* parent = world.CreateNode("parent");
+    std::vector<Node*> kids;
+    for (int i = 0; i < 5; ++i) kids.push_back(parent->CreateChild("k" + std::to_string(i)));
+    Node* other = world.CreateNode("other");
+    world.BuildScene();
+    auto names = [](const Node* n) {
+        std::string out;
+        for (const Node* ch : n->ActiveChildren()) out += ch->name + " ";
+        // Always the children with their switch on, in the order of Children().
+        std::string want;
+        for (const Node* ch : n->Children())
+            if (ch->ActiveSelf()) want += ch->name + " ";
+        EXPECT_EQ(out, want);
+        return out;
+    };
+    EXPECT_EQ(names(parent), "k0 k1 k2 k3 k4 ");
+    kids[1]->SetActive(false);
+    kids[3]->SetActive(false);
+    EXPECT_EQ(names(parent), "k0 k2 k4 ");
+    kids[3]->SetActive(true);
+    EXPECT_EQ(names(parent), "k0 k2 k3 k4 ");
+    // Switching the parent off leaves its children's own switches, and so its list, alone.
+    parent->SetActive(false);
+    EXPECT_EQ(names(parent), "k0 k2 k3 k4 ");
+    parent->SetActive(true);
+    kids[2]->SetParent(other);
+    EXPECT_EQ(names(parent), "k0 k3 k4 ");
+    EXPECT_EQ(names(other), "k2 ");
+    Node* copy = kids[0]->Instantiate(parent);
+    copy->name = "copy";
+    Node* hiddenCopy = kids[1]->Instantiate(parent);
+    EXPECT_FALSE(hiddenCopy->ActiveSelf());
+    EXPECT_EQ(names(parent), "k0 k3 k4 copy ");
+    kids[3]->Destroy();
+    EXPECT_EQ(names(parent), "k0 k4 copy ");
+    parent->CreateChild("new");
+    EXPECT_EQ(names(parent), "k0 k4 copy new ");
+    Frame();
+    EXPECT_EQ(names(parent), "k0 k4 copy new ");
+}
+
 }  // namespace

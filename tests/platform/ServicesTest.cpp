@@ -28,6 +28,7 @@ TEST(ServicesTest, TraceShapesAreExact) {
         {ToJson(VibrationRecord{"break"}), R"({"ev":"vibrate","kind":"break"})"},
         {ToJson(UrlRecord{"https://example.org/a?b=1&c=\"2\""}),
          R"({"ev":"url","url":"https://example.org/a?b=1&c=\"2\""})"},
+        {ToJson(ShareRecord{"OMG%21 \"x\""}), R"({"ev":"share","text":"OMG%21 \"x\""})"},
         {ToJson(AdsRecord{AdsRecord::What::Loaded, true}), R"({"ev":"ads","what":"loaded","ok":true})"},
         {ToJson(AdsRecord{AdsRecord::What::ShowRewarded, true}), R"({"ev":"ads","what":"show_rewarded"})"},
     };
@@ -49,6 +50,7 @@ TEST(ServicesTest, RecordersKeepAndForwardEveryRequestInOrder) {
     rs.urls.observer = [&](const UrlRecord& r) { trace.push_back(ToJson(r)); };
     rs.analytics.observer = [&](const AnalyticsRecord& r) { trace.push_back(ToJson(r)); };
     rs.leaderboard.observer = [&](const LeaderboardRecord& r) { trace.push_back(ToJson(r)); };
+    rs.share.observer = [&](const ShareRecord& r) { trace.push_back(ToJson(r)); };
 
     s.analytics->Initialize();
     s.analytics->Progression(ProgressionStatus::Start, "Level_3");
@@ -56,6 +58,7 @@ TEST(ServicesTest, RecordersKeepAndForwardEveryRequestInOrder) {
     s.analytics->Progression(ProgressionStatus::Fail, "Level_3", 17);
     s.urls->Open("https://example.org");
     s.leaderboard->ReportScore(17);
+    s.share->Share("hi%20there");
     s.analytics->Design("tutorial_die");
 
     EXPECT_EQ(rs.analytics.initializeCount, 1);
@@ -65,6 +68,7 @@ TEST(ServicesTest, RecordersKeepAndForwardEveryRequestInOrder) {
                          R"({"ev":"analytics","kind":"progression","status":"fail","id":"Level_3","score":17})",
                          R"({"ev":"url","url":"https://example.org"})",
                          R"({"ev":"leaderboard","score":17})",
+                         R"({"ev":"share","text":"hi%20there"})",
                          R"({"ev":"analytics","kind":"design","id":"tutorial_die"})",
                      }));
     ASSERT_EQ(rs.analytics.records.size(), 3u);
@@ -78,6 +82,45 @@ TEST(ServicesTest, RecordersKeepAndForwardEveryRequestInOrder) {
     quiet.Vibrate("a");
     quiet.Vibrate("b");
     EXPECT_EQ(quiet.records, (std::vector<VibrationRecord>{{"a"}, {"b"}}));
+}
+
+// A game that runs for days asks its services for ever: the recorders keep a recent window of
+// fixed size in memory, while the observer (the trace) still sees every record.
+TEST(ServicesTest, RecordersKeepABoundedRecentWindowAndForwardEveryRecord) {
+    RecordingServices rs;
+    Services s = rs.View();
+    constexpr size_t kWindow = RecordWindow<AnalyticsRecord>::kCapacity;
+    const int total = int(kWindow) * 40 + 3;
+    int seen = 0, lastSeen = -1;
+    rs.analytics.observer = [&](const AnalyticsRecord& r) {
+        ++seen;
+        lastSeen = *r.score;
+    };
+    for (int i = 0; i < total; ++i) {
+        s.analytics->Progression(ProgressionStatus::Fail, "Level_3", i);
+        s.leaderboard->ReportScore(i);
+        s.vibration->Vibrate("tap");
+        s.urls->Open("https://example.org/" + std::to_string(i));
+    }
+    for (int i = 0; i < total; ++i) rs.ads.LoadRewarded();
+    EXPECT_EQ(seen, total);
+    EXPECT_EQ(lastSeen, total - 1);
+
+    ASSERT_EQ(rs.analytics.records.size(), kWindow);
+    EXPECT_EQ(rs.analytics.records.Total(), size_t(total));
+    // The newest, oldest first.
+    EXPECT_EQ(*rs.analytics.records.front().score, total - int(kWindow));
+    EXPECT_EQ(*rs.analytics.records.back().score, total - 1);
+    EXPECT_EQ(*rs.analytics.records[1].score, total - int(kWindow) + 1);
+    EXPECT_EQ(rs.leaderboard.records.size(), kWindow);
+    EXPECT_EQ(rs.leaderboard.records.back().score, total - 1);
+    EXPECT_EQ(rs.vibration.records.size(), kWindow);
+    EXPECT_EQ(rs.urls.records.size(), kWindow);
+    EXPECT_EQ(rs.urls.records.back().url, "https://example.org/" + std::to_string(total - 1));
+    EXPECT_EQ(rs.ads.records.size(), kWindow);
+    int n = 0;
+    for (const AnalyticsRecord& r : rs.analytics.records) EXPECT_EQ(*r.score, total - int(kWindow) + n++);
+    EXPECT_EQ(n, int(kWindow));
 }
 
 TEST(ServicesTest, LeaderboardSignInFollowsConfiguration) {

@@ -2,6 +2,9 @@
 // world x, and its gates (off, the pause gate, the tutorial's delay and lower-screen rule).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "content/GameScene.h"
 #include "platform/World.h"
 #include "player/Controller.h"
@@ -227,6 +230,32 @@ TEST(DragTest, StartingTheControlAnchorsUnderThePreviousRestriction) {
     r.Up(0.0f, 3.0f);
     r.Down(0.0f, 3.0f);
     EXPECT_FALSE(r.ctl->Dragging());
+}
+
+// A position that is no number (an overflowed coordinate) is ignored whatever its source:
+// the carrier stays put, and the next real move steers again.
+TEST(DragTest, NonFinitePositionsAreIgnored) {
+    DragRig r;
+    Controller::StartControll(false);
+    r.Down(1.0f);
+    r.Move(2.0f);
+    const float before = r.X();
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (vt::Vec2 p : {vt::Vec2{inf, 800}, vt::Vec2{-inf, 800}, vt::Vec2{nan, 800}, vt::Vec2{540, nan}}) {
+        r.w.input.QueuePointer(vt::PointerPhase::Move, p);
+        r.Step();
+        ASSERT_TRUE(std::isfinite(r.X())) << p.x << "," << p.y;
+        EXPECT_FLOAT_EQ(r.X(), before) << p.x << "," << p.y;
+    }
+    r.Move(1.0f);
+    EXPECT_NEAR(r.X(), before - 1.25f, 1e-4) << "steering goes on from where it was";
+
+    // A touch-down at no number starts nothing, and leaves the carrier where it is.
+    r.Up(1.0f);
+    r.w.input.QueuePointer(vt::PointerPhase::Down, {nan, nan});
+    r.Step();
+    EXPECT_FALSE(r.ctl->Dragging());
+    ASSERT_TRUE(std::isfinite(r.X()));
 }
 
 }  // namespace

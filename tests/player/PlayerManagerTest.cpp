@@ -6,6 +6,8 @@
 
 #include "content/SceneValues.h"
 #include "flow/LevelManager.h"
+#include "lanes/LanesManager.h"
+#include "obstacles/Glass.h"
 #include "platform/Tween.h"
 #include "player/PlayerRig.h"
 #include "player/SceneRig.h"
@@ -370,7 +372,8 @@ TEST(PlayerLifeTest, DeathFallsForASecondThenShowsTheGameOverScreen) {
     r.StepFor(0.5);
     EXPECT_FLOAT_EQ(r.Player().AnimationSpeed(), 1.0f);
     EXPECT_FALSE(vt::Tweens::IsPlaying("playerSpeed"));
-    ASSERT_TRUE(r.StepUntil([&] { return r.scene->player->anim_player->IsPlaying("player_jump"); }, 1));
+    // The resume countdown holds the game for its 3-2-1, then the clock eases back in.
+    ASSERT_TRUE(r.StepUntil([&] { return r.scene->player->anim_player->IsPlaying("player_jump"); }, 8));
     r.Step();
     EXPECT_TRUE(vt::Tweens::IsPlaying("playerSpeed"));
     EXPECT_NEAR(r.Player().AnimationSpeed(), pausedAt, 1e-3);
@@ -401,6 +404,55 @@ TEST(PlayerLifeTest, ANewRunPutsTheBallBackAtRestAndForgetsTheFinalLane) {
 
     PlayerManager::SetStartPosition();
     EXPECT_EQ(r.pm->SkinAnimator()->CurrentState(), "Idle");
+}
+
+// A run lost near a side: every way to a new run (the start button, the menu, a replay) puts
+// the ball back over the first pane, which lies at x = 0.
+TEST(PlayerLifeTest, EveryNewRunStartsWithTheBallOverTheMiddle) {
+    SceneRig r(SceneRig::Returning(2));
+    r.Build();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        GameManager::StartGame();
+        r.StepFor(1.0);
+        r.scene->carrier->localPosition.x = 3.6f;  // steered to the right and lost there
+        GameManager::GameOver();
+        r.StepFor(1.5);
+        if (run == 0) PlayerManager::SetStartPosition();  // back through the menu
+        GameManager::GenerateStartLanes();                 // or straight to a new run
+        GameManager::StartGame();
+        EXPECT_FLOAT_EQ(r.scene->ball->Position().x, 0.0f);
+        Lane* first = LanesManager::GetActualLane();
+        ASSERT_NE(first, nullptr);
+        EXPECT_FLOAT_EQ(first->class_break->node()->Position().x, 0.0f);
+        GameManager::GameOver();
+        r.StepFor(1.5);
+    }
+}
+
+// Death sets speed 1; a continue once the acceleration is over has no paused tween to resume
+// and must still give the run its top speed back, as the perfect burst does.
+TEST(PlayerLifeTest, AContinueAfterTheAccelerationEndedGoesBackToTheTopSpeed) {
+    SceneRig r(SceneRig::Returning(2));
+    r.steer = true;
+    r.Build();
+    GameManager::StartGame();
+    r.StepFor(2);
+    vt::Tweens::Kill("playerSpeed", true);  // the acceleration has run its course
+    const float top = r.Player().MaxSpeed();
+    ASSERT_FLOAT_EQ(r.Player().AnimationSpeed(), top);
+    r.steer = false;
+    GameManager::GameOver();
+    r.StepFor(1.5);
+    ASSERT_FLOAT_EQ(r.Player().AnimationSpeed(), 1.0f);
+
+    r.steer = true;
+    GameManager::ContinueGame();
+    ASSERT_TRUE(r.StepUntil([&] { return r.scene->player->anim_player->IsPlaying("player_jump"); }, 8));  // after the 3-2-1 and while the clock eases back
+    EXPECT_FLOAT_EQ(r.Player().AnimationSpeed(), top);
+    EXPECT_FLOAT_EQ(r.scene->player->anim_player->Speed("player_jump"), top);
+    r.StepFor(3);
+    EXPECT_FLOAT_EQ(r.Player().AnimationSpeed(), top);
 }
 
 // ---- Skin and perfect look -------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/render/DrawList.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render/Font.h"
@@ -56,8 +57,8 @@ void DrawList::AddTriangles(TextureId texture, BlendMode blend, std::span<const 
 
 void DrawList::AddQuadCorners(TextureId texture, const Vec2 pos[4], const Vec2 uv[4], Color color,
                               BlendMode blend) {
-    Rgba8 c = ToRgba8(color);
-    if (c.a == 0) return;  // invisible under both blend modes
+    Rgba8 c = PremultipliedRgba8(color);
+    if (c.a == 0) return;  // no alpha is no colour either: invisible under both blend modes
     const Vertex v[4] = {{pos[0], c, uv[0]}, {pos[1], c, uv[1]}, {pos[2], c, uv[2]}, {pos[3], c, uv[3]}};
     AddTriangles(texture, blend, v, kQuadIndices);
 }
@@ -153,7 +154,7 @@ void DrawList::AddSlicedSprite(const Sprite& sprite, const Affine2& xf, Vec2 siz
     const float ys[4] = {y0, y0 + bb, y0 + size.y - bt, y0 + size.y};  // bottom to top
     const float us[4] = {uv.x, uv.x + b.left / tw, uv.Right() - b.right / tw, uv.Right()};
     const float vs[4] = {uv.Bottom(), uv.Bottom() - b.bottom / th, uv.y + b.top / th, uv.y};
-    Rgba8 c = ToRgba8(style.color);
+    Rgba8 c = PremultipliedRgba8(style.color);
     Vertex v[16];
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) v[row * 4 + col] = {xf.Apply({xs[col], ys[row]}), c, {us[col], vs[row]}};
@@ -169,79 +170,172 @@ void DrawList::AddSlicedSprite(const Sprite& sprite, const Affine2& xf, Vec2 siz
     AddTriangles(SpriteTexture(sprite, style), style.blend, v, std::span<const int>(idx, size_t(n)));
 }
 
+namespace {
+
+float Length(Vec2 d) { return std::hypot(d.x, d.y); }
+float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+Vec2 LeftOf(Vec2 d) { return {-d.y, d.x}; }
+Vec2 Rotated(Vec2 v, float angle) {
+    float c = std::cos(angle), s = std::sin(angle);
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+// A mitre longer than twice the half-width is a spike, not a corner.
+constexpr float kMinMitreCos = 0.5f;
+// How far a mitre's inner corner may slide along a neighbouring segment, as a share of that
+// segment: past a half, the corners of the two ends of one segment could cross.
+constexpr float kMaxInnerReach = 0.45f;
+// Round joins are fans of steps no wider than this.
+constexpr float kJoinStep = 3.14159265f / 8;
+
+}  // namespace
+
+void DrawList::JoinPairs(int a, int c) {
+    const int b = a + 1, d = c + 1;
+    for (int k : {a, b, d, a, d, c}) indices.push_back(k);
+}
+
 void DrawList::AddStrip(std::span<const StripPoint> points, const Affine2& xf, BlendMode blend, TextureId texture) {
     // Drop repeated points: they have no direction to offset along.
-    std::vector<StripPoint> pts;
-    pts.reserve(points.size());
+    std::vector<StripPoint>& pts = stripScratch_;
+    pts.clear();
     for (const StripPoint& p : points)
-        if (pts.empty() || std::hypot(p.position.x - pts.back().position.x, p.position.y - pts.back().position.y) > 1e-6f)
-            pts.push_back(p);
+        if (pts.empty() || Length(p.position - pts.back().position) > 1e-6f) pts.push_back(p);
     if (pts.size() < 2) return;
-    size_t n = pts.size();
-    std::vector<Vec2> dir(n - 1);
-    std::vector<float> along(n, 0);
-    for (size_t i = 0; i + 1 < n; ++i) {
-        Vec2 d = pts[i + 1].position - pts[i].position;
-        float len = std::hypot(d.x, d.y);
-        dir[i] = d * (1 / len);
-        along[i + 1] = along[i] + len;
-    }
-    float total = along.back();
-    std::vector<Vertex> v(n * 2);
+    const size_t n = pts.size();
+    float total = 0;
+    for (size_t i = 0; i + 1 < n; ++i) total += Length(pts[i + 1].position - pts[i].position);
+
+    const size_t firstIndex = indices.size();
+    const int base = int(vertices.size());
+    auto emit = [&](Vec2 p, Rgba8 c, float u, float v) {
+        vertices.push_back({xf.Apply(p), c, {u, v}});
+        return int(vertices.size()) - 1 - base;
+    };
+    // Left and right of `p` along `normal` (unit, pointing left of the path), `reach` out.
+    auto emitPair = [&](Vec2 p, Vec2 normal, float reach, Rgba8 c, float u) {
+        int left = emit(p + normal * reach, c, u, 0);
+        emit(p - normal * reach, c, u, 1);
+        return left;
+    };
+
+    float along = 0;
+    int previous = -1;  // the left vertex of the pair the next segment starts from
     for (size_t i = 0; i < n; ++i) {
-        Vec2 din = dir[i == 0 ? 0 : i - 1], dout = dir[i + 1 < n ? i : n - 2];
-        Vec2 segNormal{-dout.y, dout.x};
-        Vec2 t = din + dout;
-        float tl = std::hypot(t.x, t.y);
-        Vec2 normal = tl > 1e-6f ? Vec2{-t.y / tl, t.x / tl} : segNormal;
-        // Miter join for gentle turns. Past a right angle the miter would shoot out a spike
-        // along the path (a trail whose ball turns back does that at every bounce), so there
-        // the strip simply turns square at the point.
-        float cosHalf = normal.x * segNormal.x + normal.y * segNormal.y;
-        float miter = 1;
-        if (cosHalf >= 0.7071f) {
-            miter = 1 / cosHalf;
-        } else {
-            normal = segNormal;
+        const StripPoint& pt = pts[i];
+        const float hw = std::max(0.0f, pt.width * 0.5f);
+        const Rgba8 c = PremultipliedRgba8(pt.color);
+        const float u = total > 0 ? along / total : 0;
+        Vec2 inDir, outDir;
+        float inLen = 0, outLen = 0;
+        if (i > 0) {
+            Vec2 d = pt.position - pts[i - 1].position;
+            inLen = Length(d);
+            inDir = d * (1 / inLen);
         }
-        Vec2 off = normal * (pts[i].width * 0.5f * miter);
-        Rgba8 c = ToRgba8(pts[i].color);
-        float u = total > 0 ? along[i] / total : 0;
-        v[2 * i] = {xf.Apply(pts[i].position + off), c, {u, 0}};
-        v[2 * i + 1] = {xf.Apply(pts[i].position - off), c, {u, 1}};
+        if (i + 1 < n) {
+            Vec2 d = pts[i + 1].position - pt.position;
+            outLen = Length(d);
+            outDir = d * (1 / outLen);
+        }
+        if (i == 0 || i + 1 == n) {
+            int pair = emitPair(pt.position, LeftOf(i == 0 ? outDir : inDir), hw, c, u);
+            if (previous >= 0) JoinPairs(previous, pair);
+            previous = pair;
+        } else {
+            const Vec2 inNormal = LeftOf(inDir), outNormal = LeftOf(outDir);
+            const Vec2 sum = inDir + outDir;
+            const float sumLen = Length(sum);
+            bool mitred = false;
+            if (sumLen > 1e-6f) {
+                const Vec2 mitre = LeftOf(sum * (1 / sumLen));
+                const float cosHalf = Dot(mitre, inNormal);
+                if (cosHalf >= kMinMitreCos) {
+                    const float reach = hw / cosHalf;
+                    // Judged by the widest of the three points: a wide neighbour's own edge
+                    // may pass the inner corner even where this point's would not.
+                    const float widest = std::max({hw, pts[i - 1].width * 0.5f, pts[i + 1].width * 0.5f});
+                    const float inner = widest * std::sqrt(std::max(0.0f, 1 - cosHalf * cosHalf)) / cosHalf;
+                    if (inner <= kMaxInnerReach * std::min(inLen, outLen)) {
+                        int pair = emitPair(pt.position, mitre, reach, c, u);
+                        JoinPairs(previous, pair);
+                        previous = pair;
+                        mitred = true;
+                    }
+                }
+            }
+            if (!mitred) {
+                // End the incoming segment square, start the outgoing one square, and fill
+                // the gap on the outer side of the turn with a fan around the point.
+                int in = emitPair(pt.position, inNormal, hw, c, u);
+                JoinPairs(previous, in);
+                int out = emitPair(pt.position, outNormal, hw, c, u);
+                previous = out;
+                const float turn = std::acos(std::clamp(Dot(inDir, outDir), -1.0f, 1.0f));
+                if (hw > 0 && turn > 1e-4f) {
+                    // Turning left (or straight back), the outer side is the right one.
+                    const bool left = Cross(inDir, outDir) >= 0;
+                    const int from = left ? in + 1 : in, to = left ? out + 1 : out;
+                    const Vec2 start = left ? inNormal * -1.0f : inNormal;
+                    const int steps = std::max(1, int(std::ceil(turn / kJoinStep)));
+                    const int centre = emit(pt.position, c, u, 0.5f);
+                    int last = from;
+                    for (int k = 1; k <= steps; ++k) {
+                        int next = to;
+                        if (k < steps) {
+                            const float a = turn * float(k) / float(steps);
+                            next = emit(pt.position + Rotated(start, left ? a : -a) * hw, c, u, left ? 1.0f : 0.0f);
+                        }
+                        // Wound as the strip's own triangles are.
+                        if (left) {
+                            for (int v : {centre, last, next}) indices.push_back(v);
+                        } else {
+                            for (int v : {centre, next, last}) indices.push_back(v);
+                        }
+                        last = next;
+                    }
+                }
+            }
+        }
+        along += outLen;
     }
-    std::vector<int> idx;
-    idx.reserve((n - 1) * 6);
-    for (int i = 0; i + 1 < int(n); ++i) {
-        int a = 2 * i, b = a + 1, c = a + 2, d = a + 3;
-        for (int k : {a, b, d, a, d, c}) idx.push_back(k);
-    }
-    AddTriangles(texture == kNoTexture ? Textures::White()->id : texture, blend, v, idx);
+    // The indices above are relative to the first vertex of this strip.
+    for (size_t k = firstIndex; k < indices.size(); ++k) indices[k] += base;
+    Submit(texture == kNoTexture ? Textures::White()->id : texture, blend, int(indices.size() - firstIndex));
 }
 
 void DrawList::AddPolyline(std::span<const Vec2> points, float width, Color startColor, Color endColor,
                            const Affine2& xf, BlendMode blend) {
     if (points.size() < 2) return;
-    std::vector<float> along(points.size(), 0);
-    for (size_t i = 1; i < points.size(); ++i)
-        along[i] = along[i - 1] + std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
-    float total = along.back();
-    std::vector<StripPoint> strip(points.size());
-    for (size_t i = 0; i < points.size(); ++i)
-        strip[i] = {points[i], width, Color::Lerp(startColor, endColor, total > 0 ? along[i] / total : 0)};
+    float total = 0;
+    for (size_t i = 1; i < points.size(); ++i) total += Length(points[i] - points[i - 1]);
+    std::vector<StripPoint>& strip = polylineScratch_;
+    strip.clear();
+    float along = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) along += Length(points[i] - points[i - 1]);
+        strip.push_back({points[i], width, Color::Lerp(startColor, endColor, total > 0 ? along / total : 0)});
+    }
     AddStrip(strip, xf, blend);
 }
 
 void DrawList::AddText(const Font& font, std::string_view text, const Affine2& xf, const TextStyle& style) {
     if (!font.Atlas()) return;
+    font.Layout(text, style, glyphScratch_);
+    AddGlyphs(font.Atlas()->id, glyphScratch_, xf, style.color, style.blend);
+}
+
+void DrawList::AddGlyphs(TextureId atlas, std::span<const GlyphQuad> glyphs, const Affine2& xf, Color color,
+                         BlendMode blend) {
     // Glyphs share one state, so their quads batch into a single command.
-    for (const GlyphQuad& q : font.Layout(text, style))
-        AddQuad(font.Atlas()->id, xf, q.local, q.uv, style.color, style.blend);
+    for (const GlyphQuad& q : glyphs) AddQuad(atlas, xf, q.local, q.uv, color, blend);
 }
 
 void DrawList::Append(const DrawList& other) {
     int base = int(vertices.size());
     vertices.insert(vertices.end(), other.vertices.begin(), other.vertices.end());
+    indices.reserve(indices.size() + other.indices.size());
     for (const DrawCommand& cmd : other.commands) {
         for (int i = 0; i < cmd.indexCount; ++i) indices.push_back(base + other.indices[size_t(cmd.firstIndex + i)]);
         if (cmd.clipped) PushClip(cmd.clip);

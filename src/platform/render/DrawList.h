@@ -3,6 +3,12 @@
 // target pixels (origin top-left, y down); the shape helpers take a local-to-target
 // transform, and their local spaces are y-up (pivots, fills and text follow the world's
 // convention). To draw y-down in pixels directly, pass Affine2::Translate(p) * Affine2::Scale(1, -1).
+//
+// Alpha is premultiplied throughout: vertex colours are stored as (r*a, g*a, b*a, a), textures
+// are sampled premultiplied, and the blend modes are premultiplied ones, so that filtering
+// never mixes in the colour of transparent texels (no dark fringes on soft edges). The shape
+// helpers take ordinary (straight) colours and premultiply them; AddTriangles takes vertices
+// as they are, so its colours must already be premultiplied (PremultipliedRgba8).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -20,7 +26,14 @@ namespace vt {
 class Font;
 struct TextStyle;
 
+// Alpha: out = src + dst * (1 - src.a). Additive: out = src + dst, the target's alpha kept.
 enum class BlendMode : uint8_t { Alpha, Additive };
+
+// A float colour as a premultiplied vertex colour: clamped, multiplied by its alpha, rounded.
+inline Rgba8 PremultipliedRgba8(Color c) {
+    float a = c.a > 0 ? (c.a < 1 ? c.a : 1) : 0;
+    return ToRgba8({c.r * a, c.g * a, c.b * a, a});
+}
 
 // Laid out like SDL_Vertex so the SDL backend can hand the array over as it is.
 struct Vertex {
@@ -62,6 +75,12 @@ struct StripPoint {
     Color color = Color::White();
 };
 
+// One glyph of laid-out text (see Font::Layout).
+struct GlyphQuad {
+    RectF local;  // y-up layout space
+    RectF uv;     // atlas, 0..1, y down
+};
+
 // The two triangles of a quad whose corners are bottom-left, bottom-right, top-right,
 // top-left: split along the bottom-right to top-left diagonal, the split that SDL's software
 // renderer recognises as a rectangle and blits several times faster than two triangles.
@@ -101,6 +120,9 @@ public:
     // Flips are AddSprite's business; here they are ignored.
     void AddSlicedSprite(const Sprite& sprite, const Affine2& xf, Vec2 size, const SpriteStyle& style = {});
     // A strip through the points: widths and colours per point, u runs 0..1 along the length.
+    // Gentle turns are mitred; a turn too sharp for its mitre (more than 120 degrees, or one
+    // whose inner corner would reach past a neighbouring point) gets a round join, so the
+    // strip never twists into a bow-tie where its path turns back.
     void AddStrip(std::span<const StripPoint> points, const Affine2& xf = {},
                   BlendMode blend = BlendMode::Alpha, TextureId texture = kNoTexture);
     // A line renderer: constant width, colour blended from start to end along the length.
@@ -108,6 +130,9 @@ public:
                      const Affine2& xf = {}, BlendMode blend = BlendMode::Alpha);
     // Text laid out by the font (see Font::Layout) under `xf`.
     void AddText(const Font& font, std::string_view text, const Affine2& xf, const TextStyle& style);
+    // Glyphs laid out before (a cached layout) from `atlas`, under `xf`.
+    void AddGlyphs(TextureId atlas, std::span<const GlyphQuad> glyphs, const Affine2& xf, Color color,
+                   BlendMode blend = BlendMode::Alpha);
 
     // Appends another list's triangles after ours, merging at the seam where states match.
     void Append(const DrawList& other);
@@ -116,8 +141,14 @@ private:
     // Opens or extends the command for `indexCount` more indices in the current state.
     void Submit(TextureId texture, BlendMode blend, int indexCount);
 
+    // Appends the two triangles joining vertex pairs (a, b) and (c, d), a and c on the left.
+    void JoinPairs(int a, int c);
+
     std::vector<RectI> clipStack_;
     bool breakBatch_ = false;
+    // Working space kept between calls, so that strips and lines allocate nothing per frame.
+    std::vector<StripPoint> stripScratch_, polylineScratch_;
+    std::vector<GlyphQuad> glyphScratch_;
 };
 
 }  // namespace vt

@@ -1,5 +1,6 @@
 #include "platform/render/Font.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -41,35 +42,35 @@ struct Font::Impl {
     std::vector<float> kerning;  // slots * slots, baked pixels
 };
 
+namespace {
+
+// The code point starting at s[i], moving i past it; malformed bytes become U+FFFD one by one.
+char32_t NextCodepoint(std::string_view s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + size_t(extra) >= s.size()) {  // stray or truncated sequence
+        ++i;
+        return U'\uFFFD';
+    }
+    char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
+        if ((cc >> 6) != 2) {
+            ++i;
+            return U'\uFFFD';
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += size_t(extra) + 1;
+    return cp;
+}
+
+}  // namespace
+
 std::u32string DecodeUtf8(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + size_t(extra) >= s.size()) {  // stray or truncated sequence
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-            if ((cc >> 6) != 2) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(U'\uFFFD');
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += size_t(extra) + 1;
-    }
+    for (size_t i = 0; i < s.size();) out.push_back(NextCodepoint(s, i));
     return out;
 }
 
@@ -288,19 +289,41 @@ RectF Font::Bounds(std::string_view utf8, const TextStyle& style) const {
 }
 
 std::vector<GlyphQuad> Font::Layout(std::string_view utf8, const TextStyle& style) const {
-    std::u32string text = DecodeUtf8(utf8);
-    auto lines = SplitLines(text);
-    BlockMetrics m = Block(int(lines.size()), ascent_, descent_, LineHeight(), style);
+    std::vector<GlyphQuad> quads;
+    Layout(utf8, style, quads);
+    return quads;
+}
+
+float Font::LineWidthUtf8(std::string_view line) const {
+    float pen = 0;
+    const Glyph* prev = nullptr;
+    for (size_t i = 0; i < line.size();) {
+        const Glyph* g = Find(NextCodepoint(line, i));
+        if (!g) continue;
+        pen += Kerning(prev, g) + g->packed.xadvance;
+        prev = g;
+    }
+    return pen;
+}
+
+void Font::Layout(std::string_view utf8, const TextStyle& style, std::vector<GlyphQuad>& quads) const {
+    // Decoded as it goes, so laying out allocates nothing once `quads` has grown: a '\n' byte
+    // is never part of a longer UTF-8 sequence, so lines split on bytes.
+    quads.clear();
+    const int lines = 1 + int(std::count(utf8.begin(), utf8.end(), '\n'));
+    BlockMetrics m = Block(lines, ascent_, descent_, LineHeight(), style);
     float aw = float(atlas_->Width()), ah = float(atlas_->Height());
     float k = style.scale;
-    std::vector<GlyphQuad> quads;
-    quads.reserve(text.size());
-    for (size_t li = 0; li < lines.size(); ++li) {
+    std::string_view rest = utf8;
+    for (int li = 0; li < lines; ++li) {
+        size_t nl = rest.find('\n');
+        std::string_view line = rest.substr(0, nl);
+        rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
         float baseline = m.shift - float(li) * m.pitch;
-        float pen = LineStart(LineWidth(lines[li]), style.align);
+        float pen = LineStart(LineWidthUtf8(line), style.align);
         const Glyph* prev = nullptr;
-        for (char32_t cp : lines[li]) {
-            const Glyph* g = Find(cp);
+        for (size_t i = 0; i < line.size();) {
+            const Glyph* g = Find(NextCodepoint(line, i));
             if (!g) continue;
             pen += Kerning(prev, g);
             const stbtt_packedchar& p = g->packed;
@@ -314,7 +337,6 @@ std::vector<GlyphQuad> Font::Layout(std::string_view utf8, const TextStyle& styl
             prev = g;
         }
     }
-    return quads;
 }
 
 }  // namespace vt

@@ -27,11 +27,6 @@ struct TextStyle {
     BlendMode blend = BlendMode::Alpha;
 };
 
-struct GlyphQuad {
-    RectF local;  // y-up layout space
-    RectF uv;     // atlas, 0..1, y down
-};
-
 class Font {
 public:
     ~Font();
@@ -61,6 +56,8 @@ public:
     // descent of the last), for hit areas and tests.
     RectF Bounds(std::string_view utf8, const TextStyle& style = {}) const;
     std::vector<GlyphQuad> Layout(std::string_view utf8, const TextStyle& style = {}) const;
+    // The same into `out` (cleared first), allocating nothing once `out` has the room.
+    void Layout(std::string_view utf8, const TextStyle& style, std::vector<GlyphQuad>& out) const;
 
 private:
     Font() = default;
@@ -69,6 +66,7 @@ private:
     const Glyph* Find(char32_t codepoint) const;
     float Kerning(const Glyph* left, const Glyph* right) const;
     float LineWidth(std::u32string_view line) const;
+    float LineWidthUtf8(std::string_view line) const;
 
     std::unique_ptr<Impl> impl_;
     float pixelHeight_ = 0;

@@ -83,9 +83,10 @@ void DrawTriangle(const Vertex& v0in, const Vertex& v1in, const Vertex& v2in, co
                 float w = v[0]->uv.y * l0 + v[1]->uv.y * l1 + v[2]->uv.y * l2;
                 t = smooth ? SampleBilinear(*tex, u, w) : SampleNearest(*tex, u, w);
             }
-            // Source, premultiplied: texture (premultiplied) times the vertex colour.
+            // Source, premultiplied: texture (premultiplied as sampled) times the vertex colour
+            // (premultiplied in the list).
             float sa = t.a * vc.a;
-            float sr = t.r * vc.r * vc.a, sg = t.g * vc.g * vc.a, sb = t.b * vc.b * vc.a;
+            float sr = t.r * vc.r, sg = t.g * vc.g, sb = t.b * vc.b;
             if (sa <= 0 && sr <= 0 && sg <= 0 && sb <= 0) continue;
             Rgba8& d = target.At(x, y);
             float dr = d.r / 255.0f, dg = d.g / 255.0f, db = d.b / 255.0f, da = d.a / 255.0f;

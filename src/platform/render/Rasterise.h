@@ -1,6 +1,6 @@
-// A reference software rasteriser for draw lists: bilinear sampling (nearest for textures
-// that are not smooth), alpha and additive blending with the same equations as the SDL
-// backend. Slow but exact enough for tests, thumbnails and a fallback without SDL.
+// A reference software rasteriser for draw lists: premultiplied bilinear sampling (nearest
+// for textures that are not smooth), premultiplied alpha and additive blending, the results
+// the SDL backend gives. Slow but exact enough for tests, thumbnails and a fallback without SDL.
 #pragma once
 #include "platform/render/DrawList.h"
 #include "platform/render/Image.h"

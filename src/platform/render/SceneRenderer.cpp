@@ -1,11 +1,13 @@
 #include "platform/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/Renderers.h"
 #include "platform/World.h"
 #include "platform/render/Font.h"
+#include "platform/ui/UiSystem.h"
 
 namespace vt {
 
@@ -97,13 +99,10 @@ const std::shared_ptr<Font>& SceneRenderer::TextFont() {
     return font_;
 }
 
-SceneRenderer::Level& SceneRenderer::LevelAt(int depth) {
-    while (int(levels_.size()) <= depth) levels_.push_back(std::make_unique<Level>());
-    return *levels_[size_t(depth)];
-}
-
 void SceneRenderer::Build(World& world, DrawList& out) {
     Build(world.Root(), CameraView(world.camera, world.screen), world.clock.time, out);
+    // The screens go over the scene, in screen pixels.
+    world.ui().Draw(world, out, TextFont().get());
 }
 
 void SceneRenderer::Build(const Node& root, const Affine2& view, double time, DrawList& out) {
@@ -112,76 +111,126 @@ void SceneRenderer::Build(const Node& root, const Affine2& view, double time, Dr
     time_ = time;
     if (!root.ActiveInHierarchy()) return;
     const Node* parent = root.Parent();
-    Visit(root, parent ? parent->WorldMatrix() : Affine3{}, 0);
-    LevelAt(0).queue.Flatten(out);
+    queue_.DrawInto(&out);
+    Visit(root, parent ? parent->WorldMatrix() : Affine3{});
+    queue_.Flatten(out);
+    queue_.DrawInto(nullptr);
 }
 
-void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld, int depth) {
-    if (!node.ActiveSelf()) return;
+void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld) {
     ++stats_.nodes;
     const Affine3 world = parentWorld * node.LocalMatrix();
     const SortingGroup* group = nullptr;
-    for (const auto& c : node.Components())
-        if (c->enabled())
-            if (auto* g = dynamic_cast<const SortingGroup*>(c.get())) {
-                group = g;
-                break;
-            }
-    const int inner = group ? depth + 1 : depth;
-    DrawComponents(node, world, LevelAt(inner).queue);
-    for (const Node* child : node.Children()) Visit(*child, world, inner);
+    for (const Component* c : node.Drawables())
+        if (c->drawKind() == DrawKind::SortingGroup && c->enabled()) {
+            group = static_cast<const SortingGroup*>(c);
+            break;
+        }
+    if (group) queue_.BeginGroup(group->sortingLayer, group->sortingOrder);
+    if (!node.Drawables().empty()) DrawComponents(node, world);
+    for (const Node* child : node.ActiveChildren()) Visit(*child, world);
     if (group) {
         ++stats_.groups;
-        Level& level = LevelAt(inner);
-        level.flat.Clear();
-        level.queue.Flatten(level.flat);
-        LevelAt(depth).queue.Submit(group->sortingLayer, group->sortingOrder, level.flat);
+        queue_.EndGroup();
     }
 }
 
-void SceneRenderer::DrawComponents(const Node& node, const Affine3& world, DrawQueue& queue) {
-    for (const auto& c : node.Components()) {
-        if (!c->enabled()) continue;
-        const Component* comp = c.get();
-        if (auto* sr = dynamic_cast<const SpriteRenderer*>(comp)) {
-            ++stats_.renderers;
-            DrawSprite(*sr, view_ * Flatten(world), queue.Begin(sr->sortingLayer, sr->sortingOrder));
-        } else if (auto* ps = dynamic_cast<const ParticleSystem*>(comp)) {
-            ++stats_.renderers;
-            DrawParticles(*ps, view_, Flatten(world), queue.Begin(ps->sortingLayer, ps->sortingOrder));
-        } else if (auto* tr = dynamic_cast<const TrailRenderer*>(comp)) {
-            ++stats_.renderers;
-            DrawList& list = queue.Begin(tr->sortingLayer, tr->sortingOrder);
-            const auto& points = tr->Points();
-            if (points.size() < 2 || tr->time <= 0) continue;
-            strip_.clear();
-            for (const TrailRenderer::Point& p : points) {
-                float age = std::clamp(float((time_ - p.born) / double(tr->time)), 0.0f, 1.0f);
-                float width = tr->width * (tr->widthCurve ? tr->widthCurve(age) : 1);
-                strip_.push_back({{p.position.x, p.position.y}, std::max(0.0f, width), tr->colorGradient.Evaluate(age)});
+void SceneRenderer::DrawTrail(const TrailRenderer& tr, DrawList& list) {
+    const auto& points = tr.Points();
+    if (points.size() < 2 || tr.time <= 0) return;
+    // The oldest end comes to a point over the length of one trail width, so the ribbon never
+    // ends in a square cut however far along its width curve the last point is.
+    const float taper = std::max(tr.width, 1e-4f);
+    float fromTail = 0;
+    strip_.clear();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const TrailRenderer::Point& p = points[i];
+        if (i > 0) fromTail += Vec3::Distance(points[i - 1].position, p.position);
+        float age = std::clamp(float((time_ - p.born) / double(tr.time)), 0.0f, 1.0f);
+        float width = tr.width * (tr.widthCurve ? tr.widthCurve(age) : 1) * std::min(1.0f, fromTail / taper);
+        strip_.push_back({{p.position.x, p.position.y}, std::max(0.0f, width), tr.colorGradient.Evaluate(age)});
+    }
+    list.AddStrip(strip_, view_);
+}
+
+void SceneRenderer::DrawText(const TextMesh& tm, const Affine2& xf, DrawList& list) {
+    if (tm.text.empty()) return;
+    const std::shared_ptr<Font>& font = TextFont();
+    if (!font || font->LineHeight() <= 0 || !font->Atlas()) return;
+    TextMesh::LayoutCache& cache = tm.layout;
+    if (cache.font != font.get() || cache.alignment != tm.alignment || cache.anchor != tm.anchor ||
+        cache.text != tm.text) {
+        cache.font = font.get();
+        cache.alignment = tm.alignment;
+        cache.anchor = tm.anchor;
+        cache.text = tm.text;
+        TextStyle style;
+        style.align = AlignOf(tm.alignment);
+        style.anchor = AnchorOf(tm.anchor);
+        font->Layout(tm.text, style, cache.quads);
+    }
+    const float scale = tm.characterSize / font->LineHeight();
+    const Affine2 placed = xf * Affine2::Scale(scale, scale);
+    const TextureId atlas = font->Atlas()->id;
+    if (tm.outlineWidth > 0 && tm.outlineColor.a > 0 && tm.color.a > 0) {
+        // The rim: the glyphs in the outline colour, pushed out in eight directions. Inside the
+        // strokes all eight copies overlap; each gets the alpha that makes their sum the rim's
+        // alpha times the square of the text's, so a fading word does not darken into a blot
+        // of overlapping rims but loses its rim a little before its fill.
+        Color rim = tm.outlineColor;
+        const float fade = std::clamp(tm.color.a, 0.0f, 1.0f);
+        const float total = std::clamp(rim.a, 0.0f, 1.0f) * fade * fade;
+        rim.a = total >= 1 ? 1 : 1 - std::pow(1 - total, 1.0f / 8);
+        const float r = tm.outlineWidth / scale, d = r * 0.70710678f;
+        const Vec2 offsets[8] = {{r, 0}, {-r, 0}, {0, r}, {0, -r}, {d, d}, {-d, d}, {d, -d}, {-d, -d}};
+        for (Vec2 o : offsets) list.AddGlyphs(atlas, cache.quads, placed * Affine2::Translate(o.x, o.y), rim);
+    }
+    list.AddGlyphs(atlas, cache.quads, placed, tm.color);
+}
+
+void SceneRenderer::DrawComponents(const Node& node, const Affine3& world) {
+    for (const Component* comp : node.Drawables()) {
+        if (!comp->enabled()) continue;
+        switch (comp->drawKind()) {
+            case DrawKind::Sprite: {
+                auto* sr = static_cast<const SpriteRenderer*>(comp);
+                ++stats_.renderers;
+                DrawSprite(*sr, view_ * Flatten(world), queue_.Begin(sr->sortingLayer, sr->sortingOrder));
+                break;
             }
-            list.AddStrip(strip_, view_);
-        } else if (auto* lr = dynamic_cast<const LineRenderer*>(comp)) {
-            ++stats_.renderers;
-            DrawList& list = queue.Begin(lr->sortingLayer, lr->sortingOrder);
-            line_.clear();
-            for (const Vec3& p : lr->points) {
-                Vec3 w = world.Apply(p);
-                line_.push_back({w.x, w.y});
+            case DrawKind::Particles: {
+                auto* ps = static_cast<const ParticleSystem*>(comp);
+                ++stats_.renderers;
+                DrawParticles(*ps, view_, Flatten(world), queue_.Begin(ps->sortingLayer, ps->sortingOrder));
+                break;
             }
-            list.AddPolyline(line_, lr->width, lr->startColor, lr->endColor, view_);
-        } else if (auto* tm = dynamic_cast<const TextMesh*>(comp)) {
-            ++stats_.renderers;
-            DrawList& list = queue.Begin(tm->sortingLayer, tm->sortingOrder);
-            if (tm->text.empty()) continue;
-            const std::shared_ptr<Font>& font = TextFont();
-            if (!font || font->LineHeight() <= 0) continue;
-            TextStyle style;
-            style.color = tm->color;
-            style.scale = tm->characterSize / font->LineHeight();
-            style.align = AlignOf(tm->alignment);
-            style.anchor = AnchorOf(tm->anchor);
-            list.AddText(*font, tm->text, view_ * Flatten(world), style);
+            case DrawKind::Trail: {
+                auto* tr = static_cast<const TrailRenderer*>(comp);
+                ++stats_.renderers;
+                DrawTrail(*tr, queue_.Begin(tr->sortingLayer, tr->sortingOrder));
+                break;
+            }
+            case DrawKind::Line: {
+                auto* lr = static_cast<const LineRenderer*>(comp);
+                ++stats_.renderers;
+                DrawList& list = queue_.Begin(lr->sortingLayer, lr->sortingOrder);
+                line_.clear();
+                for (const Vec3& p : lr->points) {
+                    Vec3 w = world.Apply(p);
+                    line_.push_back({w.x, w.y});
+                }
+                list.AddPolyline(line_, lr->width, lr->startColor, lr->endColor, view_);
+                break;
+            }
+            case DrawKind::Text: {
+                auto* tm = static_cast<const TextMesh*>(comp);
+                ++stats_.renderers;
+                DrawText(*tm, view_ * Flatten(world), queue_.Begin(tm->sortingLayer, tm->sortingOrder));
+                break;
+            }
+            case DrawKind::SortingGroup:
+            case DrawKind::None:
+                break;
         }
     }
 }

@@ -3,7 +3,12 @@
 // Draw order is (sorting layer, sorting order, scene order), where scene order is the
 // depth-first order of nodes and, on one node, the order of its components. A node with an
 // enabled sorting group draws its whole subtree as one item at the group's layer and order;
-// inside, the same rule applies again. The scene is only read: building a list changes nothing.
+// inside, the same rule applies again. The scene is only read: building a list changes nothing
+// but the text meshes' cached layouts.
+//
+// A build walks only active nodes (through each node's list of active children) and only the
+// components that draw (each node's drawables, told apart by their kind), and keeps all its
+// working buffers: in steady play it allocates nothing.
 #pragma once
 #include <memory>
 #include <string>
@@ -18,6 +23,8 @@ namespace vt {
 class Camera;
 class Font;
 class Node;
+class TextMesh;
+class TrailRenderer;
 class World;
 struct Affine3;
 struct Screen;
@@ -42,7 +49,7 @@ public:
     void SetFont(std::shared_ptr<Font> font);
     const std::shared_ptr<Font>& TextFont();
 
-    // Appends the world's scene, in world.screen pixels, to `out`.
+    // Appends the world's scene and then its screens (the widgets), in world.screen pixels.
     void Build(World& world, DrawList& out);
     // Appends the subtree of `root` (which must be active in its hierarchy to draw) under
     // `view` (world units to target pixels). `time` is the scaled clock trails age by.
@@ -56,15 +63,12 @@ public:
     const Stats& LastStats() const { return stats_; }
 
 private:
-    struct Level {
-        DrawQueue queue;
-        DrawList flat;
-    };
-    void Visit(const Node& node, const Affine3& parentWorld, int depth);
-    void DrawComponents(const Node& node, const Affine3& world, DrawQueue& queue);
-    Level& LevelAt(int depth);
+    void Visit(const Node& node, const Affine3& parentWorld);
+    void DrawComponents(const Node& node, const Affine3& world);
+    void DrawTrail(const TrailRenderer& tr, DrawList& list);
+    void DrawText(const TextMesh& tm, const Affine2& xf, DrawList& list);
 
-    std::vector<std::unique_ptr<Level>> levels_;
+    DrawQueue queue_;
     std::shared_ptr<Font> font_;
     bool fontTried_ = false;
     Affine2 view_;

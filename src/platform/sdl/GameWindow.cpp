@@ -101,6 +101,13 @@ Vec2 GameWindow::WindowToVirtual(Vec2 p) const {
     return {(out.x - m.offsetX) / m.scale, (out.y - m.offsetY) / m.scale};
 }
 
+void GameWindow::SetTitle(const std::string& title) {
+    options_.title = title;
+    if (window_) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+bool GameWindow::SetClipboardText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
 void GameWindow::Present(const DrawList& list, Rgba8 letterbox) {
     renderer_->Clear(letterbox);
     renderer_->Draw(list, Mapping());

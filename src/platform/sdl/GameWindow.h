@@ -45,6 +45,9 @@ public:
 
     // Appends the events that arrived since the last call.
     void PollEvents(std::vector<PlatformEvent>& out);
+    void SetTitle(const std::string& title);
+    // Puts text on the desktop's clipboard; false when the desktop refused it.
+    bool SetClipboardText(const std::string& text);
     // Clears to `letterbox`, draws the virtual screen's list scaled into the window, presents.
     void Present(const DrawList& list, Rgba8 letterbox = {0, 0, 0, 255});
 

@@ -28,10 +28,62 @@ RenderMapping RenderMapping::Letterbox(int vw, int vh, int tw, int th) {
     return m;
 }
 
+void PremultiplyPixels(std::span<Rgba8> pixels) {
+    for (Rgba8& p : pixels) {
+        if (p.a == 255) continue;
+        const unsigned a = p.a;
+        p.r = uint8_t((p.r * a + 127) / 255);
+        p.g = uint8_t((p.g * a + 127) / 255);
+        p.b = uint8_t((p.b * a + 127) / 255);
+    }
+}
+
+void BleedIntoTransparent(Image& image) {
+    const int w = image.width, h = image.height;
+    if (w <= 0 || h <= 0) return;
+    // Filtering reads 2 x 2 texels, so only the transparent ring touching visible texels is
+    // ever mixed with them: one pass, reading the original alphas (a filled texel keeps 0).
+    for (int y = 0; y < h; ++y) {
+        const Rgba8* row = &image.At(0, y);
+        const Rgba8* up = y > 0 ? row - w : nullptr;
+        const Rgba8* down = y + 1 < h ? row + w : nullptr;
+        for (int x = 0; x < w; ++x) {
+            if (row[x].a != 0) continue;
+            unsigned r = 0, g = 0, b = 0, n = 0;
+            for (const Rgba8* line : {up, row, down}) {
+                if (!line) continue;
+                for (int nx = std::max(0, x - 1); nx <= std::min(w - 1, x + 1); ++nx) {
+                    const Rgba8 c = line[nx];
+                    if (c.a == 0) continue;
+                    r += c.r;
+                    g += c.g;
+                    b += c.b;
+                    ++n;
+                }
+            }
+            // Written in place: a texel given a colour keeps alpha 0, so it never counts as a
+            // neighbour of the next one.
+            if (n > 0) image.At(x, y) = Rgba8{uint8_t(r / n), uint8_t(g / n), uint8_t(b / n), 0};
+        }
+    }
+}
+
 RendererBackend::RendererBackend(SDL_Renderer* renderer, TextureLookup lookup)
     : renderer_(renderer), lookup_(std::move(lookup)) {
     SDL_RendererInfo info{};
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // Premultiplied over: src + dst * (1 - src.a), for colour and alpha alike; premultiplied
+    // additive: src + dst, the target's alpha kept.
+    const SDL_BlendMode over =
+        SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                   SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    const SDL_BlendMode add = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
+                                                         SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    premultiplied_ = !software_ && SDL_SetRenderDrawBlendMode(renderer_, over) == 0 &&
+                     SDL_SetRenderDrawBlendMode(renderer_, add) == 0;
+    blendAlpha_ = int(premultiplied_ ? over : SDL_BLENDMODE_BLEND);
+    blendAdditive_ = int(premultiplied_ ? add : SDL_BLENDMODE_ADD);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BlendMode(blendAlpha_));
 }
 
 RendererBackend::~RendererBackend() {
@@ -56,7 +108,17 @@ SDL_Texture* RendererBackend::Resolve(TextureId id) {
     }
     TextureRef source = lookup_ ? lookup_(id) : nullptr;
     if (!source || source->Width() <= 0 || source->Height() <= 0) return nullptr;
-    const Image& img = source->Pixels();  // painted now if it was not yet
+    const Image& pixels = source->Pixels();  // painted now if it was not yet
+    // Pictures are kept straight; the renderer gets them premultiplied, or straight with their
+    // edges' colours spread outward where it can only blend straight.
+    upload_.width = pixels.width;
+    upload_.height = pixels.height;
+    upload_.pixels.assign(pixels.pixels.begin(), pixels.pixels.end());
+    if (premultiplied_)
+        PremultiplyPixels(upload_.pixels);
+    else if (source->smooth)
+        BleedIntoTransparent(upload_);
+    const Image& img = upload_;
     // RGBA32 is byte order R, G, B, A on every platform: the layout of Rgba8.
     SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, img.width, img.height);
     if (!tex) {
@@ -91,11 +153,18 @@ bool RendererBackend::Draw(const DrawList& list, const RenderMapping& m) {
     if (list.commands.empty()) return true;
     const Vertex* verts = list.vertices.data();
     bool identity = m.scale == 1 && m.offsetX == 0 && m.offsetY == 0;
-    if (!identity) {
+    if (!identity || !premultiplied_) {
         scratch_.resize(list.vertices.size());
         for (size_t i = 0; i < list.vertices.size(); ++i) {
             Vertex v = list.vertices[i];
             v.position = {v.position.x * m.scale + m.offsetX, v.position.y * m.scale + m.offsetY};
+            if (!premultiplied_ && v.color.a > 0 && v.color.a < 255) {
+                // Straight blending multiplies by alpha itself: divide it back out.
+                const unsigned a = v.color.a, half = a / 2;
+                v.color.r = uint8_t(std::min(255u, (v.color.r * 255u + half) / a));
+                v.color.g = uint8_t(std::min(255u, (v.color.g * 255u + half) / a));
+                v.color.b = uint8_t(std::min(255u, (v.color.b * 255u + half) / a));
+            }
             scratch_[i] = v;
         }
         verts = scratch_.data();
@@ -111,7 +180,7 @@ bool RendererBackend::Draw(const DrawList& list, const RenderMapping& m) {
             tex = Resolve(cmd.texture);
             if (!tex) continue;  // the texture died before this frame was drawn
         }
-        SDL_BlendMode mode = cmd.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+        SDL_BlendMode mode = SDL_BlendMode(cmd.blend == BlendMode::Additive ? blendAdditive_ : blendAlpha_);
         if (tex)
             SDL_SetTextureBlendMode(tex, mode);
         else
@@ -133,7 +202,7 @@ bool RendererBackend::Draw(const DrawList& list, const RenderMapping& m) {
         } else {
             SDL_RenderSetClipRect(renderer_, nullptr);
         }
-        if (!tex && software_) {
+        if (!tex && software_ && !premultiplied_) {
             if (!DrawFlat(cmd, sdlVerts, vertexCount, list.indices.data(), int(mode))) {
                 lastError_ = std::string("sdl: draw failed: ") + SDL_GetError();
                 ok = false;
@@ -262,8 +331,10 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, 
     std::unique_ptr<OffscreenTarget> o(new OffscreenTarget);
     o->width_ = width;
     o->height_ = height;
-    // ARGB8888 is the software renderer's fast path; the read-back converts.
-    o->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // XRGB8888 is the software renderer's fast path, and has no alpha to lose: blending
+    // straight alpha into an alpha channel rounds it below opaque (to 253 or 254) wherever
+    // something translucent was drawn, and a screenshot must be opaque everywhere.
+    o->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     if (!o->surface_) return fail(std::string("sdl: cannot create offscreen surface: ") + SDL_GetError());
     o->sdlRenderer_ = SDL_CreateSoftwareRenderer(o->surface_);
     if (!o->sdlRenderer_) return fail(std::string("sdl: cannot create software renderer: ") + SDL_GetError());

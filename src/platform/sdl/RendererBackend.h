@@ -1,8 +1,17 @@
 // The SDL_Renderer backend for draw lists: a texture cache keyed by texture id (uploaded
 // on first use, dropped when the texture dies), one SDL_RenderGeometry call per command,
 // and an offscreen target on SDL's software renderer that needs no display at all.
+//
+// Draw lists are premultiplied (see DrawList.h). Where the renderer takes custom blend modes
+// (the GPU renderers), textures are uploaded premultiplied and drawn with premultiplied
+// blending, vertex colours as they are. SDL's software renderer knows only straight-alpha
+// blending: there the vertex colours are divided back by their alpha and textures are
+// uploaded straight with the colour of their visible texels spread into the transparent ones
+// around them, so that filtering never pulls in black (the dark fringe a soft edge would
+// otherwise get) and the result is what premultiplied drawing gives.
 #pragma once
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,6 +27,13 @@ struct SDL_Vertex;
 
 namespace vt {
 
+// Straight to premultiplied alpha, in place.
+void PremultiplyPixels(std::span<Rgba8> pixels);
+// Gives every fully transparent texel next to a visible one the average colour of its visible
+// neighbours (alpha stays 0), so that straight-alpha filtering near an edge mixes in the
+// edge's own colour instead of black.
+void BleedIntoTransparent(Image& image);
+
 // Where draw-list pixels land on the render target: target = list * scale + offset, with
 // everything outside `viewport` (target pixels) clipped away. The default is one to one.
 struct RenderMapping {
@@ -29,6 +45,7 @@ struct RenderMapping {
     // The largest centred rectangle of the virtual screen's aspect inside the target.
     static RenderMapping Letterbox(int virtualWidth, int virtualHeight, int targetWidth, int targetHeight);
 };
+
 
 class RendererBackend {
 public:
@@ -46,6 +63,8 @@ public:
     size_t CachedTextureCount() const { return cache_.size(); }
     const std::string& LastError() const { return lastError_; }
     SDL_Renderer* Handle() const { return renderer_; }
+    // Whether this renderer blends premultiplied colours itself (else it is emulated).
+    bool BlendsPremultiplied() const { return premultiplied_; }
 
 private:
     struct Cached {
@@ -61,6 +80,10 @@ private:
 
     SDL_Renderer* renderer_;
     TextureLookup lookup_;
+    // Premultiplied blending where the renderer has it, else the straight-alpha emulation.
+    bool premultiplied_ = false;
+    int blendAlpha_ = 0, blendAdditive_ = 0;  // SDL_BlendMode values
+    Image upload_;
     std::unordered_map<TextureId, Cached> cache_;
     std::vector<Vertex> scratch_;
     std::string lastError_;
@@ -70,7 +93,8 @@ private:
 };
 
 // Renders draw lists into memory with SDL's software renderer: screenshots, benchmarks
-// and tests, with or without a display.
+// and tests, with or without a display. The target has no alpha channel: what it reads back
+// is always fully opaque, whatever was blended into it.
 class OffscreenTarget {
 public:
     static std::unique_ptr<OffscreenTarget> Create(int width, int height, std::string* error = nullptr);

@@ -301,5 +301,98 @@ TEST(RenderRaster, StripsTurningBackDoNotSpike) {
         for (int x = 54; x < 100; ++x) ASSERT_EQ(target.At(x, y), kNothing) << x << "," << y;
 }
 
+// Twice the signed area of every triangle of the list that is not degenerate.
+std::vector<float> Windings(const DrawList& list) {
+    std::vector<float> out;
+    for (size_t i = 0; i + 2 < list.indices.size(); i += 3) {
+        Vec2 a = list.vertices[size_t(list.indices[i])].position, b = list.vertices[size_t(list.indices[i + 1])].position;
+        Vec2 c = list.vertices[size_t(list.indices[i + 2])].position;
+        float area = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        if (std::fabs(area) > 1e-3f) out.push_back(area);
+    }
+    return out;
+}
+
+TEST(RenderStrip, NeverTwistsWherePathsTurn) {
+    // A ribbon that crosses itself shows as triangles wound the other way round: every
+    // triangle of a strip must turn the same way, through gentle curves, sharp zigzags, a
+    // bouncing ball's path (down, then straight back up, points closer than the width) and
+    // a hairpin.
+    struct Case {
+        const char* name;
+        std::vector<Vec2> points;
+        float width;
+    };
+    std::vector<Case> cases;
+    {
+        Case bounce{"bounce", {}, 12};
+        for (int i = 0; i <= 20; ++i) bounce.points.push_back({50 + 0.3f * float(i), 10 + 4.0f * float(i)});
+        for (int i = 1; i <= 20; ++i) bounce.points.push_back({56 + 0.3f * float(i), 90 - 4.0f * float(i)});
+        cases.push_back(bounce);
+        Case dense{"dense curve", {}, 20};
+        for (int i = 0; i <= 60; ++i) {
+            float t = float(i) / 60 * 6.0f;
+            dense.points.push_back({100 + 30 * std::cos(t), 100 + 30 * std::sin(t) + 2 * t});
+        }
+        cases.push_back(dense);
+        Case zigzag{"zigzag", {}, 8};
+        for (int i = 0; i <= 8; ++i) zigzag.points.push_back({20 + 6.0f * float(i), i % 2 ? 80.0f : 20.0f});
+        cases.push_back(zigzag);
+        cases.push_back({"hairpin", {{10, 10}, {90, 10}, {10, 10.5f}}, 10});
+        cases.push_back({"right angles", {{10, 10}, {60, 10}, {60, 60}, {10, 60}, {10, 20}}, 14});
+    }
+    // And random walks with sharp turns and widths that change along the way.
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int walk = 0; walk < 200; ++walk) {
+        Case c{"random walk", {{100, 100}}, 2 + 30 * next()};
+        float heading = 0;
+        for (int i = 0; i < 30; ++i) {
+            heading += (next() - 0.5f) * 6.0f;
+            float step = 0.5f + 15 * next();
+            c.points.push_back(c.points.back() + Vec2{std::cos(heading), std::sin(heading)} * step);
+        }
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        std::vector<StripPoint> strip;
+        for (size_t i = 0; i < c.points.size(); ++i)
+            strip.push_back({c.points[i], c.width * (0.5f + 0.5f * float(i % 3)), Color::White()});
+        DrawList list;
+        list.AddStrip(strip);
+        std::vector<float> w = Windings(list);
+        ASSERT_FALSE(w.empty()) << c.name;
+        size_t against = 0;
+        for (float a : w) against += (a > 0) != (w.front() > 0);
+        EXPECT_EQ(against, 0u) << c.name << ": " << against << " of " << w.size() << " triangles turned over";
+    }
+}
+
+TEST(RenderStrip, TurningBackKeepsItsFullWidthRoundTheTurn) {
+    // A folded strip pinches to nothing at the turn; a joined one keeps its width all round.
+    Image target(60, 120);
+    DrawList list;
+    const Vec2 points[] = {{28, 100}, {30, 20}, {32, 100}};
+    list.AddPolyline(points, 16, Color::White(), Color::White());
+    RasteriseDrawList(list, target);
+    for (int y = 16; y <= 40; ++y)
+        for (int x = 25; x <= 35; ++x) ASSERT_EQ(target.At(x, y).a, 255) << x << "," << y;
+    for (int x = 0; x < 60; ++x) EXPECT_EQ(target.At(x, 10), kNothing) << "round, not a spike, at the tip: " << x;
+}
+
+TEST(RenderPremultiplied, VertexColoursCarryTheirAlpha) {
+    DrawList list;
+    list.AddRect({0, 0, 4, 4}, Color{1, 0.5f, 0, 0.5f});
+    ASSERT_EQ(list.vertices.size(), 4u);
+    EXPECT_EQ(list.vertices[0].color, (Rgba8{128, 64, 0, 128}));
+    // Drawn over a blue pixel: half red-orange, half blue, as straight colours would blend.
+    Image target(4, 4, kBlue);
+    RasteriseDrawList(list, target);
+    EXPECT_EQ(target.At(1, 1), (Rgba8{128, 64, 127, 255}));
+}
+
 }  // namespace
 }  // namespace vt

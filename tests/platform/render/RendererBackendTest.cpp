@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/render/Rasterise.h"
 #include "platform/sdl/GameWindow.h"
 
@@ -96,6 +99,67 @@ TEST(RenderSdl, FlatShapesMatchTheReference) {
     }
     EXPECT_GT(reference.At(30, 50).r, 100);
     EXPECT_GT(reference.At(30, 50).b, 100);
+}
+
+TEST(RenderSdl, SoftEdgesHaveNoDarkFringe) {
+    // A white disc with a soft rim, transparent black around it, as the painter leaves them,
+    // drawn magnified (filtered) over white, once as it is and once tinted half transparent:
+    // nothing may come out darker than white. Filtering straight alpha would mix the black of
+    // the transparent texels into the rim.
+    Image disc(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            float d = std::hypot(float(x) + 0.5f - 8, float(y) + 0.5f - 8);
+            float a = std::clamp((7 - d) / 3, 0.0f, 1.0f);
+            if (a > 0) disc.At(x, y) = Rgba8{255, 255, 255, uint8_t(std::lround(a * 255))};
+        }
+    auto sprite = Sprite::Create(Textures::Create(disc, "soft disc"), 16.0f / 96, {0, 0});
+    DrawList list;
+    list.AddSprite(*sprite, Affine2::Translate(0, 96) * Affine2::Scale(1, -1));
+    SpriteStyle faint;
+    faint.color = Color{1, 1, 1, 0.5f};
+    list.AddSprite(*sprite, Affine2::Translate(100, 96) * Affine2::Scale(1, -1), faint);
+
+    constexpr Rgba8 kWhite{255, 255, 255, 255};
+    auto target = MakeOffscreen(200, 100);
+    ASSERT_TRUE(target);
+    Image sdl;
+    ASSERT_TRUE(target->Render(list, sdl, kWhite)) << target->LastError();
+    Image reference(200, 100, kWhite);
+    RasteriseDrawList(list, reference);
+    for (const Image* img : {&sdl, &reference})
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) {
+                Rgba8 p = img->At(x, y);
+                ASSERT_GE(std::min({p.r, p.g, p.b}), 252) << (img == &sdl ? "sdl" : "reference") << " at " << x << "," << y;
+            }
+}
+
+TEST(RenderSdl, UploadsPremultipliedOrBledTextures) {
+    Image img(3, 1);
+    img.At(0, 0) = {200, 100, 50, 255};
+    img.At(1, 0) = {0, 0, 0, 0};
+    img.At(2, 0) = {255, 255, 255, 128};
+    Image bled = img;
+    PremultiplyPixels(img.pixels);
+    EXPECT_EQ(img.At(0, 0), (Rgba8{200, 100, 50, 255}));
+    EXPECT_EQ(img.At(2, 0), (Rgba8{128, 128, 128, 128}));
+    BleedIntoTransparent(bled);
+    // The transparent texel takes its visible neighbours' mean colour and stays transparent.
+    EXPECT_EQ(bled.At(1, 0), (Rgba8{227, 177, 152, 0}));
+    EXPECT_EQ(bled.At(2, 0), (Rgba8{255, 255, 255, 128}));
+}
+
+TEST(RenderSdl, OffscreenPicturesAreOpaque) {
+    // Translucent drawing over an opaque clear must leave every pixel opaque.
+    DrawList list;
+    for (int i = 0; i < 6; ++i) list.AddRect({float(i) * 5, 0, 30, 30}, Color{0.3f, 0.6f, 0.9f, 0.2f + 0.1f * float(i)});
+    list.AddRect({10, 10, 20, 20}, Color{1, 0.5f, 0.2f, 0.4f}, {}, BlendMode::Additive);
+    auto target = MakeOffscreen(64, 32);
+    ASSERT_TRUE(target);
+    Image out;
+    ASSERT_TRUE(target->Render(list, out, kBackground)) << target->LastError();
+    for (const Rgba8& p : out.pixels) ASSERT_EQ(p.a, 255);
 }
 
 TEST(RenderSdl, LetterboxedMappingScalesAndCentres) {

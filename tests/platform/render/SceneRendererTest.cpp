@@ -298,5 +298,78 @@ TEST(RenderScene, DrawsLinesTextParticlesAndTrails) {
     EXPECT_EQ(At(w, img, 0, -6.3f), kBack) << "trail is 0.8 wide";
 }
 
+TEST(RenderScene, TrailsEndInAPoint) {
+    // However wide the width curve still has the oldest point, the tail comes to a point
+    // over one trail width, so the ribbon never ends in a square cut.
+    World w;
+    SetUpView(w);
+    Node* mover = w.CreateNode("mover");
+    auto* trail = mover->AddComponent<TrailRenderer>();
+    trail->time = 10;
+    trail->width = 2;
+    trail->minVertexDistance = 0.1f;
+    w.BuildScene();
+    for (int i = 0; i <= 40; ++i) {
+        mover->localPosition = {-4 + 0.2f * float(i), 0, 0};
+        w.Step(0.01);
+    }
+    SceneRenderer renderer;
+    DrawList list;
+    renderer.Build(w, list);
+    ASSERT_GE(list.vertices.size(), 4u);
+    // The first pair of the strip is the oldest point: its two sides meet.
+    Vec2 a = list.vertices[0].position, b = list.vertices[1].position;
+    EXPECT_LT(std::hypot(a.x - b.x, a.y - b.y), 0.01f);
+    Image img = Render(w);
+    EXPECT_EQ(At(w, img, -3.9f, 0.5f), kBack) << "narrow near the tail";
+    EXPECT_FALSE(At(w, img, 2, 0.9f) == kBack) << "full width further on";
+}
+
+TEST(RenderScene, TextIsLaidOutOnceUntilItChangesAndCanHaveARim) {
+    World w;
+    SetUpView(w);
+    Node* n = w.CreateNode("text");
+    auto* text = n->AddComponent<TextMesh>();
+    text->text = "GOOD";
+    text->characterSize = 4;
+    text->color = cGreen;
+    w.BuildScene();
+    SceneRenderer renderer;
+    DrawList first, second;
+    renderer.Build(w, first);
+    const GlyphQuad* laidOut = text->layout.quads.data();
+    ASSERT_EQ(text->layout.quads.size(), 4u);
+    renderer.Build(w, second);
+    EXPECT_EQ(text->layout.quads.data(), laidOut) << "the same layout, not laid out again";
+    EXPECT_EQ(first.vertices.size(), second.vertices.size());
+    text->text = "NICE!";
+    DrawList third;
+    renderer.Build(w, third);
+    EXPECT_EQ(text->layout.text, "NICE!");
+    EXPECT_EQ(third.vertices.size(), 5u * 4u);
+
+    // A rim: red around the green strokes, nothing of it inside them.
+    text->text = "I";
+    text->outlineColor = cRed;
+    text->outlineWidth = 0.3f;
+    Image img = Render(w);
+    int green = 0, red = 0;
+    for (const Rgba8& p : img.pixels) {
+        green += p == kGreen;
+        red += p == kRed;
+    }
+    EXPECT_GT(green, 30);
+    EXPECT_GT(red, 30);
+    // Along the middle row, the stroke is green with red on both sides.
+    const int y = int(w.camera.WorldToScreen({0, 0, 0}, w.screen).y);
+    std::string row;
+    for (int x = 0; x < img.width; ++x) {
+        const Rgba8 p = img.At(x, y);
+        char c = std::max(p.r, p.g) < 64 ? '.' : p.g > p.r ? 'g' : 'r';
+        if (row.empty() || row.back() != c) row += c;
+    }
+    EXPECT_EQ(row, ".rgr.");
+}
+
 }  // namespace
 }  // namespace vt

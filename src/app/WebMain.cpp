@@ -1,0 +1,330 @@
+// The game in a browser: the real scene on a WebGL canvas, run by the page's animation frames,
+// steered by touch or mouse, heard through Web Audio, remembered in localStorage.
+//
+// The page's query string: ?seed=N (the random seed), ?trace=1 (the headless runner's JSON-lines
+// trace on the console, one console.log per line), ?autoplay=MODE and ?autostart=1 (as the
+// runner's options; the frame benchmark uses them).
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Autoplay.h"
+#include "app/GameSession.h"
+#include "flow/GameManager.h"
+#include "lanes/Lane.h"
+#include "lanes/LanesManager.h"
+#include "obstacles/BoostersManager.h"
+#include "platform/Trace.h"
+#include "platform/render/Font.h"
+#include "platform/render/SceneRenderer.h"
+#include "platform/web/Audio.h"
+#include "platform/web/GlRenderer.h"
+#include "platform/web/Links.h"
+#include "platform/web/Page.h"
+#include "platform/web/Store.h"
+#include "player/Controller.h"
+#include "player/PlayerManager.h"
+#include "flow/ScoreManager.h"
+#include "services/Monetization_System.h"
+#include "skins/SkinsManager.h"
+
+#include "app/Press.h"
+
+namespace {
+
+using namespace Vantrel;
+using namespace Vantrel::app;
+
+// A frame longer than this (a stall, a page that was hidden) is played as this long.
+constexpr double kMaxFrameDelta = 0.1;
+// Outside the letterbox column, and behind the scene.
+constexpr vt::Rgba8 kBars{0, 0, 0, 255};
+constexpr vt::Rgba8 kBackground{16, 18, 28, 255};
+
+EM_JS(char*, vt_web_query, (const char* name), {
+    var v = new URLSearchParams(window.location.search).get(UTF8ToString(name));
+    if (v === null) return 0;
+    var n = lengthBytesUTF8(v) + 1, p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+
+EM_JS(int, vt_web_font_size, (), { return Module.vtFont ? Module.vtFont.length : 0; });
+EM_JS(void, vt_web_font_copy, (unsigned char* out), { HEAPU8.set(Module.vtFont, out); Module.vtFont = null; });
+EM_JS(void, vt_web_log, (const char* line), { console.log(UTF8ToString(line)); });
+EM_JS(void, vt_web_error, (const char* line), { console.error(UTF8ToString(line)); });
+EM_JS(void, vt_web_first_frame, (), { if (Module.onFirstFrame) Module.onFirstFrame(); });
+
+std::optional<std::string> Query(const char* name) {
+    char* raw = vt_web_query(name);
+    if (!raw) return std::nullopt;
+    std::string v(raw);
+    std::free(raw);
+    return v;
+}
+
+// Every game-wide event, by the name the trace gives it: the headless runner's list.
+std::vector<std::pair<const char*, vt::Event*>> GameEvents() {
+    return {
+        {"GameManager.event_player_dead", &GameManager::event_player_dead},
+        {"GameManager.event_level_complete", &GameManager::event_level_complete},
+        {"GameManager.event_glass_breaked", &GameManager::event_glass_breaked},
+        {"GameManager.event_perfect_hit", &GameManager::event_perfect_hit},
+        {"GameManager.event_perfect_reset", &GameManager::event_perfect_reset},
+        {"GameManager.event_perfect_reach", &GameManager::event_perfect_reach},
+        {"ScoreManager.event_score_updated", &ScoreManager::event_score_updated},
+        {"LanesManager.event_color_changed", &LanesManager::event_color_changed},
+        {"Lane.event_final_lane_broken", &Lane::event_final_lane_broken},
+        {"PlayerManager.event_on_collision", &PlayerManager::event_on_collision},
+        {"PlayerManager.event_on_finish_collision", &PlayerManager::event_on_finish_collision},
+        {"PlayerManager.event_on_revive", &PlayerManager::event_on_revive},
+        {"PlayerManager.event_on_finish_lane_collision", &PlayerManager::event_on_finish_lane_collision},
+        {"BoostersManager.event_claimed_breaker", &BoostersManager::event_claimed_breaker},
+        {"SkinsManager.event_ornament_changed", &SkinsManager::event_ornament_changed},
+        {"Monetization_System.OnReward", &Monetization_System::OnReward},
+        {"Monetization_System.OnRewardFail", &Monetization_System::OnRewardFail},
+    };
+}
+
+struct Frames {
+    double firstFrameMs = -1;  // performance.now() when the first frame was drawn
+    long long count = 0;
+    double cpuMsTotal = 0, cpuMsMax = 0;  // step + build + GL submission, per frame
+    int drawCalls = 0;
+};
+
+class WebGame {
+public:
+    bool Start();
+    void Frame();
+    std::optional<vt::RectF> ElementRect(std::string_view name);
+    const Frames& Stats() const { return stats_; }
+    vt::web::Page page;
+
+private:
+    void Emit(const std::string& members);
+    void TraceControl();
+
+    vt::web::Store store_;
+    std::unique_ptr<GameSession> session_;
+    std::unique_ptr<Autoplay> bot_;
+    std::unique_ptr<vt::web::GlRenderer> gl_;
+    vt::web::Audio audio_;
+    vt::SceneRenderer scene_;
+    vt::DrawList list_;
+    std::vector<vt::web::PageEvent> events_;
+    bool trace_ = false;
+    float tracedCarrierX_ = 0;
+    double lastCarrierTrace_ = -1;
+    double last_ = 0;
+    bool firstFrame_ = true;
+    Frames stats_;
+};
+
+void WebGame::Emit(const std::string& members) {
+    if (!trace_) return;
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "{\"t\":%.3f,", session_->world.clock.realtimeSinceStartup);
+    vt_web_log((stamp + members + "}").c_str());
+}
+
+// The browser's own trace line, beside the runner's: where the finger has carried the ball,
+// {"ev":"control","x":...} in world units, at most ten times a second while it moves.
+void WebGame::TraceControl() {
+    const Controller* c = Controller::instance;
+    if (!c || !c->obj_drag) return;
+    const float x = c->obj_drag->localPosition.x;
+    const double now = session_->world.clock.realtimeSinceStartup;
+    if (std::abs(x - tracedCarrierX_) < 0.01f || now - lastCarrierTrace_ < 0.1) return;
+    tracedCarrierX_ = x;
+    lastCarrierTrace_ = now;
+    Emit(vt::TraceLine("control").Add("x", double(x)).Members());
+}
+
+bool WebGame::Start() {
+    std::string error;
+    if (!page.Open("#game", &error)) {
+        vt_web_error(("vantrel: " + error).c_str());
+        return false;
+    }
+    gl_ = std::make_unique<vt::web::GlRenderer>();
+    if (!gl_->Ok()) {
+        vt_web_error("vantrel: WebGL shaders failed; see the warning above");
+        return false;
+    }
+
+    Options o;
+    o.screenW = page.VirtualWidth();
+    o.screenH = page.VirtualHeight();
+    if (auto seed = Query("seed")) o.seed = std::strtoull(seed->c_str(), nullptr, 10);
+    if (auto a = Query("autoplay")) {
+        if (*a == "perfect") o.autoplay = AutoplayMode::Perfect;
+        else if (*a == "plain") o.autoplay = AutoplayMode::Plain;
+        else if (*a == "lose") o.autoplay = AutoplayMode::Lose;
+    }
+    o.autostart = Query("autostart") == std::optional<std::string>("1");
+    trace_ = Query("trace") == std::optional<std::string>("1");
+
+    const int fontBytes = vt_web_font_size();
+    if (fontBytes > 0) {
+        std::vector<unsigned char> data(static_cast<size_t>(fontBytes));
+        vt_web_font_copy(data.data());
+        if (auto font = vt::Font::LoadFromMemory(std::move(data), vt::SceneRenderer::kTextPixelHeight, &error))
+            scene_.SetFont(font);
+        else
+            vt_web_error(("vantrel: " + error + "; text is not drawn").c_str());
+    } else {
+        vt_web_error("vantrel: the font did not load; text is not drawn");
+    }
+
+    session_ = std::make_unique<GameSession>(o, store_.Load());
+    vt::World& world = session_->world;
+    bot_ = std::make_unique<Autoplay>(o.autoplay, o.loseAt, *session_->scene, world);
+
+    vt::SetTraceSink([this](const vt::TraceLine& line) {
+        Emit(line.Members());
+    });
+    if (trace_)
+        for (auto& [name, event] : GameEvents()) {
+            std::string n = name;
+            event->SetRaiseObserver([this, n] { Emit("\"ev\":\"" + n + "\""); });
+        }
+    session_->prefs.SetWriteObserver([this](const std::string& key, const vt::Prefs::Value& v) {
+        store_.Save(session_->prefs);
+        if (!trace_) return;
+        vt::TraceLine line("prefs");
+        line.Add("key", key);
+        if (std::holds_alternative<int>(v)) line.Add("value", std::get<int>(v));
+        else line.Add("value", std::get<std::string>(v));
+        Emit(line.Members());
+    });
+    auto object = [this](const std::string& json) {
+        if (json.size() >= 2) Emit(json.substr(1, json.size() - 2));
+    };
+    auto& services = session_->services;
+    services.analytics.observer = [object](const vt::AnalyticsRecord& r) { object(vt::ToJson(r)); };
+    services.leaderboard.observer = [object](const vt::LeaderboardRecord& r) {
+        if (r.call == vt::LeaderboardRecord::Call::ReportScore) object(vt::ToJson(r));
+    };
+    services.vibration.observer = [object](const vt::VibrationRecord& r) {
+        vt::web::Vibrate(r.kind == "pulse" ? 40 : 20);
+        object(vt::ToJson(r));
+    };
+    services.urls.observer = [object](const vt::UrlRecord& r) {
+        vt::web::OpenLink(r.url);
+        object(vt::ToJson(r));
+    };
+
+    audio_.Open(world.audio);  // silent until the first touch; without Web Audio, for good
+    session_->Build();
+    last_ = emscripten_get_now();
+    return true;
+}
+
+void WebGame::Frame() {
+    const double start = emscripten_get_now();
+    vt::World& world = session_->world;
+    page.Resize();
+    events_.clear();
+    page.TakeEvents(events_);
+    for (const vt::web::PageEvent& e : events_) {
+        using T = vt::web::PageEvent::Type;
+        switch (e.type) {
+            case T::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, e.position); break;
+            case T::PointerMove: world.input.QueuePointer(vt::PointerPhase::Move, e.position); break;
+            case T::PointerUp: world.input.QueuePointer(vt::PointerPhase::Up, e.position); break;
+            case T::FocusGained:
+            case T::FocusLost: {
+                const bool focused = e.type == T::FocusGained;
+                world.QueueFocus(focused);
+                if (trace_) Emit(vt::TraceLine("focus").Add("value", focused).Members());
+                break;
+            }
+        }
+    }
+
+    double dt = (start - last_) / 1000.0;
+    last_ = start;
+    if (firstFrame_ || dt <= 0) dt = 1.0 / std::max(1, world.clock.targetFrameRate);
+    dt = std::min(dt, kMaxFrameDelta);
+
+    bot_->BeforeFrame();
+    world.Step(dt);
+    session_->AutostartAfterFrame();
+
+    if (trace_) TraceControl();
+
+    list_.Clear();
+    scene_.Build(world, list_);
+    gl_->Draw(list_, page.Box(), page.CanvasWidth(), page.CanvasHeight(), kBars, kBackground);
+
+    const double cpu = emscripten_get_now() - start;
+    ++stats_.count;
+    stats_.cpuMsTotal += cpu;
+    stats_.cpuMsMax = std::max(stats_.cpuMsMax, cpu);
+    stats_.drawCalls = gl_->LastDrawCalls();
+    if (firstFrame_) {
+        firstFrame_ = false;
+        stats_.firstFrameMs = emscripten_get_now();
+        vt_web_first_frame();
+    }
+}
+
+std::optional<vt::RectF> WebGame::ElementRect(std::string_view name) {
+    vt::World& world = session_->world;
+    return ElementScreenRect(world, name);
+}
+
+WebGame* gGame = nullptr;
+
+void RunFrame() { gGame->Frame(); }
+
+}  // namespace
+
+// For the page and its tests: the rectangle of a visible UI element in CSS pixels of the
+// page (x, y, width, height into `out`); 0 when it is hidden or unknown.
+extern "C" EMSCRIPTEN_KEEPALIVE int vt_web_element_rect(const char* name, float* out) {
+    if (!gGame) return 0;
+    auto r = gGame->ElementRect(name);
+    if (!r) return 0;
+    const vt::web::Page& page = gGame->page;
+    // world.screen pixels (y down) -> canvas pixels -> CSS pixels.
+    const vt::Vec2 a = page.Box().VirtualToCanvas({r->x, r->y});
+    const vt::Vec2 b = page.Box().VirtualToCanvas({r->x + r->w, r->y + r->h});
+    const float k = float(1.0 / page.PixelRatio());
+    out[0] = a.x * k;
+    out[1] = a.y * k;
+    out[2] = (b.x - a.x) * k;
+    out[3] = (b.y - a.y) * k;
+    return 1;
+}
+
+// Frame figures for the benchmark: [first frame ms, frames, mean cpu ms, max cpu ms, draw calls].
+extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_frame_stats(double* out) {
+    if (!gGame) return;
+    const Frames& f = gGame->Stats();
+    out[0] = f.firstFrameMs;
+    out[1] = double(f.count);
+    out[2] = f.count ? f.cpuMsTotal / double(f.count) : 0;
+    out[3] = f.cpuMsMax;
+    out[4] = f.drawCalls;
+}
+
+int main() {
+    static WebGame game;
+    gGame = &game;
+    if (!game.Start()) return 1;
+    // Played at once, so the game takes the loss of focus (and pauses) before it is frozen.
+    game.page.onHidden = [] { gGame->Frame(); };
+    emscripten_set_main_loop(RunFrame, 0, false);
+    return 0;
+}

@@ -1,0 +1,26 @@
+// Sound through Web Audio, fed by the game's own mixer. Browsers only let a page make sound
+// after a user gesture, so the page resumes the audio context on the first touch, click or
+// key; until then the mixer is simply not pulled. Without threads, the pull happens on the
+// page's thread, in a script processor's callback.
+#pragma once
+
+namespace vt {
+class Mixer;
+}
+
+namespace vt::web {
+
+class Audio {
+public:
+    // Sets up the audio graph (silent until the first gesture). False when the browser has
+    // no Web Audio: the game then runs silent.
+    bool Open(Mixer& mixer);
+    ~Audio();
+    // Called from the script processor with `frames` stereo frames to fill at `out`.
+    void Fill(float* out, int frames);
+
+private:
+    Mixer* mixer_ = nullptr;
+};
+
+}  // namespace vt::web

@@ -1,0 +1,251 @@
+#include "platform/web/GlRenderer.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+namespace vt::web {
+
+static_assert(sizeof(Vertex) == 20, "the vertex layout below assumes packed position, colour, uv");
+
+namespace {
+
+// Positions arrive in virtual-screen pixels (y down); the transform maps them to clip space
+// in one multiply-add, letterbox included.
+constexpr const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec4 a_color;
+attribute vec2 a_uv;
+uniform vec4 u_xf;
+varying vec4 v_color;
+varying vec2 v_uv;
+void main() {
+    gl_Position = vec4(a_pos * u_xf.xy + u_xf.zw, 0.0, 1.0);
+    v_color = a_color;
+    v_uv = a_uv;
+})";
+
+constexpr const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+varying vec4 v_color;
+varying vec2 v_uv;
+void main() {
+    gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+})";
+
+GLuint Compile(GLenum type, const char* source) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "webgl: shader does not compile: %s\n", log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+void SetBlend(BlendMode mode) {
+    const GLenum src = kPremultipliedAlpha ? GL_ONE : GL_SRC_ALPHA;
+    if (mode == BlendMode::Additive)
+        glBlendFuncSeparate(src, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(src, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+}  // namespace
+
+Letterbox Letterbox::Fit(int vw, int vh, int cw, int ch) {
+    Letterbox b;
+    if (vw <= 0 || vh <= 0 || cw <= 0 || ch <= 0) return b;
+    b.scale = std::min(float(cw) / float(vw), float(ch) / float(vh));
+    int w = int(std::lround(float(vw) * b.scale)), h = int(std::lround(float(vh) * b.scale));
+    int x = (cw - w) / 2, y = (ch - h) / 2;
+    b.offsetX = float(x);
+    b.offsetY = float(y);
+    b.viewport = {x, y, w, h};
+    return b;
+}
+
+GlRenderer::GlRenderer() {
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return;
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glBindAttribLocation(p, 0, "a_pos");
+    glBindAttribLocation(p, 1, "a_color");
+    glBindAttribLocation(p, 2, "a_uv");
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        std::fprintf(stderr, "webgl: shader program does not link\n");
+        glDeleteProgram(p);
+        return;
+    }
+    program_ = p;
+    uTransform_ = glGetUniformLocation(p, "u_xf");
+    uTexture_ = glGetUniformLocation(p, "u_tex");
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+
+    // Untextured shapes sample one white texel, so one shader serves everything.
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [id, entry] : cache_) glDeleteTextures(1, &entry.texture);
+    if (white_) glDeleteTextures(1, &white_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (program_) glDeleteProgram(program_);
+}
+
+unsigned GlRenderer::Resolve(TextureId id) {
+    if (id == kNoTexture || id == Textures::White()->id) return white_;
+    auto it = cache_.find(id);
+    if (it != cache_.end()) {
+        if (!it->second.source.expired()) return it->second.texture;
+        glDeleteTextures(1, &it->second.texture);
+        cache_.erase(it);
+        return 0;
+    }
+    TextureRef source = Textures::Find(id);
+    if (!source || source->Width() <= 0 || source->Height() <= 0) return 0;
+    const Image& pixels = source->Pixels();  // painted now if it was not yet
+    // Pictures are kept straight; the GPU gets them premultiplied, as the draw list's colours are.
+    upload_ = pixels;
+    if (kPremultipliedAlpha)
+        for (Rgba8& p : upload_.pixels) {
+            p.r = uint8_t((p.r * p.a + 127) / 255);
+            p.g = uint8_t((p.g * p.a + 127) / 255);
+            p.b = uint8_t((p.b * p.a + 127) / 255);
+        }
+    const Image& img = upload_;
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+    const GLint filter = source->smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    // WebGL 1 samples textures of any size only when clamped and without mipmaps.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The GPU holds the pixels now: a picture that can be painted again drops its copy.
+    source->ReleasePixels();
+    cache_[id] = {tex, source};
+    return tex;
+}
+
+void GlRenderer::PurgeDeadTextures() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.source.expired()) {
+            glDeleteTextures(1, &it->second.texture);
+            it = cache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::Draw(const DrawList& list, const Letterbox& box, int cw, int ch, Rgba8 bars, Rgba8 background) {
+    drawCalls_ = 0;
+    if (++drawsSincePurge_ >= 60) {
+        drawsSincePurge_ = 0;
+        PurgeDeadTextures();
+    }
+    glViewport(0, 0, cw, ch);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(bars.r / 255.0f, bars.g / 255.0f, bars.b / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const RectI& vp = box.viewport;
+    auto scissor = [&](RectI r) { glScissor(r.x, ch - (r.y + r.h), r.w, r.h); };
+    glEnable(GL_SCISSOR_TEST);
+    scissor(vp);
+    glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!program_ || list.commands.empty()) return;
+
+    glUseProgram(program_);
+    // Virtual pixels -> canvas pixels -> clip space (y up).
+    const float sx = 2 * box.scale / float(cw), sy = -2 * box.scale / float(ch);
+    glUniform4f(uTransform_, sx, sy, 2 * box.offsetX / float(cw) - 1, 1 - 2 * box.offsetY / float(ch));
+    glUniform1i(uTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices.size() * sizeof(Vertex)), list.vertices.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.indices.size() * sizeof(int)), list.indices.data(), GL_STREAM_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnable(GL_BLEND);
+
+    GLuint boundTexture = ~0u;
+    int boundBlend = -1;
+    RectI boundClip{-1, -1, -1, -1};
+    const auto& cmds = list.commands;
+    for (size_t i = 0; i < cmds.size();) {
+        const DrawCommand& cmd = cmds[i];
+        GLuint tex = Resolve(cmd.texture);
+        // Commands are contiguous in the index buffer; neighbours whose state only differs in
+        // what the draw list calls a batch break go out in one call.
+        int count = cmd.indexCount;
+        size_t j = i + 1;
+        while (j < cmds.size() && cmds[j].SameState(cmd) && cmds[j].firstIndex == cmd.firstIndex + count) {
+            count += cmds[j].indexCount;
+            ++j;
+        }
+        i = j;
+        if (!tex || count <= 0) continue;  // the texture died before this frame was drawn
+        RectI clip = vp;
+        if (cmd.clipped) {
+            auto a = box.VirtualToCanvas({float(cmd.clip.x), float(cmd.clip.y)});
+            auto b = box.VirtualToCanvas({float(cmd.clip.x + cmd.clip.w), float(cmd.clip.y + cmd.clip.h)});
+            RectI c{int(std::lround(a.x)), int(std::lround(a.y)), int(std::lround(b.x - a.x)), int(std::lround(b.y - a.y))};
+            clip = RectI::Intersect(vp, c);
+            if (clip.Empty()) continue;
+        }
+        if (!(clip == boundClip)) {
+            scissor(clip);
+            boundClip = clip;
+        }
+        if (tex != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, tex);
+            boundTexture = tex;
+        }
+        if (int(cmd.blend) != boundBlend) {
+            SetBlend(cmd.blend);
+            boundBlend = int(cmd.blend);
+        }
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(size_t(cmd.firstIndex) * sizeof(int)));
+        ++drawCalls_;
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace vt::web

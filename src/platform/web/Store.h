@@ -1,0 +1,27 @@
+// The stored preferences in the browser's localStorage, with the desktop file's guarantees:
+// the whole store is one record written by a single setItem, so a write is whole or absent;
+// a record that does not parse is kept aside under "<key>.broken-<UTC time>", one console
+// warning says so, and the game starts with empty preferences.
+#pragma once
+#include <string>
+
+#include "platform/Prefs.h"
+
+namespace vt::web {
+
+class Store {
+public:
+    explicit Store(std::string key = "vantrel.prefs") : key_(std::move(key)) {}
+
+    // The stored preferences, or an empty store (see above).
+    Prefs Load();
+    // Writes the whole store; false (with one console warning per run of failures) when the
+    // browser refused (private mode, quota), in which case the values live on in memory.
+    bool Save(const Prefs& prefs);
+
+private:
+    std::string key_;
+    bool lastFailed_ = false;
+};
+
+}  // namespace vt::web

@@ -1,0 +1,56 @@
+// The desktop's leaderboard: this device's ten best scores with the dates they were made,
+// kept in a store of their own beside the preferences (the same atomic, damage-tolerant
+// storage), and a leaderboard screen drawn by the game. The local player is signed in
+// unless the build says otherwise.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Prefs.h"
+#include "platform/Scene.h"
+#include "platform/Services.h"
+#include "platform/ui/Widgets.h"
+
+namespace Vantrel {
+
+class LocalLeaderboard : public vt::Component, public vt::ILeaderboard {
+public:
+    struct Entry {
+        int64_t score = 0;
+        std::string date;  // YYYY-MM-DD, local
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+    static constexpr size_t kKept = 10;
+
+    vt::Prefs* store = nullptr;    // null: kept in memory only
+    bool signInSucceeds = true;
+
+    vt::Node* obj_panel = nullptr;
+    std::vector<vt::ui::Text*> txt_rows;  // one per place
+    vt::ui::Text* txt_empty = nullptr;
+    vt::ui::Button* btn_close = nullptr;
+
+    // ILeaderboard
+    void SignIn(std::function<void(bool ok)> done) override;
+    void ReportScore(int64_t score) override;
+    void ShowLeaderboard() override;
+    bool IsSignedIn() const override { return signedIn_; }
+
+    void Hide();
+    const std::vector<Entry>& Entries() const { return entries_; }
+
+    // The stored text form: "score date" pairs separated by ';', best first.
+    static std::vector<Entry> Parse(const std::string& text);
+    static std::string Serialise(const std::vector<Entry>& entries);
+
+protected:
+    void Awake() override;
+
+private:
+    void Fill();
+    std::vector<Entry> entries_;
+    bool signedIn_ = false;
+};
+
+}  // namespace Vantrel

@@ -1,0 +1,30 @@
+// Two behaviours a button can carry: a pressed scale while the finger is down, and the
+// click sound on release.
+#pragma once
+#include "platform/Scene.h"
+#include "platform/ui/Widgets.h"
+
+namespace Vantrel {
+
+class OnButtonClickScale : public vt::Component, public vt::ui::PointerHandler {
+public:
+    vt::Node* _object = nullptr;
+    vt::Vec3 pressedSize{0.92f, 0.92f, 1};
+
+    void OnPointerDown() override;
+    void OnPointerUp() override;
+
+protected:
+    void Start() override;
+
+private:
+    vt::Vec3 startSize{1, 1, 1};
+    bool started_ = false;
+};
+
+class OnButtonClickSound : public vt::Component, public vt::ui::PointerHandler {
+public:
+    void OnPointerUp() override;
+};
+
+}  // namespace Vantrel

@@ -1,0 +1,31 @@
+// The one-time fit of the camera and the screens to the screen's shape: a phone taller than
+// 1:2 sees more of the field, and the HUD and the game-over bar move in from the edge.
+#pragma once
+#include <vector>
+
+#include "platform/Renderers.h"
+#include "platform/Scene.h"
+#include "platform/World.h"
+#include "platform/ui/Widgets.h"
+
+namespace Vantrel {
+
+class DisplayManager : public vt::Component {
+public:
+    vt::Camera* cam_main = nullptr;
+    vt::LineRenderer* lr_background = nullptr;  // optional
+    std::vector<vt::Node*> tr_skinsMenus;
+    vt::Node* rtr_gameplayUI = nullptr;
+    vt::Node* rtr_gameoverProgressBar = nullptr;
+
+    static constexpr float kTallAspect = 0.5f;
+    static constexpr float kCameraSize = 12.5f;
+    static constexpr float kCameraSizeTall = 14.5f;
+    // The camera size for a screen: taller than 1:2 shows more of the field.
+    static float CameraSizeFor(float aspect) { return aspect < kTallAspect ? kCameraSizeTall : kCameraSize; }
+
+protected:
+    void Awake() override;
+};
+
+}  // namespace Vantrel

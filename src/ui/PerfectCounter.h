@@ -1,0 +1,40 @@
+// The half-circle in the play field that grows a stage with each perfect hit of the combo,
+// flashes out when perfect mode is reached, and winds back down when the combo breaks.
+#pragma once
+#include <vector>
+
+#include "platform/Renderers.h"
+#include "platform/Scene.h"
+#include "platform/Sequence.h"
+
+namespace Vantrel {
+
+class PerfectCounter : public vt::Component {
+public:
+    PerfectCounter() { instance = this; }
+    ~PerfectCounter() override { if (instance == this) instance = nullptr; }
+
+    vt::SpriteRenderer* sr_halfCircle = nullptr;
+    std::vector<vt::SpriteRef> sprite_halfCircles;  // stages 1..4, then the final flash
+    std::vector<vt::Color> clr_colors;
+
+    static void Refresh();
+    static void ResetStatics() { instance = nullptr; }
+    int Counter() const { return counter; }
+
+protected:
+    void Start() override;
+
+private:
+    static inline PerfectCounter* instance = nullptr;
+    void UpdateCircle();
+    void FinalCircle();
+    void ZeroCircle();
+    void Show(int entry);
+    void DisappearComplete();
+    vt::Sequence ClosingIE();
+
+    int counter = 0;
+};
+
+}  // namespace Vantrel

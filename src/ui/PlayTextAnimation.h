@@ -1,0 +1,21 @@
+// Makes a text breathe while it is shown: it fades a little and shrinks back and forth.
+#pragma once
+#include <functional>
+
+#include "platform/Scene.h"
+#include "platform/ui/Widgets.h"
+
+namespace Vantrel {
+
+class PlayTextAnimation : public vt::Component {
+public:
+    vt::ui::Text* txt_text = nullptr;
+    std::function<float(float)> curve_animation;
+    float time = 0.6f;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+}  // namespace Vantrel

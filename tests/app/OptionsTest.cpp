@@ -1,0 +1,30 @@
+// The script's advance_days line: whole days from 1 on, alone on its line.
+#include <gtest/gtest.h>
+
+#include "app/Options.h"
+
+namespace {
+
+using namespace Vantrel::app;
+
+TEST(OptionsTest, AdvanceDaysLinesMoveTheClockByWholeDays) {
+    std::string error;
+    auto events = ParseScript("{\"t\":1.5,\"advance_days\":3}\n{\"t\":2,\"advance_days\":36500}\n", &error);
+    ASSERT_TRUE(events) << error;
+    ASSERT_EQ(events->size(), 2u);
+    EXPECT_EQ((*events)[0].kind, ScriptEvent::Kind::AdvanceDays);
+    EXPECT_EQ((*events)[0].days, 3);
+    EXPECT_EQ((*events)[0].t, 1.5);
+    EXPECT_EQ((*events)[1].days, 36500);
+
+    for (const char* bad : {"{\"t\":1,\"advance_days\":0}", "{\"t\":1,\"advance_days\":-2}",
+                            "{\"t\":1,\"advance_days\":1.5}", "{\"t\":1,\"advance_days\":\"2\"}",
+                            "{\"t\":1,\"advance_days\":36501}", "{\"t\":1,\"advance_days\":2,\"x\":1}"}) {
+        error.clear();
+        EXPECT_FALSE(ParseScript(std::string("{\"t\":0,\"focus\":true}\n") + bad + "\n", &error)) << bad;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+        EXPECT_NE(error.find("advance_days"), std::string::npos) << error;
+    }
+}
+
+}  // namespace
