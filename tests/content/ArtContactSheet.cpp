@@ -13,6 +13,7 @@
 #include <string>
 
 #include "content/Art.h"
+#include "content/ArtTextures.h"
 #include "content/SceneValues.h"
 #include "platform/paint/Painter.h"
 #include "platform/render/Png.h"
@@ -189,6 +190,7 @@ TEST(ArtContactSheet, DISABLED_WriteSheets) {
     for (int run = 0; run < 3; ++run) {
         const auto t0 = Clock::now();
         const Art fresh = BuildArt();
+        for (const auto& t : ArtTextures(fresh)) t->Pixels();  // painted on first use: paint it all
         best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     std::printf("painting the whole art set: %.1f ms (best of 3)\n", best);

@@ -8,53 +8,18 @@
 
 #include "app/GameSession.h"
 #include "content/Art.h"
+#include "content/ArtTextures.h"
 #include "platform/render/Texture.h"
 
 using namespace Vantrel;
 using namespace Vantrel::content;
 
-namespace {
-
-// Every texture of an art set, each once, in the set's order.
-std::vector<vt::TextureRef> Textures(const Art& a) {
-    std::vector<vt::TextureRef> out;
-    std::set<const vt::Texture*> seen;
-    auto add = [&](const vt::TextureRef& t) {
-        if (t && seen.insert(t.get()).second) out.push_back(t);
-    };
-    auto sprites = [&](const std::vector<vt::SpriteRef>& v) {
-        for (const auto& s : v)
-            if (s) add(s->texture);
-    };
-    sprites(a.bricks);
-    for (const auto& g : a.glasses) sprites(g);
-    sprites(a.cracks);
-    for (const auto& t : a.particleTextures) add(t);
-    for (const auto& t : a.gearTextures) add(t);
-    sprites(a.ornaments);
-    sprites(a.ornamentBoxes);
-    sprites(a.skins);
-    for (const SceneryArt& s : a.scenery) {
-        for (const auto* g : {&s.objectsLeft, &s.objectsMiddle, &s.objectsRight, &s.icesLeft, &s.icesRight,
-                              &s.bridgesBackground, &s.bridgesForeground})
-            sprites(*g);
-        if (s.particle) add(s.particle->texture);
-    }
-    for (const auto& s : {a.ornamentFinish, a.white, a.softDot, a.laneShadow, a.perfectZone, a.gearBig, a.gearSmall,
-                          a.gearHousing, a.gearBigShadow, a.gearSmallShadow, a.beam, a.perfectLine, a.perfectCircle,
-                          a.boosterCore, a.boosterAura, a.boosterRing, a.tutorialMarker, a.glassSilhouette, a.shard,
-                          a.wave})
-        if (s) add(s->texture);
-    return out;
-}
-
-}  // namespace
 
 TEST(ArtLazy, MakingTheArtPaintsNothingAndSizesAreKnownBeforePainting) {
     const size_t before = vt::Textures::PaintCount();
     const Art a = BuildArt();
     EXPECT_EQ(vt::Textures::PaintCount(), before);
-    const auto all = Textures(a);
+    const auto all = ArtTextures(a);
     EXPECT_GT(all.size(), 100u);
     for (const auto& t : all) {
         EXPECT_GT(t->Width(), 0) << t->name;
@@ -69,7 +34,7 @@ TEST(ArtLazy, MakingTheArtPaintsNothingAndSizesAreKnownBeforePainting) {
 
 TEST(ArtLazy, APictureIsTheSameBytesPaintedEarlyLateInAnyOrderOrAgain) {
     const Art early = BuildArt(), late = BuildArt();
-    const auto a = Textures(early), b = Textures(late);
+    const auto a = ArtTextures(early), b = ArtTextures(late);
     ASSERT_EQ(a.size(), b.size());
     // One set painted in its own order, the other backwards; scenery pieces that share a
     // random stream must not depend on which was painted first.
