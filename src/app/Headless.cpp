@@ -138,8 +138,9 @@ int RunHeadless(const Options& o) {
     };
     vt::SetTraceSink([&](const vt::TraceLine& line) { emit(line.Members()); });
     for (auto& [name, event] : GameEvents()) {
-        std::string n = name;
-        event->SetRaiseObserver([&emit, n] { emit("\"ev\":\"" + n + "\""); });
+        // Built once: an event raised in steady play then costs no allocation.
+        const std::string members = "\"ev\":\"" + std::string(name) + "\"";
+        event->SetRaiseObserver([&emit, members] { emit(members); });
     }
     // A write that did not reach the file is traced as such, with the reason.
     session->prefs.SetWriteObserver([&](const std::string& key, const vt::Prefs::Value& v) {

@@ -173,8 +173,8 @@ bool WebGame::Start() {
     });
     if (trace_)
         for (auto& [name, event] : GameEvents()) {
-            std::string n = name;
-            event->SetRaiseObserver([this, n] { Emit("\"ev\":\"" + n + "\""); });
+            const std::string members = "\"ev\":\"" + std::string(name) + "\"";
+            event->SetRaiseObserver([this, members] { Emit(members); });
         }
     session_->prefs.SetWriteObserver([this](const std::string& key, const vt::Prefs::Value& v) {
         store_.Save(session_->prefs);

@@ -1,6 +1,7 @@
 #include "platform/Animation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/Clock.h"
@@ -118,19 +119,49 @@ float AnimationPlayer::Speed(const std::string& clip) const {
 }
 
 bool AnimationPlayer::Fire(const AnimationClip& clip, float from, float to, bool inclusiveFrom, uint64_t gen) {
-    // Events fire in time order whatever order the clip lists them in.
-    std::vector<const ClipEvent*> due;
-    for (const ClipEvent& ev : clip.events)
-        if (inclusiveFrom ? (ev.time >= from && ev.time <= to) : (ev.time > from && ev.time <= to)) due.push_back(&ev);
-    std::stable_sort(due.begin(), due.end(), [](const ClipEvent* a, const ClipEvent* b) { return a->time < b->time; });
-    for (const ClipEvent* ev : due) {
+    // Events fire in time order whatever order the clip lists them in. A clip has a handful:
+    // they are gathered and sorted on the stack (an insertion sort keeps equal times in the
+    // clip's order), and only a clip with very many takes memory from the heap.
+    constexpr size_t kInline = 16;
+    std::array<const ClipEvent*, kInline> inlineDue;
+    std::vector<const ClipEvent*> manyDue;
+    const ClipEvent** due = inlineDue.data();
+    size_t n = 0;
+    auto isDue = [&](const ClipEvent& ev) {
+        return inclusiveFrom ? (ev.time >= from && ev.time <= to) : (ev.time > from && ev.time <= to);
+    };
+    for (const ClipEvent& ev : clip.events) {
+        if (!isDue(ev)) continue;
+        if (n == kInline && due == inlineDue.data()) {
+            manyDue.assign(inlineDue.begin(), inlineDue.end());
+            manyDue.resize(clip.events.size());
+            due = manyDue.data();
+        }
+        size_t i = n++;
+        while (i > 0 && due[i - 1]->time > ev.time) {
+            due[i] = due[i - 1];
+            --i;
+        }
+        due[i] = &ev;
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const ClipEvent* ev = due[k];
         if (ev->fn) {
             ev->fn();
         } else {
-            std::vector<Ref<Component>> comps;
-            for (auto& c : node()->Components()) comps.push_back(c.get());
-            for (auto& c : comps)
-                if (c) c->OnAnimationEvent(ev->name);
+            // Every component of the node hears it, even if one of them destroys another.
+            const auto& components = node()->Components();
+            std::array<Ref<Component>, kInline> inlineHeard;
+            std::vector<Ref<Component>> manyHeard;
+            Ref<Component>* heard = inlineHeard.data();
+            if (components.size() > kInline) {
+                manyHeard.resize(components.size());
+                heard = manyHeard.data();
+            }
+            const size_t count = components.size();
+            for (size_t i = 0; i < count; ++i) heard[i] = components[i].get();
+            for (size_t i = 0; i < count; ++i)
+                if (heard[i]) heard[i]->OnAnimationEvent(ev->name);
         }
         // The event may have stopped this player, played another clip, switched us off or
         // destroyed us: the rest of this advance belongs to no one any more.

@@ -20,7 +20,7 @@ Node* ClonePool::Instantiate(const Node& source, Node* parent) {
         shelf.ready.pop_back();
         // Something was added to it while it lived: let it go as a destroyed clone would.
         if (!holder->SameShapeAs(source)) continue;
-        map_ = CloneMap();
+        map_.Clear();
         holder->RecloneFrom(source, map_);
         components_.clear();
         holder->GetComponentsInChildren(components_, true);

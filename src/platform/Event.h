@@ -23,6 +23,7 @@ private:
 class Event {
 public:
     Event() = default;
+    ~Event();
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
@@ -43,6 +44,13 @@ private:
         bool owned = false;
     };
     std::vector<std::shared_ptr<Listener>> listeners_;
+    std::vector<std::shared_ptr<Listener>> spare_;  // a raise's snapshot, kept for the next
+    // The raises under way, innermost first, so that destroying the event can tell them.
+    struct RaiseFrame {
+        bool eventDestroyed;
+        RaiseFrame* outer;
+    };
+    RaiseFrame* raising_ = nullptr;
     std::function<void()> observer_;
 };
 

@@ -7,11 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Pool.h"
+
 namespace vt {
 
 class Object {
 public:
-    Object() : life_(std::make_shared<char>(0)), serial_(NextSerial()) {}
+    Object() : life_(NewLife()), serial_(NextSerial()) {}
     Object(const Object&) : Object() {}  // a copy is a new object with its own life
     Object& operator=(const Object&) { return *this; }
     virtual ~Object() = default;
@@ -27,11 +29,13 @@ protected:
     // Makes kept memory a new object: a new life (old handles stay expired) and a new place in
     // creation order, as if it had just been constructed.
     void Renew() {
-        life_ = std::make_shared<char>(0);
+        life_ = NewLife();
         serial_ = NextSerial();
     }
 
 private:
+    // From the pool: lanes recycled all through play renew dozens of objects each.
+    static std::shared_ptr<char> NewLife() { return std::allocate_shared<char>(PoolAllocator<char>(), 0); }
     static uint64_t NextSerial() {
         static uint64_t next = 0;
         return ++next;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -239,8 +240,18 @@ std::optional<Prefs::Map> Prefs::Parse(std::string_view text, std::string* error
 }
 
 std::string Prefs::Serialise(const Map& values) {
-    if (values.empty()) return "{}\n";
-    std::string out = "{\n";
+    std::string out;
+    SerialiseInto(out, values);
+    return out;
+}
+
+void Prefs::SerialiseInto(std::string& out, const Map& values) {
+    out.clear();
+    if (values.empty()) {
+        out += "{}\n";
+        return;
+    }
+    out += "{\n";
     bool first = true;
     for (const auto& [key, value] : values) {
         if (!first) out += ",\n";
@@ -248,13 +259,16 @@ std::string Prefs::Serialise(const Map& values) {
         out += "  ";
         AppendJsonString(out, key);
         out += ": ";
-        if (const int* i = std::get_if<int>(&value))
-            out += std::to_string(*i);
-        else
+        if (const int* i = std::get_if<int>(&value)) {
+            char digits[16];
+            auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *i);
+            (void)ec;
+            out.append(digits, end);
+        } else {
             AppendJsonString(out, std::get<std::string>(value));
+        }
     }
     out += "\n}\n";
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -341,8 +355,13 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
 }
 
 void Prefs::Write(std::string_view key, Value value) {
-    auto [it, inserted] = values_.insert_or_assign(std::string(key), std::move(value));
-    (void)inserted;
+    // An existing key is assigned in place: the counters written at every break then cost no
+    // allocation.
+    auto it = values_.find(key);
+    if (it != values_.end())
+        it->second = std::move(value);
+    else
+        it = values_.emplace(std::string(key), std::move(value)).first;
     // A fresh value has not been warned about.
     if (auto w = warned_.find(key); w != warned_.end()) warned_.erase(w);
     Save();
@@ -352,10 +371,14 @@ void Prefs::Write(std::string_view key, Value value) {
 void Prefs::Save() {
     if (!file_) return;
     if (notSaving_) {
-        lastSaveError_ = "not saving: " + notSavingReason_;
+        if (!lastSaveError_) lastSaveError_ = "not saving: " + notSavingReason_;
         return;
     }
-    auto failure = WriteFileAtomically(*file_, Serialise(values_));
+    SerialiseInto(saveBuffer_, values_);
+    // The quick replacement needs nothing from the heap; anything unusual (a folder that went
+    // away, a full disk) goes the whole way, which also says what went wrong.
+    std::optional<std::string> failure;
+    if (!quickSave_.Replace(saveBuffer_)) failure = WriteFileAtomically(*file_, saveBuffer_);
     if (failure && !lastSaveError_)
         Warn("could not save preferences to " + file_->string() + ": " + *failure + " (keeping changes in memory)");
     lastSaveError_ = std::move(failure);
@@ -482,6 +505,9 @@ ReadOutcome ReadPrefsFile(const std::filesystem::path& path, std::string& text, 
     return ReadOutcome::Text;
 }
 
+// Numbers the temporaries this process writes.
+std::atomic<unsigned> g_temporaries{0};
+
 // Temporaries are "<name>.tmp-<pid>-<n>" (older versions wrote "<name>.tmp"). Only the
 // holder of the lock calls this, so none of them belongs to a writer still at work.
 void RemoveStaleTemporaries(const std::filesystem::path& path) {
@@ -513,12 +539,11 @@ std::optional<std::string> WriteFileAtomically(const std::filesystem::path& give
     if (ec) return "cannot create folder " + dir.string() + ": " + ec.message();
 
     // A name of this process's own, so that two writers never share a temporary.
-    static std::atomic<unsigned> counter{0};
     std::filesystem::path tmp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tmp = path;
-        tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_temporaries++);
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST) break;
     }
@@ -551,6 +576,36 @@ std::optional<std::string> WriteFileAtomically(const std::filesystem::path& give
     return std::nullopt;
 }
 
+void Prefs::QuickSave::Aim(const std::filesystem::path& path) {
+    file = path.string();
+    std::filesystem::path dir = path.parent_path();
+    folder = dir.empty() ? std::string(".") : dir.string();
+    temporary.assign(file.size() + 40, '\0');
+}
+
+bool Prefs::QuickSave::Replace(std::string_view contents) {
+    if (file.empty()) return false;
+    // The same steps and guarantees as WriteFileAtomically, for a path whose links were
+    // followed when the store opened: a temporary of this process's own, written, synced,
+    // renamed over the file, then the folder synced.
+    std::snprintf(temporary.data(), temporary.size(), "%s.tmp-%ld-%u", file.c_str(), long(::getpid()), g_temporaries++);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat old {};
+    if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    const bool written = WriteAll(fd, contents) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
 Prefs Prefs::OpenFile(std::filesystem::path path) { return OpenFile(std::move(path), std::cerr); }
 
 Prefs Prefs::OpenFile(std::filesystem::path given, std::ostream& warnings) {
@@ -567,6 +622,7 @@ Prefs Prefs::OpenFile(std::filesystem::path given, std::ostream& warnings) {
     }
     const std::filesystem::path path = *resolved;
     prefs.file_ = path;
+    prefs.quickSave_.Aim(path);
 
     // The lock: one copy of the game saves to a file at a time. A lock that cannot be had for
     // any other reason (an unwritable or missing folder) is no lock: the writes report that.

@@ -32,6 +32,8 @@ public:
     static std::optional<Map> Parse(std::string_view text, std::string* error = nullptr);
     // Keys in sorted order, one member per line, always ends with a newline.
     static std::string Serialise(const Map& values);
+    // The same text into `out`, reusing its memory.
+    static void SerialiseInto(std::string& out, const Map& values);
 
     // In-memory store (tests, headless runs), optionally starting from given values.
     Prefs() = default;
@@ -115,8 +117,19 @@ private:
     // The stored integer, read as GetInt does: nullopt when absent or damaged (warned).
     std::optional<long long> ReadNumber(std::string_view key, int def) const;
 
+    // The atomic replacement of one known file, with every name made when the store opened.
+    struct QuickSave {
+        std::string file, folder, temporary;
+        void Aim(const std::filesystem::path& path);
+        // False when any step failed (nothing is left behind); the caller then takes the
+        // general way, which reports why.
+        bool Replace(std::string_view contents);
+    };
+
     Map values_;
     std::optional<std::filesystem::path> file_;
+    QuickSave quickSave_;
+    std::string saveBuffer_;
     std::ostream* warnings_ = nullptr;
     Fd lock_;
     bool notSaving_ = false;

@@ -4,9 +4,10 @@
 // by (sorting layer, sorting order, scene order); a sorting group draws its subtree as one unit.
 #pragma once
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Gradient.h"
@@ -16,25 +17,50 @@
 
 namespace vt {
 
+// A material's few named properties of one type, in the order first set. A flat list: a
+// recycled clone copies its template's into the memory it already has, where a map would free
+// and allocate a node per property.
+template <class T>
+class MaterialProperties {
+public:
+    void Set(std::string_view name, T value) {
+        for (auto& [n, v] : items_)
+            if (n == name) {
+                v = std::move(value);
+                return;
+            }
+        items_.emplace_back(std::string(name), std::move(value));
+    }
+    const T* Find(std::string_view name) const {
+        for (const auto& [n, v] : items_)
+            if (n == name) return &v;
+        return nullptr;
+    }
+    bool empty() const { return items_.empty(); }
+
+private:
+    std::vector<std::pair<std::string, T>> items_;
+};
+
 // Named properties of a material. The sprite drawing reads "_Fill" (0..1, the share of the
 // sprite drawn, 1 when absent; which share is `fillDirection`), "_MainTex" (replaces the
 // sprite's texture, same layout) and `color`, which tints everything drawn with it.
 struct Material {
-    std::map<std::string, float, std::less<>> floats;
-    std::map<std::string, TextureRef, std::less<>> textures;
+    MaterialProperties<float> floats;
+    MaterialProperties<TextureRef> textures;
     Color color = Color::White();
     bool additive = false;
     FillDirection fillDirection = FillDirection::BottomUp;
 
-    void SetFloat(const std::string& name, float v) { floats[name] = v; }
+    void SetFloat(std::string_view name, float v) { floats.Set(name, v); }
     float GetFloat(std::string_view name, float def = 0) const {
-        auto it = floats.find(name);
-        return it == floats.end() ? def : it->second;
+        const float* v = floats.Find(name);
+        return v ? *v : def;
     }
-    void SetTexture(const std::string& name, TextureRef t) { textures[name] = std::move(t); }
+    void SetTexture(std::string_view name, TextureRef t) { textures.Set(name, std::move(t)); }
     TextureRef GetTexture(std::string_view name) const {
-        auto it = textures.find(name);
-        return it == textures.end() ? nullptr : it->second;
+        const TextureRef* t = textures.Find(name);
+        return t ? *t : nullptr;
     }
 };
 

@@ -290,6 +290,20 @@ void Node::Awaken(Component* c) {
     }
 }
 
+const Object* CloneMap::Find(const Object* from) const {
+    auto byFrom = [](const std::pair<const Object*, const Object*>& a, const std::pair<const Object*, const Object*>& b) {
+        return std::less<>()(a.first, b.first);
+    };
+    // std::sort, not a stable sort: that one takes a buffer from the heap. Each object of a
+    // subtree is added once, so the order among equal keys never matters.
+    if (!sorted_) {
+        std::sort(pairs_.begin(), pairs_.end(), byFrom);
+        sorted_ = true;
+    }
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::pair<const Object*, const Object*>{from, nullptr}, byFrom);
+    return it != pairs_.end() && it->first == from ? it->second : nullptr;
+}
+
 void Node::CloneInto(Node* target, CloneMap& map) const {
     target->localPosition = localPosition;
     target->localEulerAngles = localEulerAngles;

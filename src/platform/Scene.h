@@ -21,14 +21,16 @@ namespace vt {
 class Node;
 class World;
 
-// Maps objects of a template subtree to their copies while cloning.
+// Maps objects of a template subtree to their copies while cloning. A flat list, sorted on
+// the first lookup: a map that is cleared and refilled for every clone of a lane then keeps its
+// memory instead of allocating a node per object.
 class CloneMap {
 public:
     template <class T>
     T* Remap(T* p) const {
         if (!p) return p;
-        auto it = map_.find(static_cast<const Object*>(p));
-        return it == map_.end() ? p : static_cast<T*>(const_cast<Object*>(it->second));
+        const Object* to = Find(static_cast<const Object*>(p));
+        return to ? static_cast<T*>(const_cast<Object*>(to)) : p;
     }
     template <class T>
     void RemapInPlace(T*& p) const { p = Remap(p); }
@@ -36,10 +38,20 @@ public:
     void RemapInPlace(std::vector<T*>& v) const {
         for (auto& p : v) p = Remap(p);
     }
-    void Add(const Object* from, const Object* to) { map_[from] = to; }
+    void Add(const Object* from, const Object* to) {
+        pairs_.push_back({from, to});
+        sorted_ = false;
+    }
+    // Empties the map and keeps its memory.
+    void Clear() {
+        pairs_.clear();
+        sorted_ = true;
+    }
 
 private:
-    std::unordered_map<const Object*, const Object*> map_;
+    const Object* Find(const Object* from) const;
+    mutable std::vector<std::pair<const Object*, const Object*>> pairs_;
+    mutable bool sorted_ = true;
 };
 
 // What the scene renderer draws a component as, so that it finds the renderers of a node

@@ -51,7 +51,7 @@ void Scheduler::Clear() {
 }
 
 void Scheduler::Start(Component* owner, Sequence sequence) {
-    auto r = std::make_shared<Running>();
+    auto r = std::allocate_shared<Running>(PoolAllocator<Running>());
     r->handle = sequence.Release();
     if (!r->handle) return;
     r->owner = owner;
@@ -102,7 +102,7 @@ bool Scheduler::Due(const Sequence::WaitState& w) const {
 }
 
 void Scheduler::Invoke(Component* owner, std::string name, double delay, std::function<void()> fn) {
-    auto d = std::make_shared<Delayed>();
+    auto d = std::allocate_shared<Delayed>(PoolAllocator<Delayed>());
     d->owner = owner;
     d->life = owner->Life();
     d->name = std::move(name);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "platform/Pool.h"
 
 namespace vt {
 
@@ -35,6 +36,9 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { throw; }
+        // Frames of the short sequences started all through play come from the pool.
+        static void* operator new(std::size_t bytes) { return PoolAllocate(bytes); }
+        static void operator delete(void* frame, std::size_t bytes) noexcept { PoolRelease(frame, bytes); }
     };
 
     Sequence() = default;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/Json.h"
 
@@ -9,9 +10,35 @@ namespace vt {
 
 namespace {
 TraceSink g_sink;
+
+// Buffers of finished lines, kept for the next ones (a line in flight rarely has more than two
+// others open while it is built).
+constexpr size_t kSpareBuffers = 8;
+std::vector<std::string>& SpareBuffers() {
+    thread_local std::vector<std::string> spare = [] {
+        std::vector<std::string> v;
+        v.reserve(kSpareBuffers);
+        return v;
+    }();
+    return spare;
+}
+}  // namespace
+
+TraceLine::TraceLine(std::string_view ev) {
+    auto& spare = SpareBuffers();
+    if (!spare.empty()) {
+        members_ = std::move(spare.back());
+        spare.pop_back();
+        members_.clear();
+    }
+    members_ += "\"ev\":";
+    AppendJsonString(members_, ev);
 }
 
-TraceLine::TraceLine(std::string_view ev) : members_("\"ev\":") { AppendJsonString(members_, ev); }
+TraceLine::~TraceLine() {
+    auto& spare = SpareBuffers();
+    if (spare.size() < kSpareBuffers && members_.capacity() > 0) spare.push_back(std::move(members_));
+}
 
 void TraceLine::Key(std::string_view key) {
     members_ += ',';

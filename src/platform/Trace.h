@@ -11,6 +11,11 @@ namespace vt {
 class TraceLine {
 public:
     explicit TraceLine(std::string_view ev);
+    // A line's text is built in a buffer handed back for the next line when it goes, so that
+    // tracing in steady play does not allocate.
+    ~TraceLine();
+    TraceLine(const TraceLine&) = default;
+    TraceLine& operator=(const TraceLine&) = default;
     TraceLine& Add(std::string_view key, int value);
     TraceLine& Add(std::string_view key, long long value);
     TraceLine& Add(std::string_view key, bool value);

@@ -113,7 +113,7 @@ struct Cold {
     float start[3], change[3];          // values 2 to 4
     int32_t loops = 1;
     uint8_t n = 1;
-    std::function<void()> onUpdate, onComplete, onKill;
+    Callback onUpdate, onComplete, onKill;
     std::function<float(float)> curve;
     std::string id;
     uint64_t seq = 0;
@@ -336,20 +336,20 @@ TweenHandle& TweenHandle::SetTarget(const Object* target) {
     return *this;
 }
 namespace {
-void SetCallback(Hot& h, std::function<void()>& slot, std::function<void()> fn, uint16_t flag) {
+void SetCallback(Hot& h, Callback& slot, Callback fn, uint16_t flag) {
     h.flags = uint16_t(fn ? (h.flags | flag) : (h.flags & ~flag));
     slot = std::move(fn);
 }
 }  // namespace
-TweenHandle& TweenHandle::OnUpdate(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnUpdate(Callback fn) {
     if (TweenEngine* e = Engine()) SetCallback(e->HotAt(slot_), e->ColdAt(slot_).onUpdate, std::move(fn), kOnUpdate);
     return *this;
 }
-TweenHandle& TweenHandle::OnComplete(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnComplete(Callback fn) {
     if (TweenEngine* e = Engine()) SetCallback(e->HotAt(slot_), e->ColdAt(slot_).onComplete, std::move(fn), kOnComplete);
     return *this;
 }
-TweenHandle& TweenHandle::OnKill(std::function<void()> fn) {
+TweenHandle& TweenHandle::OnKill(Callback fn) {
     if (TweenEngine* e = Engine()) SetCallback(e->HotAt(slot_), e->ColdAt(slot_).onKill, std::move(fn), kOnKill);
     return *this;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Callback.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 
@@ -44,9 +45,9 @@ public:
     TweenHandle& SetUpdate(bool realTime);  // true: runs on the real-time clock
     TweenHandle& SetId(std::string id);
     TweenHandle& SetTarget(const Object* target);
-    TweenHandle& OnUpdate(std::function<void()> fn);
-    TweenHandle& OnComplete(std::function<void()> fn);
-    TweenHandle& OnKill(std::function<void()> fn);
+    TweenHandle& OnUpdate(Callback fn);
+    TweenHandle& OnComplete(Callback fn);
+    TweenHandle& OnKill(Callback fn);
 
     void Kill(bool complete = false);
     void Pause();

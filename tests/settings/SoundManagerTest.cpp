@@ -182,6 +182,10 @@ TEST(SoundSceneParts, ToggleShowsWaveOrCrossAndAndroidDisablerRemovesItsObject) 
 // Without an audio device (the headless runner) the effects play their silent stand-ins under
 // the same names, so the trace reads the same, and nothing is synthesised.
 TEST(SoundManager, WithoutADeviceEffectsAreNamedStandInsAndNothingIsSynthesised) {
+    // The pending clips are shared by the process: an earlier test in it may have started some.
+    std::set<std::string> startedBefore;
+    for (const auto& p : vt::Recipes::GameEffectsPending().All())
+        if (p->Started()) startedBefore.insert(p->Name());
     FlowWorld f;
     f.Add<Settings>("Settings");
     auto* sound = f.Add<SoundManager>("SoundManager");
@@ -196,7 +200,8 @@ TEST(SoundManager, WithoutADeviceEffectsAreNamedStandInsAndNothingIsSynthesised)
     ASSERT_EQ(sounds.size(), 2u);
     EXPECT_EQ(sounds[0].rfind(kSoundPrefix + "glass_break_", 0), 0u) << sounds[0];
     EXPECT_EQ(sounds[1], SoundLine("lost"));
-    for (const auto& p : vt::Recipes::GameEffectsPending().All()) EXPECT_FALSE(p->Started()) << p->Name();
+    for (const auto& p : vt::Recipes::GameEffectsPending().All())
+        if (!startedBefore.count(p->Name())) EXPECT_FALSE(p->Started()) << p->Name();
     EXPECT_EQ(sound->clip_lost, vt::Recipes::GameEffectsPending().lost->StandIn());
 }
 
