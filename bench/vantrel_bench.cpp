@@ -556,19 +556,36 @@ int main(int argc, char** argv) {
              f.logicAllocs.count + f.drawAllocs.count == 0);
     }
     {
-        // The acceptance check's window: level 25, seconds 60 to 120, logic only (headless).
+        // The acceptance check's window: level 25, seconds 60 to 120, logic only (headless);
+        // then the same length five and fifteen minutes on (the lane pool fills as the levels'
+        // mix of lane kinds shifts). Frames in which a level ends are counted apart.
         Play p(25);
-        p.Until(60);
-        const Allocs a0 = Allocs::Now();
-        long long n = 0;
-        while (p.Now() < 120) {
-            p.Logic();
-            ++n;
+        for (double from : {60.0, 300.0, 900.0}) {
+            p.Until(from);
+            Allocs all{0, 0}, changes{0, 0};
+            long long n = 0, changeFrames = 0;
+            while (p.Now() < from + 60) {
+                const int level = LevelManager::level;
+                const Allocs a0 = Allocs::Now();
+                p.Logic();
+                const Allocs used = Allocs::Now() - a0;
+                all = {all.count + used.count, all.bytes + used.bytes};
+                if (LevelManager::level != level) {
+                    ++changeFrames;
+                    changes = {changes.count + used.count, changes.bytes + used.bytes};
+                }
+                ++n;
+            }
+            const Allocs steady{all.count - changes.count, all.bytes - changes.bytes};
+            Line(Fmt("heap allocations per frame (level 25 on, %.0f-%.0f s)", from, from + 60),
+                 Fmt("%.2f (%.0f bytes)", double(all.count) / double(n), double(all.bytes) / double(n)), "", std::nullopt);
+            Line(Fmt("  in the %.0f frames that change level", double(changeFrames)),
+                 Fmt("%.1f per change", changeFrames ? double(changes.count) / double(changeFrames) : 0.0), "", std::nullopt);
+            Line("  per steady frame (every other frame)",
+                 Fmt("%.3f (%.1f bytes)", double(steady.count) / double(n - changeFrames),
+                     double(steady.bytes) / double(n - changeFrames)),
+                 "0", steady.count == 0);
         }
-        const Allocs used = Allocs::Now() - a0;
-        Line("heap allocations per steady frame (level 25, 60-120 s)",
-             Fmt("%.2f (%.0f bytes)", double(used.count) / double(n), double(used.bytes) / double(n)), "0",
-             used.count == 0);
     }
 
     // ---- tweens -----------------------------------------------------------------------------

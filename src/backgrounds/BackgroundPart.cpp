@@ -21,6 +21,7 @@ void BackgroundPart::Awake() {
 
 void BackgroundPart::Shuffle(std::vector<vt::Vec3>& list) {
     vt::Random& rng = vt::W().random;
+    list.reserve(list.size() + 1);  // the one slot the moves below borrow, kept from then on
     for (int k = int(list.size()); k >= 1; --k) {
         int j = rng.Range(0, k);
         list.push_back(list[size_t(j)]);
@@ -29,7 +30,7 @@ void BackgroundPart::Shuffle(std::vector<vt::Vec3>& list) {
 }
 
 void BackgroundPart::Generate() {
-    std::vector<Group> groups = Groups();
+    GroupList groups = Groups();
     for (Group& g : groups) Shuffle(*g.homes);
     vt::Random& rng = vt::W().random;
     auto draw = [&rng](Range r) { return r.Empty() ? 0.0f : float(rng.Range(r.min, r.max)); };

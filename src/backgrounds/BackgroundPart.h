@@ -3,6 +3,8 @@
 // each group and puts each item on one of them, shifted and turned by a random amount, so a
 // palette never looks exactly the same twice.
 #pragma once
+#include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/Math.h"
@@ -29,6 +31,19 @@ public:
         Range angle{};  // degrees about z
     };
 
+    // A part's groups, at most three: returned by value without touching the heap, since the
+    // scenery is regenerated at every palette change.
+    struct GroupList {
+        std::array<Group, 3> items{};
+        size_t count = 0;
+        GroupList(std::initializer_list<Group> groups) {
+            for (const Group& g : groups)
+                if (count < items.size()) items[count++] = g;
+        }
+        Group* begin() { return items.data(); }
+        Group* end() { return items.data() + count; }
+    };
+
     // A uniform random permutation, kept: the next shuffle starts from it.
     static void Shuffle(std::vector<vt::Vec3>& list);
 
@@ -36,7 +51,7 @@ protected:
     // Records the home places.
     void Awake() override;
     // The groups in processing order.
-    virtual std::vector<Group> Groups() = 0;
+    virtual GroupList Groups() = 0;
 };
 
 }  // namespace Vantrel

@@ -2,7 +2,7 @@
 
 namespace Vantrel {
 
-std::vector<BackgroundPart::Group> ObjectsPart::Groups() {
+BackgroundPart::GroupList ObjectsPart::Groups() {
     return {
         {.elements = &tr_objects_left, .homes = &v3_objects_left, .y = rules_.leftY},
         {.elements = &tr_objects_middle,
@@ -14,14 +14,14 @@ std::vector<BackgroundPart::Group> ObjectsPart::Groups() {
     };
 }
 
-std::vector<BackgroundPart::Group> IcesPart::Groups() {
+BackgroundPart::GroupList IcesPart::Groups() {
     return {
         {.elements = &tr_ices_left, .homes = &v3_ices_left, .y = {-100, 100}, .rotates = true, .angle = {-25, 0}},
         {.elements = &tr_ices_right, .homes = &v3_ices_right, .y = {-100, 100}, .rotates = true, .angle = {0, 25}},
     };
 }
 
-std::vector<BackgroundPart::Group> Background_4_Part::Groups() {
+BackgroundPart::GroupList Background_4_Part::Groups() {
     return {
         {.elements = &tr_bridges_background,
          .homes = &v3_bridges_background,
@@ -32,7 +32,7 @@ std::vector<BackgroundPart::Group> Background_4_Part::Groups() {
     };
 }
 
-std::vector<BackgroundPart::Group> Background_9_Part::Groups() {
+BackgroundPart::GroupList Background_9_Part::Groups() {
     return {
         {.elements = &tr_objects_left, .homes = &v3_objects_left, .y = {-10, 10}},
         {.elements = &tr_objects_right, .homes = &v3_objects_right, .y = {-100, 100}},

@@ -23,7 +23,7 @@ protected:
         Range middleAngle;  // empty: the middle objects keep their rotation
     };
     explicit ObjectsPart(Rules rules) : rules_(rules) {}
-    std::vector<Group> Groups() override;
+    GroupList Groups() override;
 
 private:
     Rules rules_;
@@ -36,7 +36,7 @@ public:
     std::vector<vt::Node*> tr_ices_left, tr_ices_right;
 
 protected:
-    std::vector<Group> Groups() override;
+    GroupList Groups() override;
 
 private:
     std::vector<vt::Vec3> v3_ices_left, v3_ices_right;
@@ -62,7 +62,7 @@ public:
     std::vector<vt::Node*> tr_bridges_background, tr_bridges_foreground;
 
 protected:
-    std::vector<Group> Groups() override;
+    GroupList Groups() override;
 
 private:
     std::vector<vt::Vec3> v3_bridges_background, v3_bridges_foreground;
@@ -91,7 +91,7 @@ public:
     std::vector<vt::Node*> tr_objects_left, tr_objects_right;
 
 protected:
-    std::vector<Group> Groups() override;
+    GroupList Groups() override;
 
 private:
     std::vector<vt::Vec3> v3_objects_left, v3_objects_right;

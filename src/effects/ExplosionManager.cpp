@@ -33,9 +33,9 @@ void ExplosionManager::_Explode(vt::Vec3 position, bool isPerfect) {
     if (k >= ps_explosions.size()) return;
     tr_ps_explosions[k]->SetPosition(position);
     // A burst plays with the systems under it (the cloud beneath the sparks).
-    std::vector<vt::ParticleSystem*> systems;
-    ps_explosions[k]->node()->GetComponentsInChildren(systems, false);
-    for (vt::ParticleSystem* ps : systems) ps->Play();
+    burstSystems.clear();
+    ps_explosions[k]->node()->GetComponentsInChildren(burstSystems, false);
+    for (vt::ParticleSystem* ps : burstSystems) ps->Play();
 }
 
 void ExplosionManager::_SetColor(int i) {

@@ -46,6 +46,7 @@ private:
     void _SetColor(int colorIndex);
 
     int index = 0;
+    std::vector<vt::ParticleSystem*> burstSystems;  // kept between bursts, so a burst allocates nothing
 };
 
 }  // namespace Vantrel

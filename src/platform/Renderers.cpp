@@ -37,6 +37,8 @@ void ParticleSystem::Stop(bool clear) {
 void ParticleSystem::Emit(int count) {
     Random& rng = world().random;
     Vec3 origin = worldSpace ? node()->Position() : Vec3{};
+    // One allocation for a burst that outgrows the list, kept for the next bursts.
+    if (count > 0) particles_.reserve(size_t(std::min(maxParticles, int(particles_.size()) + count)));
     for (int i = 0; i < count && int(particles_.size()) < maxParticles; ++i) {
         Particle p;
         float angle = (90 + rng.Range(-spreadDegrees * 0.5f, spreadDegrees * 0.5f)) * 3.14159265f / 180;

@@ -62,6 +62,7 @@ const std::vector<Node*>& Node::ActiveChildren() const {
     if (activeChildrenStale_) {
         activeChildrenStale_ = false;
         activeChildren_.clear();
+        activeChildren_.reserve(childView_.size());  // once: the list is rebuilt whenever a child switches
         for (Node* ch : childView_)
             if (ch->activeSelf_) activeChildren_.push_back(ch);
     }

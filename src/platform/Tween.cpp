@@ -221,7 +221,7 @@ void DestroyAccess(Hot& h, Cold& c) {
     }
 }
 
-uint32_t HashId(const std::string& id) {
+uint32_t HashId(std::string_view id) {
     uint32_t h = 2166136261u;
     for (unsigned char c : id) h = (h ^ c) * 16777619u;
     return h;
@@ -321,10 +321,10 @@ TweenHandle& TweenHandle::SetUpdate(bool realTime) {
     if (TweenEngine* e = Engine()) e->SetRealTime(slot_, realTime);
     return *this;
 }
-TweenHandle& TweenHandle::SetId(std::string id) {
+TweenHandle& TweenHandle::SetId(std::string_view id) {
     if (TweenEngine* e = Engine()) {
         e->idHash_[slot_] = HashId(id);
-        e->ColdAt(slot_).id = std::move(id);
+        e->ColdAt(slot_).id.assign(id);  // into the slot's kept memory
     }
     return *this;
 }
@@ -803,7 +803,7 @@ int TweenEngine::KillGathered(size_t base, bool complete, Pred stillMatches) {
     return n;
 }
 
-bool TweenEngine::IdIs(uint32_t slot, uint32_t hash, const std::string& id) const {
+bool TweenEngine::IdIs(uint32_t slot, uint32_t hash, std::string_view id) const {
     return gen_[slot] != 0 && idHash_[slot] == hash && ColdAt(slot).id == id;
 }
 
@@ -817,7 +817,7 @@ int TweenEngine::Kill(const Object* target, bool complete) {
     return KillGathered(base, complete, [&](uint32_t s) { return HotAt(s).target == rec + 1; });
 }
 
-int TweenEngine::Kill(const std::string& id, bool complete) {
+int TweenEngine::Kill(std::string_view id, bool complete) {
     const uint32_t hash = HashId(id);
     const size_t base = scratch_.size();
     for (uint32_t s = 0; s < gen_.size(); ++s)
@@ -832,7 +832,7 @@ void TweenEngine::KillAll() {
     if (depth_ == 0) Sweep();  // a step in progress sweeps them out itself
 }
 
-int TweenEngine::Pause(const std::string& id) {
+int TweenEngine::Pause(std::string_view id) {
     const uint32_t hash = HashId(id);
     int n = 0;
     for (uint32_t s = 0; s < gen_.size(); ++s)
@@ -842,7 +842,7 @@ int TweenEngine::Pause(const std::string& id) {
         }
     return n;
 }
-int TweenEngine::Play(const std::string& id) {
+int TweenEngine::Play(std::string_view id) {
     const uint32_t hash = HashId(id);
     int n = 0;
     for (uint32_t s = 0; s < gen_.size(); ++s)
@@ -852,13 +852,13 @@ int TweenEngine::Play(const std::string& id) {
         }
     return n;
 }
-bool TweenEngine::Exists(const std::string& id) const {
+bool TweenEngine::Exists(std::string_view id) const {
     const uint32_t hash = HashId(id);
     for (uint32_t s = 0; s < gen_.size(); ++s)
         if (IdIs(s, hash, id) && !(HotAt(s).flags & kKilled) && !TargetDead(s)) return true;
     return false;
 }
-bool TweenEngine::IsPlaying(const std::string& id) const {
+bool TweenEngine::IsPlaying(std::string_view id) const {
     const uint32_t hash = HashId(id);
     for (uint32_t s = 0; s < gen_.size(); ++s)
         if (IdIs(s, hash, id) && !(HotAt(s).flags & (kKilled | kPaused)) && !TargetDead(s)) return true;
@@ -930,11 +930,11 @@ TweenHandle Scale(Node* n, Vec3 end, float d) { return Local3(n, &Node::localSca
 TweenHandle Scale(Node* n, float end, float d) { return Scale(n, Vec3{end, end, end}, d); }
 
 int Kill(const Object* target, bool complete) { return W().tweens.Kill(target, complete); }
-int Kill(const std::string& id, bool complete) { return W().tweens.Kill(id, complete); }
-int Pause(const std::string& id) { return W().tweens.Pause(id); }
-int Play(const std::string& id) { return W().tweens.Play(id); }
-bool Exists(const std::string& id) { return W().tweens.Exists(id); }
-bool IsPlaying(const std::string& id) { return W().tweens.IsPlaying(id); }
+int Kill(std::string_view id, bool complete) { return W().tweens.Kill(id, complete); }
+int Pause(std::string_view id) { return W().tweens.Pause(id); }
+int Play(std::string_view id) { return W().tweens.Play(id); }
+bool Exists(std::string_view id) { return W().tweens.Exists(id); }
+bool IsPlaying(std::string_view id) { return W().tweens.IsPlaying(id); }
 
 }  // namespace Tweens
 }  // namespace vt

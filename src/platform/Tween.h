@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Callback.h"
@@ -43,7 +44,7 @@ public:
     TweenHandle& SetLoops(int loops, LoopType type = LoopType::Restart);  // -1: forever
     TweenHandle& SetRelative(bool relative = true);
     TweenHandle& SetUpdate(bool realTime);  // true: runs on the real-time clock
-    TweenHandle& SetId(std::string id);
+    TweenHandle& SetId(std::string_view id);
     TweenHandle& SetTarget(const Object* target);
     TweenHandle& OnUpdate(Callback fn);
     TweenHandle& OnComplete(Callback fn);
@@ -79,12 +80,12 @@ public:
                      std::function<void(const float*)> set, const float* end, float duration);
 
     int Kill(const Object* target, bool complete = false);
-    int Kill(const std::string& id, bool complete = false);
+    int Kill(std::string_view id, bool complete = false);
     void KillAll();
-    int Pause(const std::string& id);
-    int Play(const std::string& id);
-    bool Exists(const std::string& id) const;     // alive, paused or not
-    bool IsPlaying(const std::string& id) const;  // alive and not paused
+    int Pause(std::string_view id);
+    int Play(std::string_view id);
+    bool Exists(std::string_view id) const;     // alive, paused or not
+    bool IsPlaying(std::string_view id) const;  // alive and not paused
     int Count() const;
 
     // Advances the tweens of one clock (scaled or real).
@@ -112,7 +113,7 @@ private:
     void Detach(uint32_t slot);
     void Free(uint32_t slot);
     void Sweep();
-    bool IdIs(uint32_t slot, uint32_t hash, const std::string& id) const;
+    bool IdIs(uint32_t slot, uint32_t hash, std::string_view id) const;
     uint32_t FindTarget(const Object* target) const;
     void MapTarget(uint32_t rec);
     void UnmapTarget(uint32_t rec);
@@ -200,11 +201,11 @@ TweenHandle Alpha(T* r, float end, float duration) {
 }
 
 int Kill(const Object* target, bool complete = false);
-int Kill(const std::string& id, bool complete = false);
-int Pause(const std::string& id);
-int Play(const std::string& id);
-bool Exists(const std::string& id);
-bool IsPlaying(const std::string& id);
+int Kill(std::string_view id, bool complete = false);
+int Pause(std::string_view id);
+int Play(std::string_view id);
+bool Exists(std::string_view id);
+bool IsPlaying(std::string_view id);
 }  // namespace Tweens
 
 }  // namespace vt

@@ -85,4 +85,31 @@ TEST(EventTest, AnOwnerBoundListenerDiesWithItsOwnerEvenMidDispatch) {
     EXPECT_FALSE(ev.HasListeners());
 }
 
+// A button's click may close the screen that owns the button, and with it the event.
+TEST(EventTest, AListenerMayDestroyTheEventEvenInANestedRaise) {
+    auto ev = std::make_unique<Event>();
+    std::string order;
+    int depth = 0;
+    ev->Subscribe([&] {
+        order += 'a';
+        if (depth++ == 0) ev->Raise();  // the outer raise is under way when the inner one ends it
+        else ev.reset();
+    });
+    ev->Subscribe([&] { order += 'b'; });
+    ev->Raise();
+    EXPECT_EQ(order, "aa");
+    EXPECT_EQ(ev, nullptr);
+    // A raise after nested ones still sees every listener (the kept snapshot is reused safely).
+    Event again;
+    int calls = 0;
+    again.Subscribe([&] {
+        ++calls;
+        if (calls == 1) again.Raise();
+    });
+    again.Subscribe([&] { ++calls; });
+    again.Raise();
+    again.Raise();
+    EXPECT_EQ(calls, 4 + 2);
+}
+
 }  // namespace
