@@ -139,6 +139,12 @@ std::string PrefsFile(int level) {
     return path;
 }
 
+// The file and the lock the game takes beside it.
+void RemovePrefs(const std::string& path) {
+    std::remove(path.c_str());
+    std::remove((path + ".lock").c_str());
+}
+
 struct Launch {
     bool ok = false;
     double firstFrameMs = -1;  // from the launch, when the program reported it
@@ -464,7 +470,7 @@ int main(int argc, char** argv) {
             const std::string prefs = PrefsFile(3);
             Launch l = Run({exe, "--headless", "--prefs", prefs, "--duration", "0.02", "--trace", "/dev/null"},
                            {"VANTREL_EXIT_AFTER_FRAMES=1"}, 30);
-            std::remove(prefs.c_str());
+            RemovePrefs(prefs);
             if (!l.ok) {
                 std::printf("  headless launch failed (status %d)\n", l.status);
                 break;
@@ -491,12 +497,12 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 3; ++i) {
             const std::string prefs = PrefsFile(3);
             Run({exe, "--prefs", prefs}, {display.Env(), "VANTREL_EXIT_AFTER_FRAMES=1"}, 20);
-            std::remove(prefs.c_str());
+            RemovePrefs(prefs);
         }
         for (int i = 0; i < n; ++i) {
             const std::string prefs = PrefsFile(3);
             Launch l = Run({exe, "--prefs", prefs}, {display.Env(), "VANTREL_EXIT_AFTER_FRAMES=1"}, 20);
-            std::remove(prefs.c_str());
+            RemovePrefs(prefs);
             if (l.firstFrameMs < 0) break;
             first.push_back(l.firstFrameMs);
             cpu.push_back(l.cpuMs);
@@ -521,14 +527,14 @@ int main(int argc, char** argv) {
         Launch l = Run({exe, "--headless", "--prefs", prefs, "--autostart", "--autoplay", "perfect", "--levels", "3",
                         "--trace", "/dev/null"},
                        {}, 120);
-        std::remove(prefs.c_str());
+        RemovePrefs(prefs);
         Line("headless, three levels", Fmt("%.1f MB", l.maxRssMb), "<= 20 MB", l.ok && l.maxRssMb <= 20);
         if (display.Ok()) {
             const std::string p2 = PrefsFile(3);
             const int windowFrames = quick ? 300 : 900;
             Launch wl = Run({exe, "--prefs", p2, "--autostart", "--autoplay", "perfect"},
                             {display.Env(), "VANTREL_EXIT_AFTER_FRAMES=" + std::to_string(windowFrames)}, 60);
-            std::remove(p2.c_str());
+            RemovePrefs(p2);
             Line(Fmt("in a window (Xvfb), %.0f frames of play", windowFrames), Fmt("%.1f MB", wl.maxRssMb), "<= 60 MB",
                  wl.maxRssMb > 0 && wl.maxRssMb <= 60);
         } else {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include "app/FlatJson.h"
@@ -78,9 +79,17 @@ inline Run Headless(const std::string& args, const fs::path& dir, int timeoutSec
 }
 
 // A test's own folder with a preferences file in it, and runs of the runner that use both.
+// A folder of its own for one run or a few; removed afterwards unless the test failed, so
+// that a failure can still be looked into.
 struct Sandbox {
     fs::path dir, prefs;
     explicit Sandbox(const std::string& name) : dir(TempDir(name)), prefs(dir / "prefs.json") {}
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+    ~Sandbox() {
+        std::error_code ignored;
+        if (!::testing::Test::HasFailure()) fs::remove_all(dir, ignored);
+    }
     Run Play(const std::string& args, int timeoutSeconds = 0) const {
         return Headless("--prefs '" + prefs.string() + "' " + args, dir, timeoutSeconds);
     }

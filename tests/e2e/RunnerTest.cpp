@@ -167,7 +167,8 @@ TEST(RunnerTest, LosingBotLosesOnTheFirstLaneAndCountsAttempts) {
 }
 
 TEST(RunnerTest, SameSeedOptionsAndScriptGiveTheSameTrace) {
-    auto dir = e2e::TempDir("determinism");
+    e2e::Sandbox box("determinism");
+    const auto& dir = box.dir;
     auto script = dir / "script.jsonl";
     WriteFile(script,
               "{\"t\":0.5,\"pointer\":\"down\",\"x\":540,\"y\":1700}\n"
