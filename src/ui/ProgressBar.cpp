@@ -50,18 +50,24 @@ void ProgressBar::Start() {
 }
 
 void ProgressBar::Begin() {
-    isBarFull = false;
+    levelProgressMax = std::max(1, LevelManager::GetFinishScore());
+    // A continued run keeps its score, so its bars stay where they were: emptying them would
+    // show an empty bar through the countdown, and on a game-over screen that follows before
+    // the next break. A new run or level starts at 0 and empties them.
+    const bool continued = ScoreManager::score > 0;
+    const float share = float(ScoreManager::score) / float(levelProgressMax);
+    isBarFull = continued && share >= 1.0f;
     gameplayFlagShowed = false;
-    levelProgress2Counter = 0;
+    if (!continued) levelProgress2Counter = 0;
     if (slider_levelProgress) {
         vt::Tweens::Kill(slider_levelProgress);
-        slider_levelProgress->SetValue(kBarStart);
+        slider_levelProgress->SetValue(continued ? std::min(1.0f, share) * kBarSpan + kBarStart : kBarStart);
     }
+    const float lastLanesFill = float(levelProgress2Counter) / float(kLastLanes);
     for (auto* img : {img_levelProgress2, img_levelProgress2Mask}) {
         if (img) vt::Tweens::Kill(img);
-        SetFill(img, 0);
+        SetFill(img, lastLanesFill);
     }
-    levelProgressMax = std::max(1, LevelManager::GetFinishScore());
     SetLevels(txt_progressFirstLevel, txt_progressLastLevel);
     if (slider_flag) {
         slider_flag->node()->SetActive(showFlag);

@@ -234,6 +234,25 @@ TEST(ProgressBarTest, TheMarkerStandsAtTheBestLostScoreAndStopsShortOfTheEnd) {
     }
 }
 
+// A continued run keeps its score: its bar stays where the score puts it through the countdown,
+// rather than emptying until the next break; a new run still starts empty.
+TEST(ProgressBarTest, AContinuedRunKeepsItsBarAndANewRunStartsEmpty) {
+    Screens s;
+    ProgressBar* bar = ProgressBar::instance;
+    ASSERT_NE(bar, nullptr);
+    const int finish = LevelManager::FinishScoreFor(5);
+    s.Press("btn_play");
+    ScoreManager::score = finish / 2;
+    GameManager::GameOver();
+    GameManager::ContinueGame();
+    ASSERT_GE(ScoreManager::score, finish / 2);  // the revive's own break may have added to it
+    const float kept = float(ScoreManager::score) / float(finish) * 0.955f + 0.045f;
+    EXPECT_FLOAT_EQ(bar->slider_levelProgress->value, kept);
+    ScoreManager::score = 0;
+    bar->Begin();
+    EXPECT_FLOAT_EQ(bar->slider_levelProgress->value, 0.045f);
+}
+
 TEST(ProgressBarTest, TheMarkerOnlyMovesUpAndClearsWhenTheLevelIsFinished) {
     Screens s;
     ProgressBar* bar = ProgressBar::instance;
