@@ -13,7 +13,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 #include "platform/render/SceneRenderer.h"
 
 namespace {

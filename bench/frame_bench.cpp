@@ -14,7 +14,7 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "app/Screenshot.h"
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/sdl/RendererBackend.h"
 

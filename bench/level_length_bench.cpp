@@ -16,7 +16,7 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "lanes/LanesManager.h"
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 
 using namespace Vantrel;
 using Clock = std::chrono::steady_clock;

@@ -22,7 +22,7 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "flow/LevelManager.h"
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 
 using namespace Vantrel;
 using Clock = std::chrono::steady_clock;

@@ -35,10 +35,10 @@
 #include "flow/LevelManager.h"
 #include "flow/ScoreManager.h"
 #include "lanes/LanesManager.h"
-#include "platform/Trace.h"
-#include "platform/Tween.h"
-#include "platform/World.h"
+#include "platform/core/Trace.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/scene/World.h"
+#include "platform/time/Tween.h"
 
 extern char** environ;
 

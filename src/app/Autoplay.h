@@ -7,7 +7,7 @@
 
 #include "app/Options.h"
 #include "content/GameScene.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel::app {
 

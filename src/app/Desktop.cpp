@@ -12,14 +12,14 @@
 #include "app/GameSession.h"
 #include "app/Screenshot.h"
 #include "content/ServiceSettings.h"
-#include "platform/LinkOpener.h"
-#include "platform/Url.h"
-#include "ui/Toast.h"
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
+#include "platform/core/Url.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/GameWindow.h"
 #include "platform/services/FileAnalytics.h"
+#include "platform/services/LinkOpener.h"
+#include "ui/Toast.h"
 
 namespace Vantrel::app {
 

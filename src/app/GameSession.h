@@ -9,11 +9,11 @@
 
 #include "app/Options.h"
 #include "content/GameScene.h"
-#include "platform/Event.h"
-#include "platform/Prefs.h"
 #include "platform/Services.h"
-#include "platform/World.h"
+#include "platform/core/Event.h"
 #include "platform/render/DrawList.h"
+#include "platform/scene/World.h"
+#include "platform/storage/Prefs.h"
 
 namespace Vantrel::app {
 

@@ -24,7 +24,7 @@
 #include "lanes/Lane.h"
 #include "lanes/LanesManager.h"
 #include "obstacles/BoostersManager.h"
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 #include "player/PlayerManager.h"
 #include "services/Monetization_System.h"
 #include "skins/SkinsManager.h"

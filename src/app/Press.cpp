@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/World.h"
 #include "platform/render/Affine2.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel::app {
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app/GameSession.h"
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 #include "platform/render/Png.h"
 #include "platform/sdl/RendererBackend.h"
 

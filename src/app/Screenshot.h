@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/Options.h"
-#include "platform/World.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Image.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/scene/World.h"
 
 namespace vt {
 class OffscreenTarget;

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "backgrounds/CanvasRect.h"
-#include "platform/Trace.h"
-#include "platform/Tween.h"
+#include "platform/core/Trace.h"
+#include "platform/time/Tween.h"
 
 namespace Vantrel {
 

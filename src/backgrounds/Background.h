@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "effects/SharedMaterial.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

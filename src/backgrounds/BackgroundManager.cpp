@@ -1,6 +1,6 @@
 #include "backgrounds/BackgroundManager.h"
 
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 
 namespace Vantrel {
 

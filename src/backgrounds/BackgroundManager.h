@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Gradient.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
-#include "platform/Tween.h"
+#include "platform/core/Gradient.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Tween.h"
 
 namespace Vantrel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "backgrounds/CanvasRect.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 

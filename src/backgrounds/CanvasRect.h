@@ -1,8 +1,8 @@
 // The background layers are world-space canvases: a centre-anchored rectangle element's
 // anchored position is its local x and y, in the canvas units of its layer.
 #pragma once
-#include "platform/Math.h"
-#include "platform/Scene.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -9,9 +9,9 @@
 #include <array>
 #include <vector>
 
-#include "platform/Gradient.h"
-#include "platform/Math.h"
-#include "platform/Renderers.h"
+#include "platform/core/Gradient.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Renderers.h"
 
 namespace Vantrel::content {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "content/SceneValues.h"
-#include "platform/Renderers.h"
+#include "platform/scene/Renderers.h"
 
 namespace Vantrel::content {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Animation.h"
+#include "platform/time/Animation.h"
 
 namespace Vantrel::content {
 

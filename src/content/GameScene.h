@@ -9,7 +9,7 @@
 
 #include "content/SceneParts.h"
 #include "flow/Speed_SO.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 class GameManager;

@@ -4,8 +4,8 @@
 #pragma once
 #include <vector>
 
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 class Background;

@@ -4,8 +4,8 @@
 #pragma once
 #include <array>
 
-#include "platform/Math.h"
-#include "platform/Tween.h"
+#include "platform/core/Math.h"
+#include "platform/time/Tween.h"
 
 namespace Vantrel::content {
 

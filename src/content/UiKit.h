@@ -4,8 +4,8 @@
 #pragma once
 #include <string>
 
-#include "platform/Scene.h"
 #include "platform/render/Sprite.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel::content::uikit {

@@ -11,14 +11,15 @@
 #include "content/Clips.h"
 #include "content/SceneParts.h"
 #include "content/SceneValues.h"
-#include "content/UiKit.h"
 #include "content/ServiceSettings.h"
+#include "content/UiKit.h"
 #include "flow/ScoreManager.h"
-#include "platform/Animation.h"
+#include "platform/time/Animation.h"
 #include "platform/ui/Widgets.h"
 #include "services/HouseAds.h"
 #include "services/LocalLeaderboard.h"
 #include "services/Monetization_System.h"
+#include "services/SocialManager.h"
 #include "settings/SoundManager.h"
 #include "skins/SkinsManager.h"
 #include "ui/ButtonFeedback.h"
@@ -34,7 +35,6 @@
 #include "ui/ProgressBar.h"
 #include "ui/ResumeManager.h"
 #include "ui/Toast.h"
-#include "services/SocialManager.h"
 
 namespace Vantrel::content {
 

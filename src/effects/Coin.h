@@ -2,9 +2,9 @@
 #pragma once
 #include <string>
 
-#include "platform/Math.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -1,7 +1,7 @@
 #include "effects/CoinManager.h"
 
 #include "effects/Coin.h"
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 
 namespace Vantrel {
 

@@ -1,7 +1,7 @@
 #include "effects/Explosion.h"
 
 #include "flow/GameManager.h"
-#include "platform/Tween.h"
+#include "platform/time/Tween.h"
 
 namespace Vantrel {
 

@@ -1,8 +1,8 @@
 // One shock wave of the explosion pool: a sprite that flashes where a pane broke and grows
 // while it fades. Inactive until fired; it switches itself off when its growth ends.
 #pragma once
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -2,7 +2,7 @@
 
 #include "effects/Explosion.h"
 #include "flow/GameManager.h"
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 #include "skins/Container.h"
 
 namespace Vantrel {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "effects/SharedMaterial.h"
-#include "platform/Math.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

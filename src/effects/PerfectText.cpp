@@ -1,7 +1,7 @@
 #include "effects/PerfectText.h"
 
-#include "platform/Tween.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
+#include "platform/time/Tween.h"
 
 namespace Vantrel {
 

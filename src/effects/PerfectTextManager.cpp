@@ -1,7 +1,7 @@
 #include "effects/PerfectTextManager.h"
 
 #include "effects/PerfectText.h"
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 
 namespace Vantrel {
 

@@ -2,8 +2,8 @@
 #pragma once
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Scene.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -5,10 +5,10 @@
 #pragma once
 #include <memory>
 
-#include "platform/Math.h"
-#include "platform/Object.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Object.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

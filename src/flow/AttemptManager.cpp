@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "flow/GameManager.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 

@@ -2,7 +2,7 @@
 // keeps losing.
 #pragma once
 #include "flow/Speed_SO.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

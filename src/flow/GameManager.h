@@ -1,8 +1,8 @@
 // The conductor of a run: start, loss, continue, finish and next level; the game-wide flags
 // and events; the scoring rule of every broken glass and the start of perfect mode.
 #pragma once
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

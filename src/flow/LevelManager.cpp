@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 

@@ -1,7 +1,7 @@
 // The player's level (stored), the level's finish score and its start speed.
 #pragma once
 #include "flow/Speed_SO.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

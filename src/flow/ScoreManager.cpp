@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 

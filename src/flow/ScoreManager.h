@@ -1,7 +1,7 @@
 // The run's score, the high score and the score grade (both stored).
 #pragma once
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel {

@@ -7,7 +7,7 @@
 #include "lanes/LanesManager.h"
 #include "obstacles/Block.h"
 #include "obstacles/Glass.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 #include "player/PlayerManager.h"
 #include "settings/SoundManager.h"
 #include "skins/Container.h"

@@ -2,12 +2,12 @@
 // mark, effects, gears and beams. It arms itself, breaks, ends the run or breaks anyway in
 // perfect crashing, breaks in the finish, and can slide as a moving lane.
 #pragma once
-#include "platform/Event.h"
-#include "platform/Math.h"
-#include "platform/Physics.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
-#include "platform/Tween.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Physics.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Tween.h"
 
 namespace Vantrel {
 

@@ -1,8 +1,8 @@
 // The beams at the screen edges of a lane, flashed short when the lanes are reversed and
 // full when they line up for perfect mode.
 #pragma once
-#include "platform/Animation.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Animation.h"
 
 namespace Vantrel {
 

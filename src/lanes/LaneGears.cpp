@@ -1,7 +1,7 @@
 #include "lanes/LaneGears.h"
 
 #include "lanes/ScreenEdges.h"
-#include "platform/Tween.h"
+#include "platform/time/Tween.h"
 #include "skins/Container.h"
 
 namespace Vantrel {

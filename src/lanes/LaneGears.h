@@ -3,8 +3,8 @@
 #pragma once
 #include <vector>
 
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -5,12 +5,12 @@
 #include <array>
 #include <vector>
 
-#include "platform/ClonePool.h"
-#include "platform/Event.h"
-#include "platform/Math.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
-#include "platform/Tween.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
+#include "platform/scene/ClonePool.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Tween.h"
 
 namespace Vantrel {
 

@@ -1,6 +1,6 @@
 #include "lanes/ScreenEdges.h"
 
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 

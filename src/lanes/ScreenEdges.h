@@ -1,7 +1,7 @@
 // Gears and beams stand at the left and right screen edges at their lane's height, whatever
 // the lane's sideways offset: their holder sits at world x = 0 and the two sides at the edges.
 #pragma once
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -3,11 +3,11 @@
 // drain-and-fill animation of a colour switch.
 #pragma once
 #include "obstacles/Bounds.h"
-#include "platform/Event.h"
-#include "platform/Physics.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
-#include "platform/Tween.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Physics.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Tween.h"
 
 namespace Vantrel {
 

@@ -3,7 +3,7 @@
 #include "flow/GameManager.h"
 #include "lanes/LanesManager.h"
 #include "obstacles/BoostersManager.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 #include "player/PlayerManager.h"
 
 namespace Vantrel {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Event.h"
-#include "platform/Physics.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Physics.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -2,7 +2,7 @@
 
 #include "flow/AttemptManager.h"
 #include "obstacles/Booster_Breaker.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 

@@ -1,8 +1,8 @@
 // Decides when the breaker booster may appear after a perfect hit, counts the boosters of a
 // run and announces a claim.
 #pragma once
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -1,7 +1,7 @@
 // An axis-aligned box for the contact tests; faces count as inside.
 #pragma once
-#include "platform/Math.h"
-#include "platform/Physics.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Physics.h"
 
 namespace Vantrel {
 

@@ -1,9 +1,9 @@
 // Small components around the ball: the bounce clip's moments, the end of a skin's jump,
 // the shadow that follows the ball's height, and an empty gravity placeholder.
 #pragma once
-#include "platform/Animation.h"
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Animation.h"
 
 namespace Vantrel {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/World.h"
+#include "platform/scene/World.h"
 #include "tutorial/TutorialController.h"
 
 namespace Vantrel {

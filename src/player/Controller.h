@@ -1,8 +1,8 @@
 // One finger to the ball's sideways position: touching down anchors a drag, the carrier then
 // follows the finger's horizontal displacement (scaled, eased per frame, clamped).
 #pragma once
-#include "platform/Math.h"
-#include "platform/Scene.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "flow/Speed_SO.h"
-#include "platform/Animation.h"
-#include "platform/Event.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Animation.h"
 
 namespace Vantrel {
 

@@ -4,7 +4,7 @@
 
 #include "flow/LevelManager.h"
 #include "flow/ScoreManager.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 

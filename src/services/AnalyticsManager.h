@@ -1,7 +1,7 @@
 // Reports level start, completion and failure and the tutorial's end and failure to the
 // analytics SDK.
 #pragma once
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/World.h"
+#include "platform/scene/World.h"
 #include "ui/ScreenTrace.h"
 
 namespace Vantrel {

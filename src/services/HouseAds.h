@@ -7,8 +7,8 @@
 #pragma once
 #include <vector>
 
-#include "platform/Scene.h"
 #include "platform/Services.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/World.h"
+#include "platform/scene/World.h"
 #include "ui/ScreenTrace.h"
 
 namespace Vantrel {

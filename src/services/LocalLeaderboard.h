@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Prefs.h"
-#include "platform/Scene.h"
 #include "platform/Services.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/Prefs.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel {

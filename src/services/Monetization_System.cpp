@@ -1,7 +1,7 @@
 #include "services/Monetization_System.h"
 
-#include "platform/Trace.h"
-#include "platform/World.h"
+#include "platform/core/Trace.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Event.h"
-#include "platform/Scene.h"
 #include "platform/Services.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

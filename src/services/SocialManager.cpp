@@ -1,9 +1,9 @@
 #include "services/SocialManager.h"
 
 #include "flow/ScoreManager.h"
-#include "platform/Trace.h"
-#include "platform/Url.h"
-#include "platform/World.h"
+#include "platform/core/Trace.h"
+#include "platform/core/Url.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

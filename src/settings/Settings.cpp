@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "platform/scene/World.h"
 #include "settings/SoundManager.h"
 #include "tutorial/TutorialController.h"
 #include "ui/MenuManager.h"
-#include "platform/World.h"
 
 namespace Vantrel {
 

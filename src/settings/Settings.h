@@ -1,7 +1,7 @@
 // The settings component: first-launch marker, sound and vibration switches, tutorial
 // completion and the frame-rate request.
 #pragma once
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -1,8 +1,8 @@
 #include "settings/SoundManager.h"
 
-#include "platform/Trace.h"
-#include "platform/World.h"
 #include "platform/audio/Recipes.h"
+#include "platform/core/Trace.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 

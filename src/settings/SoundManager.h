@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
-#include "platform/Event.h"
-#include "platform/Scene.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/PendingClip.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "flow/ScoreManager.h"
-#include "platform/Trace.h"
-#include "platform/World.h"
+#include "platform/core/Trace.h"
+#include "platform/scene/World.h"
 #include "ui/GameOverMenu.h"
 #include "ui/GameplayMenu.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/DateTime.h"
-#include "platform/Scene.h"
+#include "platform/core/DateTime.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

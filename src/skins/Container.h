@@ -3,10 +3,10 @@
 #pragma once
 #include <vector>
 
-#include "platform/Gradient.h"
-#include "platform/Math.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
+#include "platform/core/Gradient.h"
+#include "platform/core/Math.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "lanes/LanesManager.h"
-#include "platform/Trace.h"
-#include "platform/World.h"
+#include "platform/core/Trace.h"
+#include "platform/scene/World.h"
 #include "player/PlayerManager.h"
 #include "skins/Challenges.h"
 #include "ui/MenuManager.h"

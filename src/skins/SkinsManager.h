@@ -6,8 +6,8 @@
 #include <array>
 #include <functional>
 
-#include "platform/Event.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

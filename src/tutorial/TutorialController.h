@@ -1,10 +1,10 @@
 // The guided first run: freezes the ball until the player has steered it over the first
 // pane, then runs a slow motion that speeds up to the start speed and stores completion.
 #pragma once
-#include "platform/Animation.h"
-#include "platform/Event.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Animation.h"
 
 namespace Vantrel {
 

@@ -1,7 +1,7 @@
 // Two behaviours a button can carry: a pressed scale while the finger is down, and the
 // click sound on release.
 #pragma once
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel {

@@ -3,9 +3,9 @@
 #pragma once
 #include <vector>
 
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
-#include "platform/World.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/World.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel {

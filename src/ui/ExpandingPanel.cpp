@@ -1,6 +1,6 @@
 #include "ui/ExpandingPanel.h"
 
-#include "platform/Tween.h"
+#include "platform/time/Tween.h"
 #include "ui/ScreenTrace.h"
 
 namespace Vantrel {

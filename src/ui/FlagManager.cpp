@@ -1,9 +1,9 @@
 #include "ui/FlagManager.h"
 
 #include "flow/GameManager.h"
-#include "platform/Trace.h"
-#include "platform/World.h"
-#include "platform/Tween.h"
+#include "platform/core/Trace.h"
+#include "platform/scene/World.h"
+#include "platform/time/Tween.h"
 #include "player/PlayerManager.h"
 
 namespace Vantrel {

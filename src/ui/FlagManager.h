@@ -3,9 +3,9 @@
 #pragma once
 #include <memory>
 
-#include "platform/Event.h"
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
 
 namespace Vantrel {
 

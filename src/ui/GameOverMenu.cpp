@@ -4,8 +4,8 @@
 
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
-#include "platform/Trace.h"
-#include "platform/Tween.h"
+#include "platform/core/Trace.h"
+#include "platform/time/Tween.h"
 #include "services/Monetization_System.h"
 #include "skins/Challenges.h"
 #include "skins/Container.h"

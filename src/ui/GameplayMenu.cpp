@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/Trace.h"
-#include "platform/Tween.h"
+#include "platform/core/Trace.h"
+#include "platform/time/Tween.h"
 #include "skins/Challenges.h"
 #include "skins/Container.h"
 #include "ui/ProgressBar.h"

@@ -3,8 +3,8 @@
 #pragma once
 #include <deque>
 
-#include "platform/Animation.h"
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Animation.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel {

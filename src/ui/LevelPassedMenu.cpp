@@ -4,8 +4,8 @@
 
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
-#include "platform/Trace.h"
-#include "platform/Tween.h"
+#include "platform/core/Trace.h"
+#include "platform/time/Tween.h"
 #include "ui/GameplayMenu.h"
 #include "ui/ScreenTrace.h"
 

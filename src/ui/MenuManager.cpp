@@ -4,7 +4,7 @@
 
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
-#include "platform/Tween.h"
+#include "platform/time/Tween.h"
 #include "player/PlayerManager.h"
 #include "settings/Settings.h"
 #include "settings/SoundManager.h"

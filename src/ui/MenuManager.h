@@ -4,7 +4,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel {

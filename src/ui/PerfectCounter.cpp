@@ -2,8 +2,8 @@
 
 #include "flow/GameManager.h"
 #include "obstacles/BoostersManager.h"
-#include "platform/Trace.h"
-#include "platform/Tween.h"
+#include "platform/core/Trace.h"
+#include "platform/time/Tween.h"
 
 namespace Vantrel {
 

@@ -3,9 +3,9 @@
 #pragma once
 #include <vector>
 
-#include "platform/Renderers.h"
-#include "platform/Scene.h"
-#include "platform/Sequence.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Sequence.h"
 
 namespace Vantrel {
 

@@ -1,6 +1,6 @@
 #include "ui/PlayTextAnimation.h"
 
-#include "platform/Tween.h"
+#include "platform/time/Tween.h"
 
 namespace Vantrel {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <functional>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel {

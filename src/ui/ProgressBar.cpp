@@ -6,8 +6,8 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/ScoreManager.h"
-#include "platform/World.h"
-#include "platform/Tween.h"
+#include "platform/scene/World.h"
+#include "platform/time/Tween.h"
 #include "ui/FlagManager.h"
 
 namespace Vantrel {

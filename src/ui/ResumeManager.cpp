@@ -4,9 +4,9 @@
 
 #include "effects/CoinManager.h"
 #include "flow/GameManager.h"
-#include "platform/Trace.h"
-#include "platform/Tween.h"
-#include "platform/World.h"
+#include "platform/core/Trace.h"
+#include "platform/scene/World.h"
+#include "platform/time/Tween.h"
 #include "player/Controller.h"
 #include "ui/ScreenTrace.h"
 

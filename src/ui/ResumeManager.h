@@ -2,8 +2,8 @@
 // continue) counts 3-2-1 on the real-time clock before handing the control back and easing
 // the clock from standstill to normal speed over five seconds.
 #pragma once
-#include "platform/Scene.h"
-#include "platform/Sequence.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Sequence.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel {

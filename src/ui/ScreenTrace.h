@@ -1,7 +1,7 @@
 // Every screen and panel reports when it comes in and when it goes, so that a run's trace
 // reads like what the player saw: {"ev":"screen","name":...,"state":"appear"|"disappear"}.
 #pragma once
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 
 namespace Vantrel {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "platform/Scene.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel {

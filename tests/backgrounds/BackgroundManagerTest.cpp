@@ -3,8 +3,8 @@
 
 #include "backgrounds/BackgroundManager.h"
 #include "content/GameScene.h"
-#include "platform/Tween.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
+#include "platform/time/Tween.h"
 
 namespace {
 

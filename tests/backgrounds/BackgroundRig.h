@@ -8,7 +8,7 @@
 
 #include "backgrounds/Backgrounds.h"
 #include "content/GameScene.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel::testing {
 

@@ -7,7 +7,7 @@
 #include "backgrounds/Backgrounds.h"
 #include "content/GameScene.h"
 #include "content/SceneParts.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace {
 

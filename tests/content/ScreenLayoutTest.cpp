@@ -12,10 +12,10 @@
 #include "content/GameScene.h"
 #include "content/SceneParts.h"
 #include "content/SceneValues.h"
-#include "platform/Renderers.h"
-#include "platform/World.h"
 #include "platform/render/Rasterise.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/World.h"
 
 namespace {
 

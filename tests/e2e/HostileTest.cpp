@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "e2e/Runner.h"
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "e2e/Runner.h"
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "e2e/Runner.h"
 #include "e2e/Story.h"
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "e2e/Runner.h"
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "content/GameScene.h"
 #include "effects/Effects.h"
-#include "platform/World.h"
 #include "platform/render/Texture.h"
+#include "platform/scene/World.h"
 #include "skins/Container.h"
 
 namespace Vantrel::testing {

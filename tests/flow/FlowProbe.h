@@ -12,8 +12,8 @@
 #include "lanes/LanesManager.h"
 #include "obstacles/BoostersManager.h"
 #include "platform/Services.h"
-#include "platform/Trace.h"
-#include "platform/World.h"
+#include "platform/core/Trace.h"
+#include "platform/scene/World.h"
 #include "player/Controller.h"
 #include "player/PlayerManager.h"
 #include "services/AnalyticsManager.h"
@@ -24,8 +24,8 @@
 #include "skins/Container.h"
 #include "skins/SkinsManager.h"
 #include "tutorial/TutorialController.h"
-#include "ui/MenuManager.h"
 #include "ui/GameOverMenu.h"
+#include "ui/MenuManager.h"
 #include "ui/ResumeManager.h"
 
 namespace flowtest {

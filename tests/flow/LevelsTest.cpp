@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/FlowProbe.h"
-#include "platform/Renderers.h"
+#include "platform/scene/Renderers.h"
 
 namespace {
 

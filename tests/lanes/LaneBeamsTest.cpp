@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lanes/LaneGearsRig.h"
-#include "platform/Tween.h"
+#include "platform/time/Tween.h"
 
 namespace Vantrel::testing {
 namespace {

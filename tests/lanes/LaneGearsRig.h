@@ -11,10 +11,10 @@
 #include "content/GameScene.h"
 #include "lanes/LaneBeams.h"
 #include "lanes/LaneGears.h"
-#include "platform/Animation.h"
-#include "platform/Renderers.h"
-#include "platform/World.h"
 #include "platform/render/Texture.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/World.h"
+#include "platform/time/Animation.h"
 #include "skins/Container.h"
 
 namespace Vantrel::testing {

@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "lanes/LaneGearsRig.h"
-#include "platform/Tween.h"
+#include "platform/time/Tween.h"
 
 namespace Vantrel::testing {
 namespace {

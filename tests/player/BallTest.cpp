@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "content/GameScene.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 #include "player/Ball.h"
 #include "player/SceneRig.h"
 

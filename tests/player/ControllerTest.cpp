@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "content/GameScene.h"
-#include "platform/World.h"
+#include "platform/scene/World.h"
 #include "player/Controller.h"
 #include "tutorial/TutorialController.h"
 

@@ -8,7 +8,7 @@
 #include "flow/LevelManager.h"
 #include "lanes/LanesManager.h"
 #include "obstacles/Glass.h"
-#include "platform/Tween.h"
+#include "platform/time/Tween.h"
 #include "player/PlayerRig.h"
 #include "player/SceneRig.h"
 #include "skins/Container.h"

@@ -14,10 +14,10 @@
 #include "lanes/Lane.h"
 #include "lanes/LanesManager.h"
 #include "obstacles/Glass.h"
-#include "platform/Prefs.h"
 #include "platform/Services.h"
-#include "platform/Trace.h"
-#include "platform/World.h"
+#include "platform/core/Trace.h"
+#include "platform/scene/World.h"
+#include "platform/storage/Prefs.h"
 #include "player/PlayerManager.h"
 
 namespace Vantrel::testing {

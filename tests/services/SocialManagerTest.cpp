@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "flow/FlowProbe.h"
-#include "platform/Url.h"
+#include "platform/core/Url.h"
 #include "services/SocialManager.h"
 
 namespace {

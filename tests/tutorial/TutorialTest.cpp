@@ -10,7 +10,7 @@
 #include "lanes/Lane.h"
 #include "lanes/LanesManager.h"
 #include "obstacles/Glass.h"
-#include "platform/Tween.h"
+#include "platform/time/Tween.h"
 #include "player/Controller.h"
 #include "player/PlayerManager.h"
 #include "player/SceneRig.h"

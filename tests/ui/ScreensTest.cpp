@@ -14,7 +14,7 @@
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/ScoreManager.h"
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "player/PlayerManager.h"

@@ -1,6 +1,6 @@
 #include "platform/audio/MusicSource.h"
 
-#include "platform/World.h"
+#include "platform/scene/World.h"
 
 namespace vt {
 

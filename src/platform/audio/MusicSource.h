@@ -9,9 +9,9 @@
 #pragma once
 #include <memory>
 
-#include "platform/Scene.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/PendingClip.h"
+#include "platform/scene/Scene.h"
 
 namespace vt {
 

@@ -3,7 +3,7 @@
 // with render/Image.h.
 // Every function keeps the input's alpha unless it says otherwise.
 #pragma once
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "platform/render/Image.h"
 
 namespace vt {

@@ -6,7 +6,7 @@
 #pragma once
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "platform/paint/ColorOps.h"
 #include "platform/paint/Mask.h"
 #include "platform/paint/Noise.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "platform/render/Affine2.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Texture.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/Renderers.h"
-#include "platform/World.h"
 #include "platform/render/Font.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/World.h"
 #include "platform/ui/UiSystem.h"
 
 namespace vt {

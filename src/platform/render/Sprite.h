@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Math.h"
+#include "platform/core/Math.h"
 #include "platform/render/Affine2.h"
 #include "platform/render/Texture.h"
 

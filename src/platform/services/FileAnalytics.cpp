@@ -6,8 +6,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/Json.h"
-#include "platform/Prefs.h"
+#include "platform/core/Json.h"
+#include "platform/storage/Prefs.h"
 
 namespace vt {
 

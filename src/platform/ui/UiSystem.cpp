@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/World.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Font.h"
+#include "platform/scene/World.h"
 #include "platform/ui/Widgets.h"
 
 namespace vt::ui {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Object.h"
 #include "platform/render/Affine2.h"
+#include "platform/scene/Object.h"
 
 namespace vt {
 

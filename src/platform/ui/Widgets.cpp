@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/Trace.h"
+#include "platform/core/Trace.h"
 
 namespace vt::ui {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Event.h"
-#include "platform/Math.h"
-#include "platform/Scene.h"
+#include "platform/core/Event.h"
+#include "platform/core/Math.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Font.h"
 #include "platform/render/Sprite.h"
+#include "platform/scene/Scene.h"
 
 namespace vt::ui {
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "platform/Prefs.h"
+#include "platform/storage/Prefs.h"
 
 namespace vt::web {
 

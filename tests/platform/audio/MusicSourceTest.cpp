@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Trace.h"
-#include "platform/World.h"
+#include "platform/core/Trace.h"
+#include "platform/scene/World.h"
 
 namespace vt {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "platform/Renderers.h"
-#include "platform/World.h"
 #include "platform/render/Rasterise.h"
+#include "platform/scene/Renderers.h"
+#include "platform/scene/World.h"
 
 namespace vt {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Trace.h"
-#include "platform/World.h"
+#include "platform/core/Trace.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Texture.h"
+#include "platform/scene/World.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 

@@ -1,0 +1,57 @@
+// A multicast callback without arguments. A raise calls exactly the listeners that were
+// subscribed when it began, in subscription order; changes made during a dispatch take
+// effect from the next one. A listener bound to an owner is dropped once the owner dies.
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/scene/Object.h"
+
+namespace vt {
+
+class Subscription {
+public:
+    Subscription() = default;
+    bool Active() const { return !id_.expired(); }
+
+private:
+    friend class Event;
+    std::weak_ptr<void> id_;
+};
+
+class Event {
+public:
+    Event() = default;
+    ~Event();
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    Subscription Subscribe(std::function<void()> listener);
+    // The listener lives no longer than `owner`.
+    Subscription Subscribe(const Object* owner, std::function<void()> listener);
+    void Unsubscribe(Subscription& subscription);
+    void Raise();
+    bool HasListeners() const;
+    void Clear() { listeners_.clear(); }
+    // Hook for tracing: called at the start of every raise, before any listener.
+    void SetRaiseObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+
+private:
+    struct Listener {
+        std::function<void()> fn;
+        std::weak_ptr<char> owner;
+        bool owned = false;
+    };
+    std::vector<std::shared_ptr<Listener>> listeners_;
+    std::vector<std::shared_ptr<Listener>> spare_;  // a raise's snapshot, kept for the next
+    // The raises under way, innermost first, so that destroying the event can tell them.
+    struct RaiseFrame {
+        bool eventDestroyed;
+        RaiseFrame* outer;
+    };
+    RaiseFrame* raising_ = nullptr;
+    std::function<void()> observer_;
+};
+
+}  // namespace vt

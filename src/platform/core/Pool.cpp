@@ -1,0 +1,72 @@
+#include "platform/core/Pool.h"
+
+#include <mutex>
+
+namespace vt {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+constexpr std::size_t kGrain = alignof(std::max_align_t);
+constexpr std::size_t kClasses = 16;  // blocks of up to 16 grains (256 bytes) are pooled
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Trivially destructible, so that blocks released by objects that die during the process's
+// exit still find their list.
+struct Pools {
+    std::mutex lock;
+    FreeBlock* free[kClasses] = {};
+};
+
+Pools& ThePools() {
+    static Pools pools;
+    return pools;
+}
+
+std::size_t ClassOf(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGrain; }
+
+}  // namespace
+
+void* PoolAllocate(std::size_t bytes) {
+    const std::size_t c = ClassOf(bytes);
+    if (!kPooled || c >= kClasses) return ::operator new(bytes);
+    Pools& pools = ThePools();
+    {
+        std::lock_guard<std::mutex> hold(pools.lock);
+        if (FreeBlock* b = pools.free[c]) {
+            pools.free[c] = b->next;
+            return b;
+        }
+    }
+    return ::operator new((c + 1) * kGrain);
+}
+
+void PoolRelease(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    const std::size_t c = ClassOf(bytes);
+    if (!kPooled || c >= kClasses) {
+        ::operator delete(block);
+        return;
+    }
+    Pools& pools = ThePools();
+    std::lock_guard<std::mutex> hold(pools.lock);
+    auto* b = static_cast<FreeBlock*>(block);
+    b->next = pools.free[c];
+    pools.free[c] = b;
+}
+
+}  // namespace vt

@@ -1,0 +1,89 @@
+// Identity and lifetime for everything that lives in the scene. An Object carries a life
+// token; Ref<T> is a weak handle that resolves to null once its object has been destroyed,
+// which is what lets tweens, sequences, delayed calls and events never touch freed memory.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Pool.h"
+
+namespace vt {
+
+class Object {
+public:
+    Object() : life_(NewLife()), serial_(NextSerial()) {}
+    Object(const Object&) : Object() {}  // a copy is a new object with its own life
+    Object& operator=(const Object&) { return *this; }
+    virtual ~Object() = default;
+
+    bool Alive() const { return life_ != nullptr; }
+    std::weak_ptr<char> Life() const { return life_; }
+    // Creation order: stable across runs, used wherever "scene order" must be reproducible.
+    uint64_t Serial() const { return serial_; }
+
+protected:
+    // Ends the object's life for every weak handle; memory is reclaimed separately.
+    void EndLife() { life_.reset(); }
+    // Makes kept memory a new object: a new life (old handles stay expired) and a new place in
+    // creation order, as if it had just been constructed.
+    void Renew() {
+        life_ = NewLife();
+        serial_ = NextSerial();
+    }
+
+private:
+    // From the pool: lanes recycled all through play renew dozens of objects each.
+    static std::shared_ptr<char> NewLife() { return std::allocate_shared<char>(PoolAllocator<char>(), 0); }
+    static uint64_t NextSerial() {
+        static uint64_t next = 0;
+        return ++next;
+    }
+    std::shared_ptr<char> life_;
+    uint64_t serial_;
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(T* p) : ptr_(p), life_(p ? p->Life() : std::weak_ptr<char>()) {}  // NOLINT: implicit on purpose
+    T* Get() const { return ptr_ && !life_.expired() ? ptr_ : nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    // True when it once pointed at something that has since died.
+    bool Expired() const { return ptr_ && life_.expired(); }
+    T* Raw() const { return ptr_; }
+
+private:
+    T* ptr_ = nullptr;
+    std::weak_ptr<char> life_;
+};
+
+// Lists of objects kept sorted by creation order, the order every per-frame loop walks.
+namespace serial_order {
+template <class T>
+auto Find(const std::vector<T*>& list, const Object* p) {
+    return std::lower_bound(list.begin(), list.end(), p,
+                            [](const Object* a, const Object* b) { return a->Serial() < b->Serial(); });
+}
+template <class T>
+bool Contains(const std::vector<T*>& list, const Object* p) {
+    auto it = Find(list, p);
+    return it != list.end() && *it == p;
+}
+template <class T>
+void Insert(std::vector<T*>& list, T* p) {
+    auto it = Find(list, p);
+    if (it == list.end() || *it != p) list.insert(it, p);
+}
+template <class T>
+void Erase(std::vector<T*>& list, const Object* p) {
+    auto it = Find(list, p);
+    if (it != list.end() && *it == p) list.erase(it);
+}
+}  // namespace serial_order
+
+}  // namespace vt

@@ -1,0 +1,102 @@
+#include "platform/scene/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vt {
+
+namespace {
+constexpr float kDeg = 3.14159265358979323846f / 180.0f;
+
+void Mul(const float a[3][3], const float b[3][3], float out[3][3]) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+}
+
+float Determinant(const float a[3][3]) {
+    return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+           a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+}
+}  // namespace
+
+Affine3 Affine3::TRS(Vec3 tr, Vec3 e, Vec3 s) {
+    float cx = std::cos(e.x * kDeg), sx = std::sin(e.x * kDeg);
+    float cy = std::cos(e.y * kDeg), sy = std::sin(e.y * kDeg);
+    float cz = std::cos(e.z * kDeg), sz = std::sin(e.z * kDeg);
+    const float rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
+    const float rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
+    const float ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
+    float yx[3][3], r[3][3];
+    Mul(ry, rx, yx);
+    Mul(yx, rz, r);
+    Affine3 a;
+    for (int i = 0; i < 3; ++i) {
+        a.m[i][0] = r[i][0] * s.x;
+        a.m[i][1] = r[i][1] * s.y;
+        a.m[i][2] = r[i][2] * s.z;
+    }
+    a.t = tr;
+    return a;
+}
+
+Affine3 Affine3::operator*(const Affine3& o) const {
+    Affine3 r;
+    Mul(m, o.m, r.m);
+    r.t = Apply(o.t);
+    return r;
+}
+
+Vec3 Affine3::Apply(Vec3 p) const { return ApplyVector(p) + t; }
+
+Vec3 Affine3::ApplyVector(Vec3 v) const {
+    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+}
+
+Affine3 Affine3::Inverse() const {
+    const auto& a = m;
+    float det = Determinant(m);
+    Affine3 r;
+    if (std::fabs(det) < 1e-12f) {
+        // A zero scale has no inverse; map everything onto the origin of this frame instead.
+        r.t = t * -1.0f;
+        return r;
+    }
+    float inv = 1.0f / det;
+    r.m[0][0] = (a[1][1] * a[2][2] - a[1][2] * a[2][1]) * inv;
+    r.m[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) * inv;
+    r.m[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * inv;
+    r.m[1][0] = (a[1][2] * a[2][0] - a[1][0] * a[2][2]) * inv;
+    r.m[1][1] = (a[0][0] * a[2][2] - a[0][2] * a[2][0]) * inv;
+    r.m[1][2] = (a[0][2] * a[1][0] - a[0][0] * a[1][2]) * inv;
+    r.m[2][0] = (a[1][0] * a[2][1] - a[1][1] * a[2][0]) * inv;
+    r.m[2][1] = (a[0][1] * a[2][0] - a[0][0] * a[2][1]) * inv;
+    r.m[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * inv;
+    r.t = r.ApplyVector(t) * -1.0f;
+    return r;
+}
+
+void Affine3::Decompose(Vec3& e, Vec3& s, Vec3 signs) const {
+    float col[3];
+    for (int j = 0; j < 3; ++j) col[j] = std::sqrt(m[0][j] * m[0][j] + m[1][j] * m[1][j] + m[2][j] * m[2][j]);
+    float det = Determinant(m);
+    float sg[3] = {signs.x < 0 ? -1.0f : 1.0f, signs.y < 0 ? -1.0f : 1.0f, signs.z < 0 ? -1.0f : 1.0f};
+    // The mirror count must agree with the determinant; if the hint does not, mirror x alone.
+    if ((sg[0] * sg[1] * sg[2] < 0) != (det < 0)) sg[0] = det < 0 ? -1.0f : 1.0f, sg[1] = sg[2] = 1.0f;
+    s = {col[0] * sg[0], col[1] * sg[1], col[2] * sg[2]};
+    float r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r[i][j] = col[j] > 1e-12f ? m[i][j] / (col[j] * sg[j]) : (i == j ? 1.0f : 0.0f);
+    float sx = std::clamp(-r[1][2], -1.0f, 1.0f);
+    float x = std::asin(sx), y, z;
+    if (std::sqrt(r[1][0] * r[1][0] + r[1][1] * r[1][1]) > 1e-6f) {
+        z = std::atan2(r[1][0], r[1][1]);
+        y = std::atan2(r[0][2], r[2][2]);
+    } else {  // x at +-90 degrees: z and y turn about the same axis; put it all in y
+        z = 0;
+        y = std::atan2(-r[2][0], r[0][0]);
+    }
+    e = {x / kDeg, y / kDeg, z / kDeg};
+}
+
+}  // namespace vt

@@ -1,0 +1,124 @@
+#include "platform/scene/World.h"
+
+#include <stdexcept>
+
+#include "platform/core/Trace.h"
+#include "platform/scene/Physics.h"
+#include "platform/time/Animation.h"
+#include "platform/ui/UiSystem.h"
+
+namespace vt {
+
+namespace {
+World* g_current = nullptr;
+}
+
+World::World()
+    : root_(std::make_unique<Node>(*this, "")),
+      uiRoot_(std::make_unique<Node>(*this, "")),
+      ui_(std::make_unique<ui::UiSystem>()),
+      animation_(std::make_unique<AnimationSystem>()),
+      physics_(std::make_unique<Physics2D>()) {
+    previous_ = g_current;
+    g_current = this;
+    audio.onClipStarted = [](const std::string& clip) {
+        if (Tracing()) Trace(TraceLine("sound").Add("clip", clip));
+    };
+}
+
+World::~World() {
+    // Sequences and tweens may hold callbacks into components: end them before the scene.
+    scheduler.Clear();
+    tweens.KillAll();
+    uiRoot_.reset();
+    root_.reset();
+    graveyard_.clear();
+    g_current = previous_;
+}
+
+World& World::Current() {
+    if (!g_current) throw std::logic_error("no world is running");
+    return *g_current;
+}
+bool World::HasCurrent() { return g_current != nullptr; }
+
+Node* World::CreateNode(std::string name, Node* parent) {
+    Node* p = parent ? parent : root_.get();
+    Node* n = p->CreateChild(std::move(name));
+    if (built_ && n->ActiveInHierarchy()) n->PropagateActivation(true);
+    return n;
+}
+
+void World::BuildScene() {
+    if (built_) return;
+    built_ = true;
+    root_->PropagateActivation(true);
+    uiRoot_->PropagateActivation(true);
+}
+
+void World::Register(Component* c) {
+    c->registered_ = true;
+    serial_order::Insert(active_, c);
+}
+
+void World::Unregister(Component* c) {
+    c->registered_ = false;
+    serial_order::Erase(active_, c);
+}
+
+void World::Forget(Component* c) {
+    if (c->registered_) Unregister(c);
+    scheduler.StopAll(c);
+    scheduler.CancelAllInvokes(c);
+    animation_->Remove(c);
+    if (auto* col = dynamic_cast<Collider2D*>(c)) physics_->Remove(col);
+}
+
+void World::Bury(std::unique_ptr<Node> node) { graveyard_.push_back(std::move(node)); }
+
+void World::QueueFocus(bool focused) { focusQueue_.push_back(focused); }
+
+void World::Step(double realDelta) {
+    clock.Advance(realDelta);
+    input.BeginFrame();
+    ui_->ProcessPointer(*this);
+
+    // Destruction is deferred, so raw pointers in these snapshots stay valid for the frame.
+    // The buffer is kept from frame to frame: a steady frame allocates nothing for it.
+    std::vector<Component*>& snapshot = snapshot_;
+    auto takeSnapshot = [&] { snapshot.assign(active_.begin(), active_.end()); };
+
+    if (!focusQueue_.empty()) {
+        auto focus = std::move(focusQueue_);
+        focusQueue_.clear();
+        for (bool f : focus) {
+            takeSnapshot();
+            for (Component* c : snapshot)
+                if (c->registered_ && c->Alive()) c->OnApplicationFocus(f);
+        }
+    }
+
+    takeSnapshot();
+    for (Component* c : snapshot)
+        if (c->registered_ && c->Alive() && !c->started_) {
+            c->started_ = true;
+            c->Start();
+        }
+    for (Component* c : snapshot)
+        if (c->registered_ && c->Alive() && c->started_) c->Update();
+
+    scheduler.Run();
+    animation_->Step(clock);
+    tweens.Step(false);
+    tweens.Step(true);
+    physics_->Step();
+
+    takeSnapshot();
+    for (Component* c : snapshot)
+        if (c->registered_ && c->Alive() && c->started_) c->LateUpdate();
+
+    if (onFrameEnd) onFrameEnd();
+    graveyard_.clear();
+}
+
+}  // namespace vt

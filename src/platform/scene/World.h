@@ -1,0 +1,114 @@
+// The world: one running game. Owns the scene root, the clocks, input, camera, the
+// scheduler, the tweens, the animation players, the trigger contacts, the services and the
+// audio mixer,
+// and runs the frame in a fixed order so that every run is reproducible:
+//   input -> widget pointer routing -> Start/Update -> sequences and delayed calls -> animation -> tweens (scaled, real)
+//   -> trigger contacts -> LateUpdate -> (the app draws) -> destroyed nodes are freed.
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/Services.h"
+#include "platform/audio/Mixer.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Random.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/Prefs.h"
+#include "platform/time/Clock.h"
+#include "platform/time/Sequence.h"
+#include "platform/time/Tween.h"
+
+namespace vt {
+
+class AnimationSystem;
+class Physics2D;
+namespace ui {
+class UiSystem;
+}
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+
+    // The world being run; the game's static entry points reach the engine through it.
+    static World& Current();
+    static bool HasCurrent();
+
+    Node& Root() { return *root_; }
+    Node* CreateNode(std::string name, Node* parent = nullptr);
+    // The screen-space widgets live in a tree of their own: its children are canvases, drawn
+    // over the scene in screen pixels, never through the camera.
+    Node& UiRoot() { return *uiRoot_; }
+    ui::UiSystem& ui() { return *ui_; }
+
+    // Runs creation (Awake, then OnEnable) for everything active, in scene order. Before this,
+    // adding components runs no lifecycle; afterwards additions run it at once.
+    void BuildScene();
+    bool Built() const { return built_; }
+    // Components that take part in the frame: only active, enabled ones ever do.
+    size_t ActiveComponentCount() const { return active_.size(); }
+
+    // One frame of `realDelta` seconds.
+    void Step(double realDelta);
+    // Application focus, delivered at the start of the next frame.
+    void QueueFocus(bool focused);
+
+    // Hook for the app: runs after LateUpdate, before destroyed nodes are freed.
+    std::function<void()> onFrameEnd;
+
+    Clock clock;
+    Input input;
+    Screen screen;
+    Camera camera;
+    Scheduler scheduler{clock};
+    TweenEngine tweens{clock};
+    Random random{1};
+    // The stored preferences and the outside services; the app points these at real or
+    // recording implementations before the scene is built. By default, an in-memory store.
+    Prefs* prefs = &memoryPrefs_;
+    Services services;
+    // Local date and time: the machine's, or a fixed start moving on with real time.
+    Calendar calendar;
+    LocalDateTime Now() const { return calendar.Current(clock.realtimeSinceStartup); }
+    // The game's audio: effect voices and the music voice. Whatever pulls from it (the
+    // desktop's audio device) hears it; headless nothing does, and every clip that starts
+    // still becomes a {"ev":"sound","clip":...} trace line. A device must be closed before
+    // the world goes.
+    static constexpr int kAudioVoices = 8;
+    Mixer audio{kAudioVoices};
+    AnimationSystem& animation() { return *animation_; }
+    Physics2D& physics() { return *physics_; }
+
+private:
+    friend class Node;
+    friend class Component;
+    void Register(Component* c);
+    void Unregister(Component* c);
+    void Bury(std::unique_ptr<Node> node);
+    // Drops every reference the world's systems hold to a dying component.
+    void Forget(Component* c);
+
+    Prefs memoryPrefs_;
+    std::unique_ptr<Node> root_;
+    std::unique_ptr<Node> uiRoot_;
+    std::unique_ptr<ui::UiSystem> ui_;
+    std::unique_ptr<AnimationSystem> animation_;
+    std::unique_ptr<Physics2D> physics_;
+    // Active-and-enabled components sorted by creation order: a frame copies this list up to
+    // three times, registering and unregistering happen far less often.
+    std::vector<Component*> active_;
+    std::vector<Component*> snapshot_;  // Step's copy of active_, reused
+    std::vector<Ref<Node>> activationStack_;  // Node::PropagateActivation's copies of children
+    std::vector<std::unique_ptr<Node>> graveyard_;
+    std::vector<bool> focusQueue_;
+    bool built_ = false;
+    World* previous_ = nullptr;
+};
+
+inline World& W() { return World::Current(); }
+
+}  // namespace vt

@@ -1,0 +1,145 @@
+// Keyframed animation. A clip animates node properties over time and carries events at
+// given times; a clip player (one clip at a time, per-clip speed) fires each event exactly
+// once whenever its playhead passes it, also at a loop's wrap, and never while the speed is 0.
+// A state animator plays named states with a playback speed and reports each state's
+// normalised time every frame to its behaviours.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/scene/Scene.h"
+
+namespace vt {
+
+class Clock;
+
+enum class AnimProperty { PosX, PosY, PosZ, ScaleX, ScaleY, ScaleZ, Scale, RotX, RotZ, Active, Custom };
+// How a key moves on to the next one.
+enum class KeyShape { Linear, EaseIn, EaseOut, Smooth, Step };
+
+struct Keyframe {
+    float time = 0;
+    float value = 0;
+    KeyShape shape = KeyShape::Linear;
+};
+
+struct AnimCurve {
+    std::string path;  // relative to the animated node; "" is the node itself
+    AnimProperty property = AnimProperty::PosY;
+    std::vector<Keyframe> keys;
+    // For AnimProperty::Custom: applies the value to the resolved node (must not capture
+    // pointers into a template, since animated objects may be cloned).
+    std::function<void(Node*, float)> apply;
+    float Sample(float t) const;
+};
+
+struct ClipEvent {
+    float time = 0;
+    std::string name;
+    // Bound operation; without one, OnAnimationEvent(name) goes to the node's components.
+    std::function<void()> fn;
+};
+
+struct AnimationClip {
+    std::string name;
+    float length = 1;
+    bool loop = false;
+    std::vector<AnimCurve> curves;
+    std::vector<ClipEvent> events;
+};
+
+void SampleClip(const AnimationClip& clip, Node* root, float t, std::vector<Ref<Node>>& cache);
+
+class AnimationSystem;
+
+// Plays clips by name, one at a time.
+class AnimationPlayer : public Cloneable<AnimationPlayer> {
+public:
+    void AddClip(std::shared_ptr<const AnimationClip> clip, float speed = 1);
+    void Play(const std::string& name);
+    void Stop();
+    bool IsPlaying() const { return playing_; }
+    bool IsPlaying(const std::string& name) const;
+    const std::string& CurrentClip() const;
+    float Time() const { return time_; }
+    void SetSpeed(const std::string& clip, float speed);
+    float Speed(const std::string& clip) const;
+
+    void Advance(float dt);  // called by the animation system
+    // A copy resolves its curves' paths anew under its own node.
+    void RemapReferences(const CloneMap& map) override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    struct Entry {
+        std::shared_ptr<const AnimationClip> clip;
+        float speed = 1;
+    };
+    Entry* Find(const std::string& name);
+    const Entry* Find(const std::string& name) const;
+    bool Fire(const AnimationClip& clip, float from, float to, bool inclusiveFrom, uint64_t generation);
+
+    std::vector<Entry> clips_;
+    int current_ = -1;
+    float time_ = 0;
+    bool playing_ = false;
+    bool fresh_ = false;
+    uint64_t generation_ = 0;
+    std::vector<Ref<Node>> cache_;
+};
+
+// Hears a state's normalised time every frame the state is updated.
+class StateBehaviour {
+public:
+    virtual ~StateBehaviour() = default;
+    virtual void OnStateUpdate(float normalizedTime) = 0;
+};
+
+class Animator : public Cloneable<Animator> {
+public:
+    struct State {
+        std::string name;
+        std::shared_ptr<const AnimationClip> clip;  // its loop flag decides whether the state loops
+        float speed = 1;
+        std::vector<StateBehaviour*> behaviours;
+    };
+    void AddState(State state);
+    void Play(const std::string& state);
+    float speed = 1;
+    const std::string& CurrentState() const;
+    float NormalizedTime() const;
+    void AddBehaviour(const std::string& state, StateBehaviour* behaviour);
+
+    void Advance(float dt);
+    // A copy resolves its curves anew and hears the copies of behaviours that were cloned with it.
+    void RemapReferences(const CloneMap& map) override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    std::vector<State> states_;
+    int current_ = -1;
+    float time_ = 0;
+    std::vector<Ref<Node>> cache_;
+};
+
+// Steps every enabled player and animator in creation order, on the scaled clock.
+class AnimationSystem {
+public:
+    void Add(Component* c);
+    void Remove(Component* c);
+    void Step(const Clock& clock);
+
+private:
+    std::vector<Component*> list_;
+    std::vector<Component*> snapshot_;  // Step's copy of list_, reused
+};
+
+}  // namespace vt

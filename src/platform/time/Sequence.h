@@ -1,0 +1,138 @@
+// Timed sequences as C++20 coroutines, and delayed calls by name. A component starts a
+// sequence, which runs at once up to its first wait and then resumes once per frame when
+// its wait is over (scaled seconds, real seconds, or a condition checked once per frame).
+#pragma once
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Pool.h"
+#include "platform/scene/Object.h"
+
+namespace vt {
+
+class Component;
+class Clock;
+
+class Sequence {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct WaitState {
+        enum Kind { None, Scaled, Real, Until, NextFrame } kind = None;
+        double until = 0;
+        std::function<bool()> predicate;
+        int64_t frame = 0;  // frame in which the wait began: never resumed in that same frame
+    };
+
+    struct promise_type {
+        WaitState wait;
+        Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { throw; }
+        // Frames of the short sequences started all through play come from the pool.
+        static void* operator new(std::size_t bytes) { return PoolAllocate(bytes); }
+        static void operator delete(void* frame, std::size_t bytes) noexcept { PoolRelease(frame, bytes); }
+    };
+
+    Sequence() = default;
+    explicit Sequence(Handle h) : h_(h) {}
+    Sequence(Sequence&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+    Sequence& operator=(Sequence&& o) noexcept;
+    Sequence(const Sequence&) = delete;
+    ~Sequence();
+    Handle Release() {
+        Handle h = h_;
+        h_ = nullptr;
+        return h;
+    }
+
+private:
+    Handle h_ = nullptr;
+};
+
+// Awaitables. Seconds are scaled game seconds unless the name says otherwise.
+// The constructors let callers write Wait(s) on compilers without C++20's parenthesised
+// aggregate initialisation (the browser build's clang).
+struct Wait {
+    explicit Wait(double s) : seconds(s) {}
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const;
+    void await_resume() const noexcept {}
+};
+struct WaitReal {
+    explicit WaitReal(double s) : seconds(s) {}
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const;
+    void await_resume() const noexcept {}
+};
+struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    std::function<bool()> predicate;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const;
+    void await_resume() const noexcept {}
+};
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+// Runs every sequence and delayed call of the world. Owned by the World.
+class Scheduler {
+public:
+    explicit Scheduler(const Clock& clock) : clock_(clock) {}
+    ~Scheduler();
+
+    void Start(Component* owner, Sequence sequence);
+    void StopAll(const Component* owner);
+    int RunningCount(const Component* owner) const;
+
+    void Invoke(Component* owner, std::string name, double delay, std::function<void()> fn);
+    void CancelInvoke(const Component* owner, const std::string& name);
+    void CancelAllInvokes(const Component* owner);
+    bool IsInvoking(const Component* owner, const std::string& name) const;
+
+    // Resumes what is due. Called once per frame after the components' updates.
+    void Run();
+    void Clear();
+
+private:
+    struct Running {
+        Sequence::Handle handle;
+        const Component* owner;
+        std::weak_ptr<char> life;
+        bool cancelled = false;
+        bool running = false;
+    };
+    struct Delayed {
+        const Component* owner;
+        std::weak_ptr<char> life;
+        std::string name;
+        double due;
+        int64_t frame;
+        std::function<void()> fn;
+        bool cancelled = false;
+    };
+    bool Due(const Sequence::WaitState& w) const;
+    void Resume(const std::shared_ptr<Running>& r);
+
+    const Clock& clock_;
+    std::vector<std::shared_ptr<Running>> sequences_;
+    std::vector<std::shared_ptr<Delayed>> delayed_;
+    // Run's snapshots of the two lists, kept from frame to frame (no allocation once grown).
+    std::vector<std::shared_ptr<Running>> sequencesRun_;
+    std::vector<std::shared_ptr<Delayed>> delayedRun_;
+    int runDepth_ = 0;
+};
+
+}  // namespace vt

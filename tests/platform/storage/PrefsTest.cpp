@@ -1,0 +1,648 @@
+#include "platform/storage/Prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using vt::Prefs;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& p, std::string_view text) {
+    std::ofstream out(p, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The copies kept aside, "prefs.json.broken-...".
+std::vector<std::string> BrokenCopies(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const std::string& n : Entries(dir))
+        if (n.find(".broken-") != std::string::npos) names.push_back(n);
+    return names;
+}
+
+class PrefsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "vantrel-prefs-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        path = dir / "prefs.json";
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir, path;
+    std::ostringstream warnings;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Values in memory
+// ---------------------------------------------------------------------------------------
+
+TEST(PrefsTest, DefaultsTypesAndReplacement) {
+    Prefs p;
+    EXPECT_FALSE(p.HasKey("level"));
+    EXPECT_EQ(p.GetInt("level"), 0);
+    EXPECT_EQ(p.GetInt("level", 1), 1);
+    EXPECT_EQ(p.GetString("first_run", "none"), "none");
+
+    p.SetInt("level", 7);
+    EXPECT_TRUE(p.HasKey("level"));
+    EXPECT_EQ(p.GetInt("level", 1), 7);
+    EXPECT_EQ(p.GetString("level", "x"), "x") << "an int key read as a string gives the default";
+
+    p.SetString("level", "seven");  // the other type replaces the value
+    EXPECT_EQ(p.GetString("level"), "seven");
+    EXPECT_EQ(p.GetInt("level", -3), -3);
+
+    p.SetInt("level", -2147483647 - 1);
+    EXPECT_EQ(p.GetInt("level"), -2147483647 - 1);
+    EXPECT_EQ(p.GetString("level", "d"), "d");
+}
+
+TEST(PrefsTest, ObserverSeesEveryWriteWithItsValue) {
+    Prefs p;
+    std::vector<std::pair<std::string, Prefs::Value>> seen;
+    p.SetWriteObserver([&](const std::string& k, const Prefs::Value& v) {
+        // Called after the write: the store already holds the value.
+        EXPECT_TRUE(p.HasKey(k));
+        seen.emplace_back(k, v);
+    });
+    p.SetInt("soundOn", 1);
+    p.SetInt("soundOn", 1);  // unchanged values are still writes
+    p.SetString("first_run", "12/23/2026 10:05:07");
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (std::pair<std::string, Prefs::Value>{"soundOn", 1}));
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(seen[2],
+              (std::pair<std::string, Prefs::Value>{"first_run", std::string("12/23/2026 10:05:07")}));
+}
+
+TEST(PrefsTest, NumbersStoredAsTextReadAsTheNumberTheySpell) {
+    Prefs p({{"a", std::string("5")},
+             {"b", std::string("-12")},
+             {"c", std::string("+7")},
+             {"d", std::string("007")},
+             {"e", std::string("99999999999999999999999")},
+             {"f", std::string("-99999999999999999999999")},
+             {"name", std::string("five")},
+             {"empty", std::string("")},
+             {"spaced", std::string(" 5")},
+             {"fraction", std::string("5.0")}});
+    std::ostringstream warnings;
+    p.SetWarnings(&warnings);
+    EXPECT_EQ(p.GetInt("a"), 5);
+    EXPECT_EQ(p.GetInt("b"), -12);
+    EXPECT_EQ(p.GetInt("c"), 7);
+    EXPECT_EQ(p.GetInt("d"), 7);
+    EXPECT_EQ(p.GetInt("e"), 2147483647);
+    EXPECT_EQ(p.GetInt("f"), -2147483647 - 1);
+    EXPECT_EQ(warnings.str(), "");
+    EXPECT_EQ(p.GetString("a"), "5") << "the text itself is still there";
+
+    // Text that spells no number is a damaged key: the default, and one warning per key
+    // however often it is read.
+    EXPECT_EQ(p.GetInt("name", 4), 4);
+    EXPECT_EQ(p.GetInt("name", 4), 4);
+    EXPECT_EQ(p.GetInt("empty", -1), -1);
+    EXPECT_EQ(p.GetInt("spaced", 2), 2);
+    EXPECT_EQ(p.GetIntInRange("fraction", 1, 10, 3), 3);
+    std::string w = warnings.str();
+    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 4) << w;
+    EXPECT_NE(w.find("\"name\""), std::string::npos) << w;
+    EXPECT_NE(w.find("\"five\""), std::string::npos) << w;
+
+    // A new value is a new key as far as warnings go.
+    p.SetString("name", "six");
+    EXPECT_EQ(p.GetInt("name", 4), 4);
+    w = warnings.str();
+    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 5) << w;
+}
+
+TEST(PrefsTest, RangedReadsBringNumbersIntoRangeWithOneWarning) {
+    Prefs p({{"low", -5}, {"high", 2147483647}, {"fine", 4}, {"text", std::string("40")}});
+    std::ostringstream warnings;
+    p.SetWarnings(&warnings);
+    EXPECT_EQ(p.GetIntInRange("fine", 1, 10, 1), 4);
+    EXPECT_EQ(p.GetIntInRange("absent", 1, 10, 3), 3);
+    EXPECT_EQ(warnings.str(), "");
+    EXPECT_EQ(p.GetIntInRange("low", 0, 10, 0), 0);
+    EXPECT_EQ(p.GetIntInRange("low", 0, 10, 0), 0);
+    EXPECT_EQ(p.GetIntInRange("high", 1, 1000000, 1), 1000000);
+    EXPECT_EQ(p.GetIntInRange("text", 1, 10, 1), 10);
+    const std::string w = warnings.str();
+    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 3) << w;
+    EXPECT_NE(w.find("\"high\" 2147483647 is outside 1..1000000; reading it as 1000000"), std::string::npos) << w;
+    // Reading changes nothing stored.
+    EXPECT_EQ(p.GetInt("low"), -5);
+    // Without a warnings stream a store reads quietly.
+    Prefs quiet({{"low", -5}});
+    EXPECT_EQ(quiet.GetIntInRange("low", 0, 10, 0), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// Text form
+// ---------------------------------------------------------------------------------------
+
+TEST(PrefsTest, SerialiseParseRoundTripKeepsNastyStrings) {
+    Prefs::Map m;
+    m["plain"] = std::string("hello");
+    m["quotes \"and\" \\slashes\\"] = std::string("\"\\/\"");
+    m["controls"] = std::string("a\nb\rc\td\be\ff\x01g\x1f\x7fh");
+    m[std::string("nul\0inside", 10)] = std::string("x\0y", 3);
+    m["utf8 \xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb2"] = std::string("\xe6\x97\xa5\xe6\x9c\xac");
+    m["not utf8"] = std::string("\xff\xfe\x80");
+    m["empty"] = std::string();
+    m[""] = 5;
+    m["min"] = -2147483647 - 1;
+    m["max"] = 2147483647;
+    m["zero"] = 0;
+
+    std::string text = Prefs::Serialise(m);
+    std::string error;
+    auto back = Prefs::Parse(text, &error);
+    ASSERT_TRUE(back) << error << "\n" << text;
+    EXPECT_EQ(*back, m);
+    EXPECT_EQ(Prefs::Serialise(*back), text);
+    // Readable: one member per line, no raw control bytes.
+    EXPECT_NE(text.find("\"max\": 2147483647"), std::string::npos) << text;
+    for (char c : text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+
+    EXPECT_EQ(Prefs::Parse(Prefs::Serialise({})), Prefs::Map{});
+}
+
+TEST(PrefsTest, ParseAcceptsHandWrittenJson) {
+    auto m = Prefs::Parse(
+        " \r\n{\t\"a\" :-12 ,\"b\":\"\\u00e9\\ud83c\\udfb2\\/\\\"\",\"c\":0}\n ");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->at("a"), Prefs::Value(-12));
+    EXPECT_EQ(m->at("b"), Prefs::Value(std::string("\xc3\xa9\xf0\x9f\x8e\xb2/\"")));
+    EXPECT_EQ(m->at("c"), Prefs::Value(0));
+}
+
+TEST(PrefsTest, ParseSkipsAByteOrderMarkAndKeepsUnpairedSurrogatesAsReplacements) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    auto m = Prefs::Parse("\xEF\xBB\xBF{\"level\": 4}\n");
+    ASSERT_TRUE(m) << "a byte-order mark before the object";
+    EXPECT_EQ(m->at("level"), Prefs::Value(4));
+    EXPECT_TRUE(Prefs::Parse("\xEF\xBB\xBF  {}"));
+
+    struct Case {
+        const char* text;
+        std::string value;
+    } cases[] = {
+        {R"({"a":"\ud800"})", fffd},
+        {R"({"a":"\udfb2"})", fffd},
+        {R"({"a":"x\ud83cy"})", "x" + fffd + "y"},
+        {R"({"a":"\ud83c\u0041"})", fffd + "A"},
+        {R"({"a":"\ud83c\ud83c\udfb2"})", fffd + "\xf0\x9f\x8e\xb2"},
+        {R"({"a":"\udfb2\ud83c"})", fffd + fffd},
+        {R"({"a":"\ud83c\\udfb2"})", fffd + "\\udfb2"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto parsed = Prefs::Parse(c.text, &error);
+        ASSERT_TRUE(parsed) << c.text << ": " << error;
+        EXPECT_EQ(parsed->at("a"), Prefs::Value(c.value)) << c.text;
+    }
+}
+
+TEST(PrefsTest, ParseReadsWholeNumbersBeyond32BitsAsTheNearest) {
+    auto m = Prefs::Parse(R"({"a":2147483648,"b":-2147483649,"c":99999999999999999999999999,"d":-0})");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->at("a"), Prefs::Value(2147483647));
+    EXPECT_EQ(m->at("b"), Prefs::Value(-2147483647 - 1));
+    EXPECT_EQ(m->at("c"), Prefs::Value(2147483647));
+    EXPECT_EQ(m->at("d"), Prefs::Value(0));
+}
+
+TEST(PrefsTest, ParseRejectsMalformedInput) {
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"empty text", ""},
+        {"only spaces", "  \n"},
+        {"not an object", "[1,2]"},
+        {"truncated after brace", "{"},
+        {"truncated in key", "{\"lev"},
+        {"truncated after colon", "{\"level\":"},
+        {"truncated in string", "{\"s\":\"abc"},
+        {"truncated after value", "{\"level\":3"},
+        {"truncated escape", "{\"s\":\"\\"},
+        {"truncated unicode", "{\"s\":\"\\u00\"}"},
+        {"missing colon", "{\"a\" 1}"},
+        {"trailing comma", "{\"a\":1,}"},
+        {"missing comma", "{\"a\":1 \"b\":2}"},
+        {"unquoted key", "{a:1}"},
+        {"single quotes", "{'a':1}"},
+        {"boolean", "{\"a\":true}"},
+        {"null", "{\"a\":null}"},
+        {"fraction", "{\"a\":1.5}"},
+        {"exponent", "{\"a\":1e3}"},
+        {"leading zero", "{\"a\":01}"},
+        {"plus sign", "{\"a\":+1}"},
+        {"bare minus", "{\"a\":-}"},
+        {"nested object", "{\"a\":{}}"},
+        {"array value", "{\"a\":[1]}"},
+        {"raw newline in string", "{\"a\":\"x\ny\"}"},
+        {"unknown escape", "{\"a\":\"\\q\"}"},
+        {"byte-order mark after space", " \xEF\xBB\xBF{}"},
+        {"byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{}"},
+        {"duplicate key", "{\"a\":1,\"a\":1}"},
+        {"duplicate key, other type", "{\"a\":1,\"a\":\"1\"}"},
+        {"two objects", "{}{}"},
+        {"trailing text", "{\"a\":1} x"},
+        {"nul after object", std::string("{}\0", 3)},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(Prefs::Parse(c.text, &error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name << ": a rejection says why";
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// File backend
+// ---------------------------------------------------------------------------------------
+
+TEST_F(PrefsFileTest, MissingFileIsEmptyAndCreatedWithFoldersAtFirstWrite) {
+    fs::path deep = dir / "a" / "b" / "prefs.json";
+    Prefs p = Prefs::OpenFile(deep, warnings);
+    EXPECT_TRUE(p.Values().empty());
+    EXPECT_FALSE(fs::exists(deep)) << "opening alone writes nothing";
+    p.SetInt("launched", 1);
+    EXPECT_TRUE(fs::exists(deep));
+    EXPECT_EQ(warnings.str(), "");
+}
+
+TEST_F(PrefsFileTest, EveryWriteReachesTheFileAndAReloadSeesIt) {
+    {
+        Prefs p = Prefs::OpenFile(path, warnings);
+        p.SetInt("level", 3);
+        EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(3));
+        p.SetString("first_run", "01/02/2026 03:04:05");
+        p.SetInt("level", 4);
+        p.SetString("name \"q\"", "\xc3\xa9\n");
+        // No temporary file survives a completed write; the lock stays beside the file.
+        EXPECT_EQ(Entries(dir), (std::vector<std::string>{"prefs.json", "prefs.json.lock"}));
+    }
+    Prefs again = Prefs::OpenFile(path, warnings);
+    EXPECT_EQ(again.GetInt("level"), 4);
+    EXPECT_EQ(again.GetString("first_run"), "01/02/2026 03:04:05");
+    EXPECT_EQ(again.GetString("name \"q\""), "\xc3\xa9\n");
+    EXPECT_EQ(again.Values().size(), 3u);
+    EXPECT_EQ(warnings.str(), "");
+}
+
+TEST_F(PrefsFileTest, LeftoverTemporariesFromKilledWritesAreIgnoredAndRemoved) {
+    WriteFile(path, "{\"level\": 2}\n");
+    WriteFile(dir / "prefs.json.tmp", "{\"level\": 9");  // killed half-way through writing
+    WriteFile(dir / "prefs.json.tmp-4242-7", "{\"level\": 8");
+    WriteFile(dir / "other.json.tmp-1-1", "not ours");
+    {
+        Prefs p = Prefs::OpenFile(path, warnings);
+        EXPECT_EQ(p.GetInt("level"), 2);
+        p.SetInt("attempts", 1);
+        EXPECT_EQ(Entries(dir), (std::vector<std::string>{"other.json.tmp-1-1", "prefs.json", "prefs.json.lock"}));
+    }
+    EXPECT_EQ(Prefs::OpenFile(path, warnings).GetInt("level"), 2);
+    EXPECT_EQ(warnings.str(), "");
+}
+
+TEST_F(PrefsFileTest, AProcessKilledAtAnyMomentLeavesEveryWriteBeforeTheKillAndNoBrokenFile) {
+    // A child writes "a" then "b" with the same counter, over and over; it is killed without
+    // warning after a different delay each round. Every write is durable at once, so the file
+    // always parses and holds either both of the last pair or the first of a new one.
+    for (int round = 0; round < 12; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::ostringstream quiet;
+            Prefs p = Prefs::OpenFile(path, quiet);
+            for (int i = p.GetInt("b") + 1;; ++i) {
+                p.SetInt("a", i);
+                p.SetInt("b", i);
+            }
+        }
+        usleep(useconds_t(2000 + 1500 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        Prefs after = Prefs::OpenFile(path, warnings);
+        ASSERT_EQ(warnings.str(), "") << "round " << round;
+        const int a = after.GetInt("a"), b = after.GetInt("b");
+        EXPECT_TRUE(a == b || a == b + 1) << "round " << round << ": a=" << a << " b=" << b;
+    }
+    EXPECT_GT(Prefs::OpenFile(path, warnings).GetInt("b"), 0) << "the child got to write at all";
+}
+
+TEST_F(PrefsFileTest, DamagedFileIsMovedAsideWithOneWarningAndStoreStartsEmpty) {
+    const std::string damaged = "{\"level\": 5, \"soundOn\": ";
+    WriteFile(path, damaged);
+    Prefs p = Prefs::OpenFile(path, warnings);
+    EXPECT_TRUE(p.Values().empty());
+    EXPECT_FALSE(p.HasKey("level"));
+
+    // Kept, not deleted, under a name that says what happened.
+    auto names = BrokenCopies(dir);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(Entries(dir).size(), 2u) << "the copy and the lock";
+    EXPECT_EQ(names[0].rfind("prefs.json.broken-", 0), 0u) << names[0];
+    EXPECT_EQ(ReadFile(dir / names[0]), damaged);
+
+    std::string w = warnings.str();
+    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << w;
+    EXPECT_NE(w.find(path.string()), std::string::npos) << w;
+    EXPECT_NE(w.find(names[0]), std::string::npos) << w;
+
+    // The store behaves as on a first launch and writes a fresh file.
+    p.SetInt("launched", 1);
+    EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("launched"), Prefs::Value(1));
+    EXPECT_EQ(ReadFile(dir / names[0]), damaged);
+}
+
+TEST_F(PrefsFileTest, SecondDamageKeepsBothBrokenCopies) {
+    WriteFile(path, "garbage one");
+    Prefs::OpenFile(path, warnings);
+    WriteFile(path, "garbage two");
+    Prefs::OpenFile(path, warnings);
+    auto names = BrokenCopies(dir);
+    ASSERT_EQ(names.size(), 2u);
+    std::vector<std::string> contents = {ReadFile(dir / names[0]), ReadFile(dir / names[1])};
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"garbage one", "garbage two"}));
+}
+
+TEST_F(PrefsFileTest, FolderInPlaceOfTheFileIsMovedAside) {
+    fs::create_directory(path);  // a folder where the file should be
+    WriteFile(path / "inside", "x");
+    Prefs p = Prefs::OpenFile(path, warnings);
+    EXPECT_TRUE(p.Values().empty());
+    EXPECT_NE(warnings.str().find("damaged"), std::string::npos);
+    p.SetInt("level", 1);
+    EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(1));
+    EXPECT_EQ(Entries(dir).size(), 3u);  // the fresh file, the moved folder and the lock
+}
+
+TEST_F(PrefsFileTest, FailedWriteKeepsValueInMemoryAndWarnsOnce) {
+    WriteFile(dir / "blocker", "a file, not a folder");
+    Prefs p = Prefs::OpenFile(dir / "blocker" / "prefs.json", warnings);
+    p.SetInt("level", 2);
+    p.SetInt("level", 3);
+    EXPECT_EQ(p.GetInt("level"), 3);
+    std::string w = warnings.str();
+    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << w;
+    EXPECT_EQ(ReadFile(dir / "blocker"), "a file, not a folder");
+}
+
+TEST_F(PrefsFileTest, GoodFileWithAByteOrderMarkOrALoneSurrogateIsKept) {
+    const std::string text = "\xEF\xBB\xBF{\"level\": 9, \"name\": \"a\\ud800b\"}\n";
+    WriteFile(path, text);
+    {
+        Prefs p = Prefs::OpenFile(path, warnings);
+        EXPECT_EQ(p.GetInt("level"), 9);
+        EXPECT_EQ(p.GetString("name"), "a\xEF\xBF\xBD" "b");
+        EXPECT_EQ(warnings.str(), "");
+        EXPECT_TRUE(BrokenCopies(dir).empty());
+        EXPECT_EQ(ReadFile(path), text) << "reading alone rewrites nothing";
+    }
+}
+
+// A second store on the file (another copy of the game) reads it but never writes it; the
+// first keeps saving. Locks are per open file, so two stores in one process show it too.
+TEST_F(PrefsFileTest, ASecondCopyOnTheFileSaysSoOnceAndPlaysWithoutSaving) {
+    WriteFile(path, "{\"level\": 4}\n");
+    Prefs first = Prefs::OpenFile(path, warnings);
+    EXPECT_TRUE(first.Saves());
+    first.SetInt("level", 9);
+
+    std::ostringstream second;
+    {
+        Prefs copy = Prefs::OpenFile(path, second);
+        EXPECT_FALSE(copy.Saves());
+        EXPECT_NE(copy.NotSavingReason().find("another copy"), std::string::npos) << copy.NotSavingReason();
+        EXPECT_EQ(copy.GetInt("level"), 9) << "the copy plays from the stored progress";
+        copy.SetInt("level", 4);
+        copy.SetInt("attempts", 3);
+        EXPECT_EQ(copy.GetInt("level"), 4) << "its changes stay in its memory";
+        ASSERT_TRUE(copy.LastSaveError());
+        EXPECT_NE(copy.LastSaveError()->find("not saving"), std::string::npos);
+        const std::string w = second.str();
+        EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << w;
+        EXPECT_NE(w.find("another copy"), std::string::npos) << w;
+        EXPECT_NE(w.find(path.string()), std::string::npos) << w;
+    }
+    EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(9)) << "no progress lost";
+    EXPECT_FALSE(Prefs::Parse(ReadFile(path))->contains("attempts"));
+    first.SetInt("level", 10);
+    EXPECT_FALSE(first.LastSaveError());
+    EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(10));
+    EXPECT_EQ(warnings.str(), "");
+
+    // Once the first copy is gone, the next one saves.
+    { Prefs gone = std::move(first); }
+    Prefs next = Prefs::OpenFile(path, warnings);
+    EXPECT_TRUE(next.Saves());
+    next.SetInt("level", 11);
+    EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(11));
+    EXPECT_EQ(warnings.str(), "");
+}
+
+// The second copy is found by another process too, and a damaged file is left to the copy
+// that holds the lock.
+TEST_F(PrefsFileTest, ASecondProcessDoesNotSaveNorMoveTheFileAside) {
+    WriteFile(path, "{\"level\": 4}\n");
+    Prefs first = Prefs::OpenFile(path, warnings);
+    WriteFile(path, "{\"level\": 4");  // damaged behind the first copy's back
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::ostringstream quiet;
+        Prefs copy = Prefs::OpenFile(path, quiet);
+        copy.SetInt("level", 1);
+        const std::string w = quiet.str();
+        _exit(!copy.Saves() && std::count(w.begin(), w.end(), '\n') == 1 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadFile(path), "{\"level\": 4");
+    EXPECT_TRUE(BrokenCopies(dir).empty());
+}
+
+// Writers never share a temporary: two processes replacing one file at once both succeed
+// every time, and the file is always one of their complete texts.
+TEST_F(PrefsFileTest, ConcurrentWritersUseTheirOwnTemporaries) {
+    const std::string texts[2] = {"{\"who\": 1, \"pad\": \"" + std::string(3000, 'a') + "\"}\n",
+                                  "{\"who\": 2, \"pad\": \"" + std::string(100, 'b') + "\"}\n"};
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            int failures = 0;
+            for (int i = 0; i < 300; ++i)
+                if (vt::WriteFileAtomically(path, texts[c])) ++failures;
+            _exit(failures == 0 ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    const std::string final = ReadFile(path);
+    EXPECT_TRUE(final == texts[0] || final == texts[1]) << final.size();
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"prefs.json"}) << "no temporary left";
+}
+
+// Unreadable is not damaged: the file stays where it is, untouched, one warning says that
+// progress cannot be read or saved, and the store plays without saving. Run as an ordinary
+// user (root reads everything), in a child process.
+TEST_F(PrefsFileTest, UnreadableFileIsLeftInPlaceAndNothingIsSaved) {
+    const std::string text = "{\"level\": 9}\n";
+    WriteFile(path, text);
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFd[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        std::ostringstream w;
+        Prefs p = Prefs::OpenFile(path, w);
+        p.SetInt("level", 1);
+        std::string report = std::string(p.Saves() ? "saves" : "not-saving") + "|" + std::to_string(p.GetInt("level")) +
+                             "|" + w.str();
+        (void)!write(pipeFd[1], report.data(), report.size());
+        _exit(0);
+    }
+    close(pipeFd[1]);
+    std::string report;
+    char buf[512];
+    for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
+    close(pipeFd[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not become an ordinary user";
+    chmod(path.c_str(), 0644);
+
+    EXPECT_EQ(report.rfind("not-saving|1|", 0), 0u) << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << report;
+    EXPECT_NE(report.find("cannot be read or saved"), std::string::npos) << report;
+    EXPECT_TRUE(BrokenCopies(dir).empty()) << "not moved aside";
+    EXPECT_EQ(ReadFile(path), text) << "left exactly as it was";
+}
+
+// A pipe or a device in the file's place is never read (it could block for ever, or never
+// end) and never moved: the store plays without saving.
+TEST_F(PrefsFileTest, APipeInPlaceOfTheFileNeitherBlocksNorIsMoved) {
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    Prefs p = Prefs::OpenFile(path, warnings);
+    EXPECT_FALSE(p.Saves());
+    p.SetInt("level", 2);
+    EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::fifo);
+    const std::string w = warnings.str();
+    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << w;
+}
+
+// A link is followed: its target is read and replaced, the link stays a link, and the lock
+// sits beside the target (so two links to one file are one file).
+TEST_F(PrefsFileTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
+    fs::create_directory(dir / "real");
+    const fs::path target = dir / "real" / "progress.json";
+    WriteFile(target, "{\"level\": 4}\n");
+    fs::create_symlink("real/progress.json", path);  // relative to the link's folder
+    const fs::path second = dir / "again.json";
+    fs::create_symlink(path, second);  // a link to the link
+    {
+        Prefs p = Prefs::OpenFile(second, warnings);
+        EXPECT_EQ(p.GetInt("level"), 4);
+        EXPECT_EQ(p.FilePath(), target);
+        p.SetInt("level", 9);
+        EXPECT_FALSE(p.LastSaveError());
+        std::ostringstream other;
+        EXPECT_FALSE(Prefs::OpenFile(path, other).Saves()) << "the other link reaches the same lock";
+    }
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_TRUE(fs::is_symlink(second));
+    EXPECT_EQ(Prefs::Parse(ReadFile(target))->at("level"), Prefs::Value(9));
+    EXPECT_TRUE(fs::exists(dir / "real" / "progress.json.lock"));
+    EXPECT_EQ(warnings.str(), "");
+
+    // A link to a file not made yet makes the target.
+    fs::create_symlink("real/later.json", dir / "later.json");
+    Prefs::OpenFile(dir / "later.json", warnings).SetInt("level", 2);
+    EXPECT_TRUE(fs::is_symlink(dir / "later.json"));
+    EXPECT_EQ(Prefs::Parse(ReadFile(dir / "real" / "later.json"))->at("level"), Prefs::Value(2));
+
+    // A loop of links is no file: one warning, and nothing saved.
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    std::ostringstream loop;
+    Prefs looped = Prefs::OpenFile(dir / "loop-a", loop);
+    EXPECT_FALSE(looped.Saves());
+    looped.SetInt("level", 3);
+    EXPECT_TRUE(fs::is_symlink(dir / "loop-a"));
+    const std::string w = loop.str();
+    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << w;
+}
+
+TEST_F(PrefsFileTest, ReplacementKeepsThePermissionBits) {
+    WriteFile(path, "{}\n");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    Prefs p = Prefs::OpenFile(path, warnings);
+    p.SetInt("level", 2);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(PrefsTest, DefaultPathFollowsXdgThenHome) {
+    struct Env {
+        const char* name;
+        std::optional<std::string> saved;
+        explicit Env(const char* n) : name(n) {
+            if (const char* v = std::getenv(n)) saved = v;
+        }
+        ~Env() { saved ? setenv(name, saved->c_str(), 1) : unsetenv(name); }
+    } xdg("XDG_DATA_HOME"), home("HOME");
+
+    setenv("XDG_DATA_HOME", "/data/x", 1);
+    setenv("HOME", "/home/u", 1);
+    EXPECT_EQ(Prefs::DefaultPath(), fs::path("/data/x/vantrel/prefs.json"));
+    setenv("XDG_DATA_HOME", "", 1);
+    EXPECT_EQ(Prefs::DefaultPath(), fs::path("/home/u/.local/share/vantrel/prefs.json"));
+    setenv("XDG_DATA_HOME", "relative/dir", 1);
+    EXPECT_EQ(Prefs::DefaultPath(), fs::path("/home/u/.local/share/vantrel/prefs.json"));
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(Prefs::DefaultPath(), fs::path("/home/u/.local/share/vantrel/prefs.json"));
+}
