@@ -410,6 +410,21 @@ namespace {
 
 std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// The rename of a replacement only survives a power cut once the folder entry itself is on disk.
+void SyncFolder(const char* dir) {
+    int dfd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+// A replacement keeps the permission bits the file had (a private file stays private).
+void KeepPermissions(int fd, const char* path) {
+    struct stat old {};
+    if (::stat(path, &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+}
+
 bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         ssize_t n = ::write(fd, data.data(), data.size());
@@ -548,9 +563,7 @@ std::optional<std::string> WriteFileAtomically(const std::filesystem::path& give
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return ErrnoText("cannot create temporary file");
-    // The replacement keeps the permission bits the file had (a private file stays private).
-    struct stat old {};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    KeepPermissions(fd, path.c_str());
     if (!WriteAll(fd, contents) || ::fsync(fd) != 0) {
         std::string why = ErrnoText("cannot write temporary file");
         ::close(fd);
@@ -567,12 +580,7 @@ std::optional<std::string> WriteFileAtomically(const std::filesystem::path& give
         ::unlink(tmp.c_str());
         return why;
     }
-    // The rename only survives a power cut once the folder entry itself is on disk.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    SyncFolder(dir.c_str());
     return std::nullopt;
 }
 
@@ -591,18 +599,13 @@ bool Prefs::QuickSave::Replace(std::string_view contents) {
     std::snprintf(temporary.data(), temporary.size(), "%s.tmp-%ld-%u", file.c_str(), long(::getpid()), g_temporaries++);
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    struct stat old {};
-    if (::stat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    KeepPermissions(fd, file.c_str());
     const bool written = WriteAll(fd, contents) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }
-    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    SyncFolder(folder.c_str());
     return true;
 }
 
