@@ -13,8 +13,14 @@ constexpr float kBigGearLoop = 4.0f;    // seconds per full turn; the small gear
 constexpr float kSmallGearLoop = 2.0f;
 }  // namespace
 
-void LaneGears::Start() {
-    // The housings belong at the screen edges, not at the lane's random offset.
+void LaneGears::Start() { PlaceOnce(); }
+
+void LaneGears::PlaceOnce() {
+    if (placed) return;
+    placed = true;
+    // The housings belong at the screen edges, not at the lane's random offset. A lane made
+    // and stopped within one frame (during a perfect burst, before a reversal) backs its
+    // housings off before its components have started: they must be at the edges by then.
     PlaceAtScreenEdges(node(), tr_left, tr_right, 0);
 }
 
@@ -25,6 +31,7 @@ void LaneGears::LateUpdate() {
 }
 
 void LaneGears::StartAnimation() {
+    PlaceOnce();
     if (obj_gears) obj_gears->SetActive(true);
     auto turn = [](vt::Node* n, float degrees, float loop) {
         if (!n) return;
@@ -42,6 +49,7 @@ void LaneGears::StartAnimation() {
 }
 
 void LaneGears::RemoveGears() {
+    PlaceOnce();
     for (vt::Node* n : {tr_leftBigGear, tr_leftSmallGear, tr_rightBigGear, tr_rightSmallGear, tr_leftBigGearShadow,
                         tr_leftSmallGearShadow, tr_rightBigGearShadow, tr_rightSmallGearShadow})
         if (n) vt::Tweens::Kill(n);

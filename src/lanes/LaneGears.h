@@ -33,6 +33,11 @@ public:
 protected:
     void Start() override;
     void LateUpdate() override;
+
+private:
+    // Puts the housings at the screen edges the first time anything needs them there.
+    void PlaceOnce();
+    bool placed = false;  // in this life: a recycled lane copies the template's false
 };
 
 }  // namespace Vantrel

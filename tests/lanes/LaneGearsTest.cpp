@@ -191,6 +191,22 @@ TEST_P(LaneGearsRemoval, KillingTheSlideStopsTheGearsAndBacksTheHousingsOffScree
     EXPECT_FLOAT_EQ(lane.lane->Position().x, laneX);
 }
 
+// A lane made and stopped in one frame (made during a perfect burst or just before a
+// reversal): its housings still back off from the screen edges, not from the lane's middle.
+TEST(LaneGears, ASlideKilledBeforeTheLaneFirstUpdatesStillBacksOffFromTheEdges) {
+    LaneGearsRig rig;
+    rig.Build();
+    auto lane = rig.Clone({0, 1.2f, 0});
+    MakeMoving(lane);
+    vt::Tweens::Kill("movingLane");
+    // In play this happens inside a frame's event handling, so the housings' slide takes its
+    // first step in that frame, before the lane's components have started.
+    rig.w.tweens.Step(false);
+    rig.StepFor(1);
+    EXPECT_NEAR(lane.gears->tr_left->Position().x, -rig.Edge() - 1.5f, 1e-3f);
+    EXPECT_NEAR(lane.gears->tr_right->Position().x, rig.Edge() + 1.5f, 1e-3f);
+}
+
 INSTANTIATE_TEST_SUITE_P(KilledBy, LaneGearsRemoval, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Id" : "Target"; });
 
