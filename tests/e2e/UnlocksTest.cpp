@@ -220,12 +220,12 @@ TEST(UnlocksTest, AFreshCareerUnlocksExactlyWhatItsCountersEarned) {
 
 namespace {
 
-TEST(UnlocksTest, TwoUnlocksOfOneRunShowOneAfterTheOtherAndTheLastOkOpensTheSkinsMenu) {
+TEST(UnlocksTest, TwoUnlocksOfOneRunShowOneAfterTheOtherAndTheLastOkOpensTheSkinsMenuUntilClosed) {
     e2e::Sandbox box("two-unlocks");
     // Reaching 400 completes 10 and 8 in one break; the bot then loses at 405, short of the
     // level's finish, and presses OK on each unlock as a player would.
     Returning(box.prefs, 120, "\"first_run\":\"03/01/2026 10:00:00\",\"challenge_score\":180,\"challengeDone_2\":1");
-    RunResult r = box.Play("--now 2026-03-01T11:00:00 --autostart --autoplay lose-at=405 --until SkinsManager.OpenSkins");
+    RunResult r = box.Play("--now 2026-03-01T11:00:00 --autostart --autoplay lose-at=405 --duration 80");
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(Indices(r, "unlock_info"), (std::vector<int>{10, 8}));
     const int over = Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "GameOverMenu.Appear"; }, 0);
@@ -240,7 +240,14 @@ TEST(UnlocksTest, TwoUnlocksOfOneRunShowOneAfterTheOtherAndTheLastOkOpensTheSkin
     const int out = Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "MenuManager.OutGameOverMenu"; }, 0);
     ASSERT_GE(out, 0);
     EXPECT_TRUE(std::get<bool>(r.trace[size_t(out)].at("goSkins"))) << "the last OK leads to the skins menu";
-    EXPECT_GT(Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "SkinsManager.OpenSkins"; }, out), out);
+    const int skins = Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "SkinsManager.OpenSkins"; }, out);
+    ASSERT_GT(skins, out);
+    // The bot looks at the skins menu, closes it as a player would, and plays on.
+    const int close = Find(r, [](const e2e::JsonObject& o) {
+        return Ev(o) == "press" && std::get<std::string>(o.at("name")) == "btn_skinsClose" && std::get<bool>(o.at("hit"));
+    }, skins);
+    ASSERT_GT(close, skins);
+    EXPECT_GT(Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "GameManager.StartGame"; }, close), close);
 }
 
 }  // namespace
