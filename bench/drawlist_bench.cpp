@@ -11,35 +11,11 @@
 #include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "platform/core/Trace.h"
 #include "platform/render/SceneRenderer.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, std::align_val_t a) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::aligned_alloc(std::size_t(a), (n + std::size_t(a) - 1) / std::size_t(a) * std::size_t(a))) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 using namespace Vantrel;
 using Clock = std::chrono::steady_clock;
@@ -86,17 +62,17 @@ Figures Scenario(int level, double seconds, int frames) {
     Figures f;
     for (int i = 0; i < frames; ++i) {
         bot.BeforeFrame();
-        long long a0 = g_allocations.load();
+        const bench::Allocs a0 = bench::Allocs::Now();
         session.Step();
-        long long a1 = g_allocations.load();
+        const bench::Allocs a1 = bench::Allocs::Now();
         auto t0 = Clock::now();
         list.Clear();
         scene.Build(world, list);
         auto t1 = Clock::now();
-        long long a2 = g_allocations.load();
+        const bench::Allocs a2 = bench::Allocs::Now();
         f.buildUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-        f.stepAllocs.push_back(a1 - a0);
-        f.buildAllocs.push_back(a2 - a1);
+        f.stepAllocs.push_back((long long)(a1 - a0).count);
+        f.buildAllocs.push_back((long long)(a2 - a1).count);
     }
     f.stats = scene.LastStats();
     f.triangles = list.indices.size() / 3;

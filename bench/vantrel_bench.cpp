@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "flow/LevelManager.h"
@@ -42,55 +43,12 @@
 
 extern char** environ;
 
-// ---- counting heap allocations -------------------------------------------------------------
-
-namespace {
-std::atomic<unsigned long long> g_allocs{0}, g_bytes{0};
-inline void* Counted(std::size_t n) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    g_bytes.fetch_add(n, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-inline void* CountedAligned(std::size_t n, std::align_val_t a) {
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    g_bytes.fetch_add(n, std::memory_order_relaxed);
-    const std::size_t al = std::max(sizeof(void*), std::size_t(a));
-    void* p = nullptr;
-    if (posix_memalign(&p, al, n ? n : 1) == 0) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return Counted(n); }
-void* operator new[](std::size_t n) { return Counted(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try { return Counted(n); } catch (...) { return nullptr; }
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    try { return Counted(n); } catch (...) { return nullptr; }
-}
-void* operator new(std::size_t n, std::align_val_t a) { return CountedAligned(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return CountedAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-
 using namespace Vantrel;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Allocs {
-    unsigned long long count, bytes;
-    static Allocs Now() { return {g_allocs.load(), g_bytes.load()}; }
-    Allocs operator-(const Allocs& o) const { return {count - o.count, bytes - o.bytes}; }
-};
+using bench::Allocs;
 
 double Us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 

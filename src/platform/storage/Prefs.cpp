@@ -539,6 +539,44 @@ void RemoveStaleTemporaries(const std::filesystem::path& path) {
     }
 }
 
+// Room for ".tmp-<pid>-<n>" after a file's name.
+constexpr std::size_t kTemporarySuffix = 40;
+
+// Replaces `file` in `folder` with `contents` so that a crash at any moment leaves the old or
+// the new file: a temporary of this process's own beside it (its name written into
+// `temporary`, which has room for the file's name and kTemporarySuffix more), written, synced,
+// renamed over the file, then the folder synced. Takes nothing from the heap unless it fails;
+// then it says why.
+std::optional<std::string> ReplaceFile(const char* file, const char* folder, std::string& temporary,
+                                       std::string_view contents) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        std::snprintf(temporary.data(), temporary.size(), "%s.tmp-%ld-%u", file, long(::getpid()), g_temporaries++);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return ErrnoText("cannot create temporary file");
+    KeepPermissions(fd, file);
+    if (!WriteAll(fd, contents) || ::fsync(fd) != 0) {
+        std::string why = ErrnoText("cannot write temporary file");
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return why;
+    }
+    if (::close(fd) != 0) {
+        std::string why = ErrnoText("cannot close temporary file");
+        ::unlink(temporary.c_str());
+        return why;
+    }
+    if (::rename(temporary.c_str(), file) != 0) {
+        std::string why = ErrnoText("cannot replace file");
+        ::unlink(temporary.c_str());
+        return why;
+    }
+    SyncFolder(folder);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> WriteFileAtomically(const std::filesystem::path& given,
@@ -553,60 +591,19 @@ std::optional<std::string> WriteFileAtomically(const std::filesystem::path& give
     std::filesystem::create_directories(dir, ec);
     if (ec) return "cannot create folder " + dir.string() + ": " + ec.message();
 
-    // A name of this process's own, so that two writers never share a temporary.
-    std::filesystem::path tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = path;
-        tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(g_temporaries++);
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return ErrnoText("cannot create temporary file");
-    KeepPermissions(fd, path.c_str());
-    if (!WriteAll(fd, contents) || ::fsync(fd) != 0) {
-        std::string why = ErrnoText("cannot write temporary file");
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return why;
-    }
-    if (::close(fd) != 0) {
-        std::string why = ErrnoText("cannot close temporary file");
-        ::unlink(tmp.c_str());
-        return why;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::string why = ErrnoText("cannot replace file");
-        ::unlink(tmp.c_str());
-        return why;
-    }
-    SyncFolder(dir.c_str());
-    return std::nullopt;
+    std::string temporary(path.native().size() + kTemporarySuffix, '\0');
+    return ReplaceFile(path.c_str(), dir.c_str(), temporary, contents);
 }
 
 void Prefs::QuickSave::Aim(const std::filesystem::path& path) {
     file = path.string();
     std::filesystem::path dir = path.parent_path();
     folder = dir.empty() ? std::string(".") : dir.string();
-    temporary.assign(file.size() + 40, '\0');
+    temporary.assign(file.size() + kTemporarySuffix, '\0');
 }
 
 bool Prefs::QuickSave::Replace(std::string_view contents) {
-    if (file.empty()) return false;
-    // The same steps and guarantees as WriteFileAtomically, for a path whose links were
-    // followed when the store opened: a temporary of this process's own, written, synced,
-    // renamed over the file, then the folder synced.
-    std::snprintf(temporary.data(), temporary.size(), "%s.tmp-%ld-%u", file.c_str(), long(::getpid()), g_temporaries++);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    KeepPermissions(fd, file.c_str());
-    const bool written = WriteAll(fd, contents) && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    SyncFolder(folder.c_str());
-    return true;
+    return !file.empty() && !ReplaceFile(file.c_str(), folder.c_str(), temporary, contents);
 }
 
 Prefs Prefs::OpenFile(std::filesystem::path path) { return OpenFile(std::move(path), std::cerr); }
