@@ -80,8 +80,9 @@ inline constexpr float kPreGroundLead = 0.06f;
 inline constexpr float kStartLength = 0.62f;
 
 // Drag: a little more than one-to-one so a thumb's short sweep crosses the field; smoothing
-// of a third per frame hides input jitter without feeling late; the band keeps the ball over
-// every pane edge reachable ([-4, 4] offsets plus half the widest pane) but on screen.
+// of a third per 60 Hz frame (the same pace at any frame rate) hides input jitter without
+// feeling late; the band keeps the ball over every pane edge reachable ([-4, 4] offsets plus
+// half the widest pane) but on screen.
 inline constexpr float kDeltaRate = 1.25f;
 inline constexpr float kMoveSpeed = 0.35f;
 inline constexpr float kMinX = -5.9f;

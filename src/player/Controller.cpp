@@ -11,6 +11,21 @@ namespace {
 // During the tutorial a drag may only start from the lower part of the screen, below the
 // field the hand demonstrates on.
 constexpr float kTutorialTouchMaxY = -1.3f;
+
+// moveSpeed is the share of the way covered in one frame of the game's 60 Hz. A frame of
+// another length covers what that many 60 Hz frames would, 1 - (1 - moveSpeed)^(dt * 60), so
+// the ball answers the finger in the same time on every screen. Real time, not scaled: the
+// finger is not slowed by slow motion. A frame within a hair of 1/60 s takes moveSpeed
+// itself, so that runs at 60 Hz are step for step what they always were.
+constexpr double kReferenceRate = 60;
+
+float FrameFraction(float moveSpeed, float realDelta) {
+    if (moveSpeed >= 1) return 1;
+    const double frames = double(realDelta) * kReferenceRate;
+    if (std::abs(frames - 1) < 1e-4) return moveSpeed;
+    if (!(frames > 0)) return 0;
+    return float(1 - std::pow(1 - double(moveSpeed), frames));
+}
 }  // namespace
 
 void Controller::StartControll(bool isTutorial) {
@@ -86,8 +101,9 @@ void Controller::Follow() {
     if (!std::isfinite(target.x) || !std::isfinite(target.y) || !std::isfinite(target.z)) return;
     newPos = {w.x, 0, -10};
     dragPos = target - oldObjectPos;
-    // Per-frame smoothing; a full step lands exactly on the target.
-    obj_drag->localPosition = moveSpeed >= 1 ? target : vt::Vec3::Lerp(obj_drag->localPosition, target, moveSpeed);
+    // A full step lands exactly on the target.
+    const float fraction = FrameFraction(moveSpeed, vt::W().clock.unscaledDeltaTime);
+    obj_drag->localPosition = fraction >= 1 ? target : vt::Vec3::Lerp(obj_drag->localPosition, target, fraction);
     vt::Vec3 p = obj_drag->Position();
     if (p.x < minX) obj_drag->SetPosition({minX, p.y, p.z});
     else if (p.x > maxX) obj_drag->SetPosition({maxX, p.y, p.z});

@@ -1,5 +1,6 @@
 // One finger to the ball's sideways position: touching down anchors a drag, the carrier then
-// follows the finger's horizontal displacement (scaled, eased per frame, clamped).
+// follows the finger's horizontal displacement (scaled, eased at the same pace at every frame
+// rate, clamped).
 #pragma once
 #include "platform/core/Math.h"
 #include "platform/scene/Scene.h"
@@ -16,7 +17,7 @@ public:
     vt::Node* obj_drag = nullptr;              // scene: the ball's carrier
     vt::Vec3 screenPoint{0, 0, 10};            // added to the pointer's screen position
     float deltaRate = 1;
-    float moveSpeed = 0.5f;
+    float moveSpeed = 0.5f;                    // share of the way per 60 Hz frame
     float minX = -4, maxX = 4;
 
     static void StartControll(bool isTutorial);

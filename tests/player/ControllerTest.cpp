@@ -2,6 +2,7 @@
 // world x, and its gates (off, the pause gate, the tutorial's delay and lower-screen rule).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -84,6 +85,29 @@ TEST(DragTest, SmoothingCoversAFixedFractionOfTheWayEachFrame) {
         r.Step();
         remaining *= 0.65f;
         EXPECT_NEAR(r.X(), DragRig::kHolderX + 2.5f - remaining, 1e-4) << i;
+    }
+}
+
+// The same finger must feel the same on a 30 Hz and a 120 Hz screen as on a 60 Hz one: the
+// time the carrier takes to cover 90 % of a step is the same within one frame.
+TEST(DragTest, ResponseTimeIsTheSameAtEveryFrameRate) {
+    auto responseTime = [](int fps) {
+        DragRig r(0.35f);
+        Controller::StartControll(false);
+        r.Down(0.0f);
+        r.w.input.QueuePointer(vt::PointerPhase::Move, r.Screen(2.0f, -5));  // target 2.5 to the right
+        const float goal = DragRig::kHolderX + 0.9f * 2.5f;
+        for (int frame = 1; frame <= 4 * fps; ++frame) {
+            r.w.Step(1.0 / fps);
+            if (r.X() >= goal) return double(frame) / fps;
+        }
+        return 1e9;
+    };
+    const double at60 = responseTime(60);
+    EXPECT_NEAR(at60, 0.1, 1e-9);  // six frames of 35 % each
+    for (int fps : {30, 120}) {
+        const double slowerFrame = 1.0 / std::min(fps, 60);
+        EXPECT_NEAR(responseTime(fps), at60, slowerFrame + 1e-9) << fps << " frames a second";
     }
 }
 
