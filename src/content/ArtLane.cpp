@@ -115,18 +115,18 @@ struct GlassStyle {
     float rail;        // top and bottom rails
     float alphaTop, alphaBottom;  // the body's opacity, top to bottom
     float tint;        // how far the body leans from the pale glass to its deep colour
-    float frameDark;   // 0 a light silver frame .. 1 dark iron
+    float frameDark;   // 0 a fresh frame .. 1 worn and heavier
     int rivets;        // per side post
     int cracks;        // 0 none, 1 a chip, 2 two hairlines, 3 a shattered web
     float frost;
 };
 
-// Easy is clear glass in a slim light frame; each step up tints it deeper, thickens and
-// darkens the frame, adds rivets and damage: the panes look harder to break, and narrower.
+// Easy is clear glass in a slim frame; each step up tints it deeper, thickens and weathers
+// the frame, adds rivets and damage: the panes look harder to break, and narrower.
 constexpr GlassStyle kGlassStyles[4] = {
-    {4, 3, 0.18f, 0.32f, 0.0f, 0.05f, 0, 0, 0.0f},
-    {6, 3, 0.28f, 0.44f, 0.25f, 0.35f, 1, 1, 0.05f},
-    {8, 4, 0.40f, 0.56f, 0.5f, 0.6f, 2, 2, 0.09f},
+    {6, 3, 0.18f, 0.32f, 0.0f, 0.05f, 0, 0, 0.0f},
+    {7, 3, 0.28f, 0.44f, 0.25f, 0.35f, 1, 1, 0.05f},
+    {9, 4, 0.40f, 0.56f, 0.5f, 0.6f, 2, 2, 0.09f},
     {11, 5, 0.52f, 0.68f, 0.75f, 0.85f, 3, 3, 0.13f},
 };
 
@@ -168,17 +168,22 @@ vt::SpriteRef PaintGlass(const Palette& pal, int difficulty) {
         const Color deep = Darken(vt::Saturate(pal.glass, 4.0f), 0.35f);
         const Color body = Mix(pale, deep, s.tint);
 
-        // The frame: a silver rim on easy panes, darkening towards iron.
-        const Color frameLight = Mix(Lighten(pale, 0.5f), Mix(deep, Color{0.12f, 0.13f, 0.17f, 1}, 0.6f), s.frameDark);
-        const Color frameDark = Darken(frameLight, 0.35f);
+        // The frame is what tells a pane from a block at speed, so it is whichever of bright
+        // silver or dark iron stands further from the brick in brightness: silver beside dark
+        // bricks, iron beside light ones. Harder panes weather it a little, never so far that
+        // it stops standing off the brick.
+        const Color silver = Lighten(pale, 0.6f), iron = Mix(deep, Color{0.04f, 0.04f, 0.07f, 1}, 0.85f);
+        const bool silverFrame = vt::ContrastRatio(silver, pal.brick) >= vt::ContrastRatio(iron, pal.brick);
+        const Color frameLight = silverFrame ? Darken(silver, 0.12f * s.frameDark) : Lighten(iron, 0.08f * s.frameDark);
+        const Color frameDark = silverFrame ? Darken(frameLight, 0.12f) : Darken(frameLight, 0.3f);
         const Shape outer = Shape::RoundRect(0, 0, w, h, 5);
-        c.p.Fill(outer, Paint::Linear({0, 0}, {0, h}, Lighten(frameLight, 0.15f), frameDark));
+        c.p.Fill(outer, Paint::Linear({0, 0}, {0, h}, Lighten(frameLight, 0.1f), frameDark));
         const float ix = s.post, iy = s.rail, iw = w - 2 * s.post, ih = h - 2 * s.rail;
         const Shape inner = Shape::RoundRect(ix, iy, iw, ih, 3);
         c.p.SetBlend(vt::Blend::Erase);
         c.p.Fill(inner, Color{0, 0, 0, 1});
         c.p.SetBlend(vt::Blend::Over);
-        Bevel(c, outer, Color{1, 1, 1, 0.5f}, Color{0, 0, 0, 0.35f}, 1.5f, 0.8f);
+        Bevel(c, outer, Color{1, 1, 1, silverFrame ? 0.5f : 0.12f}, Color{0, 0, 0, silverFrame ? 0.15f : 0.35f}, 1.5f, 0.8f);
 
         // The body: translucent, deeper towards the bottom, where the light has come through more
         // glass.

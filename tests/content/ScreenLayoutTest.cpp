@@ -12,6 +12,7 @@
 #include "content/GameScene.h"
 #include "content/SceneParts.h"
 #include "content/SceneValues.h"
+#include "platform/paint/ColorOps.h"
 #include "platform/render/Rasterise.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/scene/Renderers.h"
@@ -23,18 +24,7 @@ using namespace Vantrel;
 using vt::Color;
 using vt::Rgba8;
 
-// Relative luminance and contrast ratio as legibility guidelines define them.
-float Luminance(Rgba8 p) {
-    auto lin = [](uint8_t v) {
-        float c = float(v) / 255.0f;
-        return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
-    };
-    return 0.2126f * lin(p.r) + 0.7152f * lin(p.g) + 0.0722f * lin(p.b);
-}
-float Contrast(Rgba8 a, Rgba8 b) {
-    float la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
-}
+float Contrast(Rgba8 a, Rgba8 b) { return vt::ContrastRatio(vt::FromRgba8(a), vt::FromRgba8(b)); }
 
 TEST(PraiseLook, ReadsAtFourAndAHalfToOneOnEveryPalette) {
     // The word as the game draws it (its size, at a phone's 76.8 pixels per unit) over each

@@ -60,4 +60,16 @@ Color Saturate(Color c, float factor) {
     return FromHsv(hsv);
 }
 
+float Luminance(Color c) {
+    auto linear = [](float v) {
+        v = std::clamp(v, 0.0f, 1.0f);
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float ContrastRatio(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+float ContrastRatio(Color a, Color b) { return ContrastRatio(Luminance(a), Luminance(b)); }
+
 }  // namespace vt

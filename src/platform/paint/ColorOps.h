@@ -1,4 +1,5 @@
-// Colour arithmetic for building palettes: HSV in and out, mixing, lightening and darkening.
+// Colour arithmetic for building palettes: HSV in and out, mixing, lightening and darkening,
+// and how far apart two colours stand in brightness.
 // The conversion to and from the 8-bit pixels the painter writes (ToRgba8, FromRgba8) comes
 // with render/Image.h.
 // Every function keeps the input's alpha unless it says otherwise.
@@ -29,5 +30,11 @@ Color Tint(Color c, Color tint, float amount);
 Color ShiftHue(Color c, float degrees);
 // Scales the HSV saturation (0 gives grey, 1 leaves it, above 1 intensifies up to full).
 Color Saturate(Color c, float factor);
+
+// The relative luminance of the colour's RGB (sRGB, 0 black .. 1 white; alpha ignored), and the
+// contrast ratio of two luminances or colours: 1 for equal, 21 for black on white.
+float Luminance(Color c);
+float ContrastRatio(float luminanceA, float luminanceB);
+float ContrastRatio(Color a, Color b);
 
 }  // namespace vt
