@@ -1,17 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vantrel builds with, only those that are missing.
+# Installs the Debian packages Vantrel needs, only those that are missing, for what is asked:
+#   play      build the game and open its window (scripts/play.sh)
+#   web       also build the browser version (scripts/web.sh)
+#   package   also make the .deb (cpack -G DEB reads the libraries' packages off the binary)
+#   test      everything the tests use (scripts/test.sh); the default
+# Several may be given.
 set -euo pipefail
-# emscripten .. chromium: the browser build (scripts/web.sh) and its tests in a headless browser.
-# xvfb, xauth: a display for the benchmark's windowed figures and the sanitizer build's
-# desktop-game test.
-packages=(g++ cmake make libgtest-dev libgmock-dev libsdl2-dev libstb-dev fonts-dejavu-core
-  emscripten node-acorn fonttools chromium xvfb xauth)
+[ $# -eq 0 ] && set -- test
+
+# g++ .. fonts-dejavu-core: the desktop game itself.
+play=(g++ cmake make libsdl2-dev libstb-dev fonts-dejavu-core)
+# emscripten, node-acorn (its JavaScript optimiser), fonttools (the font's subset).
+web=(emscripten node-acorn fonttools)
+package=(dpkg-dev)
+# GoogleTest; chromium for the browser tests; xvfb, xauth: a display for the benchmark's
+# windowed figures and the sanitizer build's desktop-game test; desktop-file-utils and appstream:
+# the validators the install test runs on the menu entry and the software-centre description.
+test=(libgtest-dev libgmock-dev chromium xvfb xauth desktop-file-utils appstream)
+
+packages=() node=0
+for group in "$@"; do
+  case "$group" in
+    play) packages+=("${play[@]}") ;;
+    web) packages+=("${play[@]}" "${web[@]}") node=1 ;;
+    package) packages+=("${play[@]}" "${package[@]}") ;;
+    test) packages+=("${play[@]}" "${web[@]}" "${package[@]}" "${test[@]}") node=1 ;;
+    *) echo "install-deps.sh: unknown group '$group' (use play, web, package or test)" >&2; exit 2 ;;
+  esac
+done
+
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 # Node.js and npm may come from elsewhere than Debian; only a machine without them gets Debian's.
-command -v npm >/dev/null || missing+=(nodejs npm)
+if [ "$node" -eq 1 ] && ! command -v npm >/dev/null; then missing+=(nodejs npm); fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   sudo_cmd=""

@@ -13,7 +13,7 @@ for arg in "$@"; do
     *) echo "web.sh: unknown option '$arg' (use --no-serve or --lan)" >&2; exit 2 ;;
   esac
 done
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh web
 export NODE_PATH=/usr/share/nodejs  # emscripten's JavaScript optimiser needs Debian's acorn
 
 build=build-web site=build-web/site
