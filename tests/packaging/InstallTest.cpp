@@ -48,7 +48,7 @@ TEST(Install, PutsTheGameWhereADesktopFindsItAndTheDesktopsValidatorsAcceptIt) {
     ASSERT_TRUE(fs::exists(entryFile)) << install.output;
     ASSERT_TRUE(fs::exists(metainfo)) << install.output;
 
-    // Both validators pass without a single remark.
+    // Both validators pass without a single remark (they come with `scripts/install-deps.sh test`).
     const Shell entryCheck = Sh("desktop-file-validate '" + entryFile.string() + "'", box.dir);
     EXPECT_EQ(entryCheck.status, 0) << entryCheck.output;
     EXPECT_EQ(entryCheck.output, "");
