@@ -4,7 +4,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { DESKTOP, PHONE, ROOT, launch, openGame, screenshotPixels, startServer, waitForTrace } from "./harness.mjs";
+import { DESKTOP, PHONE, ROOT, audioTap, launch, listen, openGame, screenshotPixels, startServer, waitForTrace } from "./harness.mjs";
 
 let browser, server, url;
 before(async () => {
@@ -33,11 +33,19 @@ function describe(shot, x0 = 0, x1 = shot.width) {
   return { colours: seen.size, black: black / n };
 }
 
-async function tapPlay(page) {
-  const r = await page.evaluate(() => Module.elementRect("btn_play"));
-  assert.ok(r, "the play button has a rectangle on the start menu");
+// A finger's tap on a named element of the game's screens, where the game shows it.
+async function tap(page, name) {
+  const r = await page.evaluate((n) => Module.elementRect(n), name);
+  assert.ok(r, `${name} has a rectangle on the screen`);
   await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
 }
+const tapPlay = (page) => tap(page, "btn_play");
+
+const setHidden = (page, hidden) => page.evaluate((h) => {
+  Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+  Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+  document.dispatchEvent(new Event("visibilitychange"));
+}, hidden);
 
 test("phone: loads without console errors and paints a portrait start menu", async () => {
   const page = await openGame(browser, url);
@@ -79,15 +87,10 @@ test("hiding the page takes the focus away and showing it gives it back, in that
   const page = await openGame(browser, url);
   await tapPlay(page);
   await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
-  const setHidden = (hidden) => page.evaluate((h) => {
-    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
-    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
-    document.dispatchEvent(new Event("visibilitychange"));
-  }, hidden);
-  await setHidden(true);
+  await setHidden(page, true);
   // Delivered at once, in a frame of its own: a hidden page gets no animation frames.
   const lost = await waitForTrace(page, (l) => l.ev === "focus" && l.value === false, 2000);
-  await setHidden(false);
+  await setHidden(page, false);
   const back = await waitForTrace(page, (l) => l.ev === "focus" && l.value === true);
   assert.ok(back.t >= lost.t);
   assert.equal(page.trace.filter((l) => l.ev === "focus").length, 2, "one loss and one return");
@@ -150,4 +153,42 @@ test("once loaded, the game starts again offline from its service worker", async
   await page.waitForFunction(() => window.vtFirstFrameMs !== undefined, { timeout: 60000 });
   assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null));
   await context.close();
+});
+
+// Audible: well above the dither of a silent mix, well below a loud hit.
+const AUDIBLE = 0.01;
+
+test("sound: heard after the first touch, silent while the page is hidden, back when it shows", async () => {
+  const page = await openGame(browser, url, { init: audioTap });
+  await tapPlay(page);
+  await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
+  // The music comes in once its synthesis is done (a second or so); the button at once.
+  let heard = { peak: 0 };
+  for (let i = 0; i < 10 && heard.peak < AUDIBLE; ++i) heard = await listen(page, 500);
+  assert.ok(heard.peak >= AUDIBLE, `heard after the touch: ${JSON.stringify(heard)}`);
+
+  await setHidden(page, true);
+  await sleep(200);
+  const hidden = await listen(page, 1200);
+  assert.ok(hidden.peak < 1e-4, `silent while hidden: ${JSON.stringify(hidden)}`);
+
+  await setHidden(page, false);
+  let back = { peak: 0 };
+  for (let i = 0; i < 6 && back.peak < AUDIBLE; ++i) back = await listen(page, 500);
+  assert.ok(back.peak >= AUDIBLE, `heard again once shown: ${JSON.stringify(back)}`);
+  assert.deepEqual(errors(page), []);
+  await page.browserContext().close();
+});
+
+test("sound: with the sound switch off a run is silent", async () => {
+  const page = await openGame(browser, url, { init: audioTap });
+  await tap(page, "tgl_sound");
+  await waitForTrace(page, (l) => l.ev === "prefs" && l.key === "soundOn" && l.value === 0);
+  await tapPlay(page);
+  await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
+  await sleep(2500);  // long enough for the music to be made
+  const heard = await listen(page, 1500);
+  assert.ok(heard.callbacks > 0, "the output runs");
+  assert.ok(heard.peak < 1e-4, `silent with sound off: ${JSON.stringify(heard)}`);
+  await page.browserContext().close();
 });
