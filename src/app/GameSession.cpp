@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "app/Press.h"
+#include "platform/core/Trace.h"
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
 #include "lanes/Lane.h"
@@ -141,6 +142,29 @@ std::vector<std::pair<const char*, vt::Event*>> GameEvents() {
         {"Monetization_System.OnReward", &Monetization_System::OnReward},
         {"Monetization_System.OnRewardFail", &Monetization_System::OnRewardFail},
     };
+}
+
+std::string PrefsWriteMembers(const std::string& key, const vt::Prefs::Value& v,
+                              const std::optional<std::string>& failure) {
+    vt::TraceLine line(failure ? "prefs_error" : "prefs");
+    line.Add("key", key);
+    if (std::holds_alternative<int>(v)) line.Add("value", std::get<int>(v));
+    else line.Add("value", std::get<std::string>(v));
+    if (failure) line.Add("error", *failure);
+    return line.Members();
+}
+
+void TraceServices(vt::RecordingServices& services, const std::function<void(const std::string&)>& emit) {
+    auto object = [emit](const std::string& json) {
+        if (json.size() >= 2) emit(json.substr(1, json.size() - 2));
+    };
+    services.analytics.observer = [object](const vt::AnalyticsRecord& r) { object(vt::ToJson(r)); };
+    services.leaderboard.observer = [object](const vt::LeaderboardRecord& r) {
+        if (r.call == vt::LeaderboardRecord::Call::ReportScore) object(vt::ToJson(r));
+    };
+    services.vibration.observer = [object](const vt::VibrationRecord& r) { object(vt::ToJson(r)); };
+    services.urls.observer = [object](const vt::UrlRecord& r) { object(vt::ToJson(r)); };
+    services.share.observer = [object](const vt::ShareRecord& r) { object(vt::ToJson(r)); };
 }
 
 std::string_view TraceEventName(std::string_view members) {
