@@ -51,8 +51,13 @@ HouseAds::Mode HouseMode(AdsOutcome m) {
 
 GameSession::GameSession(const Options& o) : GameSession(o, OpenPrefs(o)) {}
 
-GameSession::GameSession(const Options& o, vt::Prefs p)
-    : options(o), prefs(std::move(p)), leaderboardStore(OpenLeaderboard(prefs)), autostartPending_(o.autostart) {
+GameSession::GameSession(const Options& o, vt::Prefs p) : GameSession(o, std::move(p), vt::Prefs()) {}
+
+GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board)
+    : options(o),
+      prefs(std::move(p)),
+      leaderboardStore(prefs.FilePath() ? OpenLeaderboard(prefs) : std::move(board)),
+      autostartPending_(o.autostart) {
     world.prefs = &prefs;
     world.services = services.View();
     world.random.Seed(o.seed);

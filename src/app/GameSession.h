@@ -25,6 +25,8 @@ public:
     // Opens the preferences file the options name, or the default one.
     explicit GameSession(const Options& options);
     GameSession(const Options& options, vt::Prefs prefs);
+    // With the local leaderboard's store given too (a browser keeps both in its storage).
+    GameSession(const Options& options, vt::Prefs prefs, vt::Prefs leaderboard);
     ~GameSession();
 
     // Runs creation; before this, observers can be attached to the world and the statics.

@@ -21,10 +21,15 @@ namespace vt {
 // Interfaces
 // ---------------------------------------------------------------------------------------
 
+// Kinds: "pulse" (the settings' demonstration), and where the device gives feedback for
+// play, "break", "perfect" and "loss".
 class IVibration {
 public:
     virtual ~IVibration() = default;
     virtual void Vibrate(std::string_view kind) = 0;
+    // Whether breaks and losses are felt here (a phone's browser); elsewhere only the settings'
+    // pulse is given, as on the phone build the game follows.
+    virtual bool FeelsPlay() const { return false; }
 };
 
 class IUrlOpener {
