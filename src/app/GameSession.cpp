@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "app/Press.h"
+#include "content/ProgressMerge.h"
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
 #include "lanes/Lane.h"
@@ -52,6 +53,8 @@ GameSession::GameSession(const Options& o) : GameSession(o, OpenPrefs(o)) {}
 
 GameSession::GameSession(const Options& o, vt::Prefs p)
     : options(o), prefs(std::move(p)), leaderboardStore(OpenLeaderboard(prefs)), autostartPending_(o.autostart) {
+    // Whichever copy of the game saves last, the player's progress never goes down.
+    prefs.SetMergeRule(MergeStoredProgress);
     world.prefs = &prefs;
     world.services = services.View();
     world.random.Seed(o.seed);
