@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "app/Press.h"
+#include "content/ProgressMerge.h"
 #include "platform/core/Trace.h"
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
@@ -58,6 +59,8 @@ GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board)
       prefs(std::move(p)),
       leaderboardStore(prefs.FilePath() ? OpenLeaderboard(prefs) : std::move(board)),
       autostartPending_(o.autostart) {
+    // Whichever copy of the game saves last, the player's progress never goes down.
+    prefs.SetMergeRule(MergeStoredProgress);
     world.prefs = &prefs;
     world.services = services.View();
     world.random.Seed(o.seed);
