@@ -20,6 +20,7 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "content/Haptics.h"
+#include "content/ProgressMerge.h"
 #include "content/ServiceSettings.h"
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
@@ -178,6 +179,7 @@ bool WebGame::Start() {
         vt_web_error("vantrel: the font did not load; text is not drawn");
     }
 
+    store_.SetMergeRule(MergeStoredProgress);
     session_ = std::make_unique<GameSession>(o, store_.Load(), boardStore_.Load());
     vt::World& world = session_->world;
     bot_ = std::make_unique<Autoplay>(o.autoplay, o.loseAt, *session_->scene, world);

@@ -192,3 +192,144 @@ test("sound: with the sound switch off a run is silent", async () => {
   assert.ok(heard.peak < 1e-4, `silent with sound off: ${JSON.stringify(heard)}`);
   await page.browserContext().close();
 });
+
+// Stand-ins the page cannot tell from the browser's own: what it opens, shares, copies and
+// vibrates is kept in window.vtCalls.
+function recordOutside({ share }) {
+  window.vtCalls = { open: [], share: [], copy: [], vibrate: [] };
+  window.open = (u) => { window.vtCalls.open.push(String(u)); return null; };
+  if (share) navigator.share = (d) => { window.vtCalls.share.push(d); return Promise.resolve(); };
+  else delete Navigator.prototype.share;
+  Object.defineProperty(navigator, "clipboard", { configurable: true, value: {
+    writeText: (t) => { window.vtCalls.copy.push(t); return Promise.resolve(); } } });
+  navigator.vibrate = (p) => { window.vtCalls.vibrate.push({ p, hidden: document.hidden }); return true; };
+}
+const calls = (page) => page.evaluate(() => window.vtCalls);
+
+// A run lost at a score of 5 by the runner's bot, in `context`; resolves on the game-over screen.
+async function loseAtFive(context, extra = {}) {
+  const page = await openGame(browser, url, { context, query: "trace=1&seed=7&autostart=1&autoplay=lose-at=5", ...extra });
+  await waitForTrace(page, (l) => l.ev === "screen" && l.name === "game_over" && l.state === "appear", 60000);
+  return page;
+}
+
+test("the leaderboard survives a reload", async () => {
+  const context = await browser.createBrowserContext();
+  const first = await loseAtFive(context);
+  await waitForTrace(first, (l) => l.ev === "leaderboard" && l.score === 5);
+  await first.close();
+  const again = await openGame(browser, url, { context });
+  await sleep(1000);  // the start menu comes in
+  await tap(again, "btn_leaderboard");
+  const row = await waitForTrace(again, (l) => l.ev === "text" && l.field === "txt_row_0");
+  assert.match(row.text, /^1\.\s+5\s+\d{4}-\d\d-\d\d$/, "the run of 5 is still on the board");
+  assert.deepEqual(errors(again), []);
+  await context.close();
+});
+
+test("two tabs: a touch in a tab left open on old progress does not take back the other's", async () => {
+  const context = await browser.createBrowserContext();
+  const stale = await openGame(browser, url, { context });  // opened first, never reloaded
+  await waitForTrace(stale, (l) => l.ev === "prefs" && l.key === "launched");
+  const busy = await loseAtFive(context);
+  await waitForTrace(busy, (l) => l.ev === "prefs" && l.key === "highScore" && l.value === 5);
+  // The stale tab's player turns vibration off: a save of its whole (older) record.
+  await stale.bringToFront();
+  await sleep(500);
+  await tap(stale, "tgl_vibrate");
+  await waitForTrace(stale, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 0);
+  await busy.close();
+  await stale.close();
+  const reloaded = await openGame(browser, url, { context });
+  const best = await waitForTrace(reloaded, (l) => l.ev === "text" && l.field === "txt_highScore");
+  assert.equal(best.text, "5", "the high score made in the other tab is still there");
+  const stored = JSON.parse(await reloaded.evaluate(() => localStorage.getItem("vantrel.prefs")));
+  assert.equal(stored.vibrateOn, 0, "and so is the stale tab's own change");
+  assert.ok(stored.attempts >= 1 && stored.tutorialComplete === 1, JSON.stringify(stored));
+  await context.close();
+});
+
+test("share: the share sheet where there is one, else the clipboard with a notice; both decoded", async () => {
+  for (const share of [true, false]) {
+    const context = await browser.createBrowserContext();
+    await (await loseAtFive(context)).close();
+    // Then a run nobody steers, to its game-over screen and its share button.
+    const page = await openGame(browser, url, { context, query: "trace=1&seed=7&autostart=1", init: recordOutside, initArg: { share } });
+    await waitForTrace(page, (l) => l.ev === "screen" && l.name === "game_over" && l.state === "appear", 60000);
+    await sleep(1200);  // the game-over screen's buttons fade in
+    await tap(page, "btn_share");
+    const traced = await waitForTrace(page, (l) => l.ev === "share");
+    const decoded = "OMG! I scored 5 points in #Vantrel ! Can you beat my score? " +
+                    "https://play.google.com/store/apps/details?id=com.vantrel.arcade";
+    assert.equal(decodeURIComponent(traced.text), decoded, "the trace has the message as the game made it");
+    const c = await calls(page);
+    if (share) {
+      assert.deepEqual(c.share, [{ text: decoded }]);
+      assert.deepEqual(c.copy, []);
+    } else {
+      assert.deepEqual(c.copy, [decoded]);
+      await waitForTrace(page, (l) => l.ev === "text" && l.text === "SCORE COPIED TO THE CLIPBOARD");
+    }
+    assert.deepEqual(errors(page), []);
+    await context.close();
+  }
+});
+
+test("links: the social buttons and rate-us open https pages, never an app's own link", async () => {
+  const page = await openGame(browser, url, { init: recordOutside, initArg: { share: true } });
+  await tap(page, "btn_social");
+  await waitForTrace(page, (l) => l.ev === "screen" && l.name === "social" && l.state === "appear");
+  await sleep(600);
+  for (const name of ["btn_facebook", "btn_twitter", "btn_instagram"]) await tap(page, name);
+  await tap(page, "btn_socialClose");
+  await sleep(600);
+  await tap(page, "btn_rateUs");
+  await sleep(1500);  // a web fallback would come a second later
+  const opened = (await calls(page)).open;
+  assert.deepEqual(opened, [
+    "https://www.facebook.com/vantrelgame", "https://twitter.com/vantrelgame", "https://www.instagram.com/vantrelgame/",
+    "https://play.google.com/store/apps/details?id=com.vantrel.arcade"]);
+  await page.browserContext().close();
+});
+
+test("haptics: breaks, perfects and the loss are felt with the switch on, nothing with it off", async () => {
+  const on = await loseAtFive(undefined, { init: recordOutside, initArg: { share: true } });
+  const felt = (await calls(on)).vibrate;
+  const kinds = new Set(felt.map((v) => JSON.stringify(v.p)));
+  assert.ok(kinds.has("12") || kinds.has("28"), `a break or a perfect is felt: ${[...kinds]}`);
+  assert.ok(kinds.has("[60,70,120]"), `the loss is felt, distinctly: ${[...kinds]}`);
+  assert.ok(felt.every((v) => !v.hidden));
+  await on.browserContext().close();
+
+  const context = await browser.createBrowserContext();
+  const menu = await openGame(browser, url, { context, init: recordOutside, initArg: { share: true } });
+  await tap(menu, "tgl_vibrate");
+  await waitForTrace(menu, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 0);
+  assert.deepEqual((await calls(menu)).vibrate, [], "switching off gives no pulse");
+  const seen = menu.trace.length;
+  await tap(menu, "tgl_vibrate");
+  await waitForTrace(menu, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 1 && menu.trace.indexOf(l) >= seen);
+  assert.deepEqual((await calls(menu)).vibrate.map((v) => v.p), [200], "switching on gives the settings' pulse");
+  const again = menu.trace.length;
+  await tap(menu, "tgl_vibrate");
+  await waitForTrace(menu, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 0 && menu.trace.indexOf(l) >= again);
+  await menu.close();
+  const off = await loseAtFive(context, { init: recordOutside, initArg: { share: true } });
+  assert.deepEqual((await calls(off)).vibrate, [], "a run with the switch off is not felt");
+  await context.close();
+});
+
+test("without ?seed each visit plays a stack of its own", async () => {
+  const targets = async (query) => {
+    const page = await openGame(browser, url, { query });
+    await waitForTrace(page, (l) => l.ev === "GameManager.StartGame", 30000);
+    await sleep(6000);
+    const xs = page.trace.filter((l) => l.ev === "control").map((l) => Math.round(l.x * 4) / 4);
+    await page.browserContext().close();
+    return [...new Set(xs)].slice(0, 6).join(" ");
+  };
+  const a = await targets("trace=1&autostart=1&autoplay=plain");
+  const b = await targets("trace=1&autostart=1&autoplay=plain");
+  assert.notEqual(a, "", "the bot steered");
+  assert.notEqual(a, b, "two visits, two stacks");
+});

@@ -71,7 +71,19 @@ Prefs Store::Load() {
 
 std::optional<std::string> Store::Save(const Prefs& prefs) {
     if (key_.empty()) return "the damaged record could not be kept aside, so nothing is saved";
-    const bool ok = vt_web_storage_set(key_.c_str(), Prefs::Serialise(prefs.Values()).c_str()) != 0;
+    const Prefs::Map* values = &prefs.Values();
+    if (merge_) {
+        if (char* raw = vt_web_storage_get(key_.c_str())) {
+            auto stored = Prefs::Parse(raw);
+            std::free(raw);
+            if (stored) {
+                merged_ = prefs.Values();
+                merge_(*stored, merged_);
+                values = &merged_;
+            }
+        }
+    }
+    const bool ok = vt_web_storage_set(key_.c_str(), Prefs::Serialise(*values).c_str()) != 0;
     if (!ok && !lastFailed_)
         vt_web_warn(("vantrel: the browser refused to store " + what_ + "; they last until the page closes").c_str());
     lastFailed_ = !ok;

@@ -18,12 +18,18 @@ public:
 
     // The stored preferences, or an empty store (see above).
     Prefs Load();
+    // Applied at every save to the record as another tab of this site left it: two tabs on one
+    // origin share the record, and the one that saves last must not take back the other's
+    // progress. The record is read afresh at each save, so nothing that tab wrote is missed.
+    void SetMergeRule(Prefs::MergeRule rule) { merge_ = std::move(rule); }
     // Writes the whole store; the reason (with one console warning per run of failures) when
     // the browser refused (private mode, quota), in which case the values live on in memory.
     std::optional<std::string> Save(const Prefs& prefs);
 
 private:
     std::string key_, what_;
+    Prefs::MergeRule merge_;
+    Prefs::Map merged_;
     bool lastFailed_ = false;
 };
 
