@@ -333,3 +333,31 @@ test("without ?seed each visit plays a stack of its own", async () => {
   assert.notEqual(a, "", "the bot steered");
   assert.notEqual(a, b, "two visits, two stacks");
 });
+
+// A thumb needs 44 CSS pixels each way. The rectangles are the elements' own, as the game
+// hit-tests them; they grow to this size with the screens' larger hit areas, which are not in
+// this branch yet: until then this reports what is too small without failing the suite.
+test("every button of the start menu and its panels is at least 44 CSS pixels on a 360-wide phone",
+     { todo: "passes once the screens' larger hit areas are merged" }, async () => {
+  const page = await openGame(browser, url, { viewport: { ...PHONE, width: 360, height: 800 } });
+  await sleep(1200);
+  const small = [];
+  const measure = async (names) => {
+    for (const name of names) {
+      const r = await page.evaluate((n) => Module.elementRect(n), name);
+      assert.ok(r, `${name} is on the screen`);
+      if (r.width < 44 || r.height < 44) small.push(`${name} ${r.width.toFixed(1)}x${r.height.toFixed(1)}`);
+    }
+  };
+  await measure(["btn_play", "btn_settings", "btn_skins", "btn_leaderboard", "btn_social", "btn_rateUs", "tgl_sound", "tgl_vibrate"]);
+  await tap(page, "btn_social");
+  await sleep(800);
+  await measure(["btn_facebook", "btn_twitter", "btn_instagram", "btn_socialClose"]);
+  await tap(page, "btn_socialClose");
+  await sleep(800);
+  await tap(page, "btn_settings");
+  await sleep(800);
+  await measure(["tgl_soundPanel", "tgl_vibratePanel", "btn_settingsClose"]);
+  assert.deepEqual(small, [], "too small for a thumb");
+  await page.browserContext().close();
+});
