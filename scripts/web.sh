@@ -18,9 +18,9 @@ export NODE_PATH=/usr/share/nodejs  # emscripten's JavaScript optimiser needs De
 
 build=build-web site=build-web/site
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-cmake --build "$build" -j "$(nproc)" --target game vantrel_icons
+cmake --build "$build" -j "$(nproc)" --target game synth vantrel_icons
 rm -rf "$site" && mkdir -p "$site"
-cp "$build/game.js" "$build/game.wasm" "$site/"
+cp "$build/game.js" "$build/game.wasm" "$build/synth.js" "$build/synth.wasm" "$site/"
 
 # The icons and the theme colours come from the game's own painter (node runs the tool;
 # its old fetch-based loader wants a browser, so node's fetch is switched off).
@@ -51,7 +51,7 @@ cat > "$site/manifest.webmanifest" <<JSON
 }
 JSON
 # A new build gets a new cache: the stamp is the content of everything the worker caches.
-stamp=$(cat "$site"/game.js "$site"/game.wasm "$site"/font.ttf "$site"/index.html "$site"/*.png | sha256sum | cut -c1-12)
+stamp=$(cat "$site"/game.js "$site"/game.wasm "$site"/synth.js "$site"/synth.wasm "$site"/font.ttf "$site"/index.html "$site"/*.png | sha256sum | cut -c1-12)
 sed -e "s/@BUILD@/$stamp/" web/sw.js > "$site/sw.js"
 echo "built $site"
 if [ "$serve" = 1 ]; then

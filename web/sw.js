@@ -3,7 +3,7 @@
 // activation. Requests are answered from the cache first, then the network.
 "use strict";
 const CACHE = "vantrel-@BUILD@";
-const FILES = ["./", "index.html", "game.js", "game.wasm", "font.ttf", "manifest.webmanifest",
+const FILES = ["./", "index.html", "game.js", "game.wasm", "synth.js", "synth.wasm", "font.ttf", "manifest.webmanifest",
                "icon-192.png", "icon-512.png", "icon-maskable-512.png"];
 
 self.addEventListener("install", (event) => {

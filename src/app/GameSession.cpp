@@ -13,6 +13,8 @@
 #include <filesystem>
 
 #include "app/Press.h"
+#include "content/ProgressMerge.h"
+#include "platform/core/Trace.h"
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
 #include "lanes/Lane.h"
@@ -50,8 +52,15 @@ HouseAds::Mode HouseMode(AdsOutcome m) {
 
 GameSession::GameSession(const Options& o) : GameSession(o, OpenPrefs(o)) {}
 
-GameSession::GameSession(const Options& o, vt::Prefs p)
-    : options(o), prefs(std::move(p)), leaderboardStore(OpenLeaderboard(prefs)), autostartPending_(o.autostart) {
+GameSession::GameSession(const Options& o, vt::Prefs p) : GameSession(o, std::move(p), vt::Prefs()) {}
+
+GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board)
+    : options(o),
+      prefs(std::move(p)),
+      leaderboardStore(prefs.FilePath() ? OpenLeaderboard(prefs) : std::move(board)),
+      autostartPending_(o.autostart) {
+    // Whichever copy of the game saves last, the player's progress never goes down.
+    prefs.SetMergeRule(MergeStoredProgress);
     world.prefs = &prefs;
     world.services = services.View();
     world.random.Seed(o.seed);
@@ -141,6 +150,29 @@ std::vector<std::pair<const char*, vt::Event*>> GameEvents() {
         {"Monetization_System.OnReward", &Monetization_System::OnReward},
         {"Monetization_System.OnRewardFail", &Monetization_System::OnRewardFail},
     };
+}
+
+std::string PrefsWriteMembers(const std::string& key, const vt::Prefs::Value& v,
+                              const std::optional<std::string>& failure) {
+    vt::TraceLine line(failure ? "prefs_error" : "prefs");
+    line.Add("key", key);
+    if (std::holds_alternative<int>(v)) line.Add("value", std::get<int>(v));
+    else line.Add("value", std::get<std::string>(v));
+    if (failure) line.Add("error", *failure);
+    return line.Members();
+}
+
+void TraceServices(vt::RecordingServices& services, const std::function<void(const std::string&)>& emit) {
+    auto object = [emit](const std::string& json) {
+        if (json.size() >= 2) emit(json.substr(1, json.size() - 2));
+    };
+    services.analytics.observer = [object](const vt::AnalyticsRecord& r) { object(vt::ToJson(r)); };
+    services.leaderboard.observer = [object](const vt::LeaderboardRecord& r) {
+        if (r.call == vt::LeaderboardRecord::Call::ReportScore) object(vt::ToJson(r));
+    };
+    services.vibration.observer = [object](const vt::VibrationRecord& r) { object(vt::ToJson(r)); };
+    services.urls.observer = [object](const vt::UrlRecord& r) { object(vt::ToJson(r)); };
+    services.share.observer = [object](const vt::ShareRecord& r) { object(vt::ToJson(r)); };
 }
 
 std::string_view TraceEventName(std::string_view members) {

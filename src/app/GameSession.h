@@ -2,7 +2,10 @@
 // benchmarks): the world, the stored preferences, the outside services and the scene,
 // configured from the command line, and the small pieces of glue they all need.
 #pragma once
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -22,6 +25,8 @@ public:
     // Opens the preferences file the options name, or the default one.
     explicit GameSession(const Options& options);
     GameSession(const Options& options, vt::Prefs prefs);
+    // With the local leaderboard's store given too (a browser keeps both in its storage).
+    GameSession(const Options& options, vt::Prefs prefs, vt::Prefs leaderboard);
     ~GameSession();
 
     // Runs creation; before this, observers can be attached to the world and the statics.
@@ -62,6 +67,14 @@ void PaintAhead(const vt::DrawList& list);
 
 // Every game-wide event, by the name the trace gives it (the runner's and the page's traces).
 std::vector<std::pair<const char*, vt::Event*>> GameEvents();
+
+// The trace's members for a write of the preferences: "prefs" when it was kept, "prefs_error"
+// with the reason when `failure` says why it was not (a refused save, a copy that does not save).
+std::string PrefsWriteMembers(const std::string& key, const vt::Prefs::Value& value,
+                              const std::optional<std::string>& failure);
+// Sends every request the game makes of its outside services (analytics, score reports,
+// vibration, links, shares) to `emit` as trace members, the same lines on every front end.
+void TraceServices(vt::RecordingServices& services, const std::function<void(const std::string&)>& emit);
 
 // The event name of a trace line's members ("ev":"<name>",...); empty when they do not start
 // with one.

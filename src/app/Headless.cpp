@@ -144,24 +144,9 @@ int RunHeadless(const Options& o) {
     }
     // A write that did not reach the file is traced as such, with the reason.
     session->prefs.SetWriteObserver([&](const std::string& key, const vt::Prefs::Value& v) {
-        const std::optional<std::string>& failure = session->prefs.LastSaveError();
-        vt::TraceLine line(failure ? "prefs_error" : "prefs");
-        line.Add("key", key);
-        if (std::holds_alternative<int>(v)) line.Add("value", std::get<int>(v));
-        else line.Add("value", std::get<std::string>(v));
-        if (failure) line.Add("error", *failure);
-        emit(line.Members());
+        emit(PrefsWriteMembers(key, v, session->prefs.LastSaveError()));
     });
-    auto object = [&](const std::string& json) {
-        if (json.size() >= 2) emit(json.substr(1, json.size() - 2));
-    };
-    session->services.analytics.observer = [&](const vt::AnalyticsRecord& r) { object(vt::ToJson(r)); };
-    session->services.leaderboard.observer = [&](const vt::LeaderboardRecord& r) {
-        if (r.call == vt::LeaderboardRecord::Call::ReportScore) object(vt::ToJson(r));
-    };
-    session->services.vibration.observer = [&](const vt::VibrationRecord& r) { object(vt::ToJson(r)); };
-    session->services.urls.observer = [&](const vt::UrlRecord& r) { object(vt::ToJson(r)); };
-    session->services.share.observer = [&](const vt::ShareRecord& r) { object(vt::ToJson(r)); };
+    TraceServices(session->services, emit);
 
     session->Build();
 

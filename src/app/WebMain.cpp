@@ -1,7 +1,7 @@
 // The game in a browser: the real scene on a WebGL canvas, run by the page's animation frames,
 // steered by touch or mouse, heard through Web Audio, remembered in localStorage.
 //
-// The page's query string: ?seed=N (the random seed), ?trace=1 (the headless runner's JSON-lines
+// The page's query string: ?seed=N (the random seed; without it, the clock's), ?trace=1 (the headless runner's JSON-lines
 // trace on the console, one console.log per line), ?autoplay=MODE and ?autostart=1 (as the
 // runner's options; the frame benchmark uses them).
 #include <emscripten.h>
@@ -19,6 +19,9 @@
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "content/Haptics.h"
+#include "content/ProgressMerge.h"
+#include "content/ServiceSettings.h"
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
 #include "lanes/Lane.h"
@@ -36,6 +39,7 @@
 #include "player/PlayerManager.h"
 #include "services/Monetization_System.h"
 #include "skins/SkinsManager.h"
+#include "ui/Toast.h"
 
 #include "app/Press.h"
 
@@ -93,7 +97,12 @@ private:
     void TraceControl();
 
     vt::web::Store store_;
+    vt::web::Store boardStore_{"vantrel.leaderboard", "leaderboard"};
     std::unique_ptr<GameSession> session_;
+    std::unique_ptr<vt::web::UrlOpener> links_;
+    std::unique_ptr<vt::web::ShareSheet> share_;
+    std::unique_ptr<vt::web::Vibration> vibration_;
+    std::optional<bool> copied_;  // the clipboard's answer to a share, shown at the next frame
     std::unique_ptr<Autoplay> bot_;
     std::unique_ptr<vt::web::GlRenderer> gl_;
     vt::web::Audio audio_;
@@ -143,11 +152,17 @@ bool WebGame::Start() {
     Options o;
     o.screenW = page.VirtualWidth();
     o.screenH = page.VirtualHeight();
-    if (auto seed = Query("seed")) o.seed = std::strtoull(seed->c_str(), nullptr, 10);
+    // Every visit plays a stack of its own; ?seed=N replays one.
+    o.seed = uint64_t(emscripten_get_now() * 1000.0) ^ uint64_t(emscripten_date_now() * 1000.0);
+    if (auto seed = Query("seed")) {
+        if (auto parsed = ParseOptions({"--seed", *seed}, &error)) o.seed = parsed->seed;
+        else vt_web_error(("vantrel: ?seed=" + seed->substr(0, 40) + " is not a whole number; the clock seeds this visit").c_str());
+    }
     if (auto a = Query("autoplay")) {
-        if (*a == "perfect") o.autoplay = AutoplayMode::Perfect;
-        else if (*a == "plain") o.autoplay = AutoplayMode::Plain;
-        else if (*a == "lose") o.autoplay = AutoplayMode::Lose;
+        if (auto parsed = ParseOptions({"--autoplay", *a}, &error)) {
+            o.autoplay = parsed->autoplay;
+            o.loseAt = parsed->loseAt;
+        }
     }
     o.autostart = Query("autostart") == std::optional<std::string>("1");
     trace_ = Query("trace") == std::optional<std::string>("1");
@@ -164,7 +179,8 @@ bool WebGame::Start() {
         vt_web_error("vantrel: the font did not load; text is not drawn");
     }
 
-    session_ = std::make_unique<GameSession>(o, store_.Load());
+    store_.SetMergeRule(MergeStoredProgress);
+    session_ = std::make_unique<GameSession>(o, store_.Load(), boardStore_.Load());
     vt::World& world = session_->world;
     bot_ = std::make_unique<Autoplay>(o.autoplay, o.loseAt, *session_->scene, world);
 
@@ -176,31 +192,26 @@ bool WebGame::Start() {
             const std::string members = "\"ev\":\"" + std::string(name) + "\"";
             event->SetRaiseObserver([this, members] { Emit(members); });
         }
+    // Every write is saved at once, and traced as kept or refused.
     session_->prefs.SetWriteObserver([this](const std::string& key, const vt::Prefs::Value& v) {
-        store_.Save(session_->prefs);
-        if (!trace_) return;
-        vt::TraceLine line("prefs");
-        line.Add("key", key);
-        if (std::holds_alternative<int>(v)) line.Add("value", std::get<int>(v));
-        else line.Add("value", std::get<std::string>(v));
-        Emit(line.Members());
+        const std::optional<std::string> failure = store_.Save(session_->prefs);
+        if (trace_) Emit(PrefsWriteMembers(key, v, failure));
     });
-    auto object = [this](const std::string& json) {
-        if (json.size() >= 2) Emit(json.substr(1, json.size() - 2));
-    };
+    session_->leaderboardStore.SetWriteObserver(
+        [this](const std::string&, const vt::Prefs::Value&) { boardStore_.Save(session_->leaderboardStore); });
+    TraceServices(session_->services, [this](const std::string& members) { Emit(members); });
+
+    // The browser acts on each request, then the recorder traces it.
     auto& services = session_->services;
-    services.analytics.observer = [object](const vt::AnalyticsRecord& r) { object(vt::ToJson(r)); };
-    services.leaderboard.observer = [object](const vt::LeaderboardRecord& r) {
-        if (r.call == vt::LeaderboardRecord::Call::ReportScore) object(vt::ToJson(r));
-    };
-    services.vibration.observer = [object](const vt::VibrationRecord& r) {
-        vt::web::Vibrate(r.kind == "pulse" ? 40 : 20);
-        object(vt::ToJson(r));
-    };
-    services.urls.observer = [object](const vt::UrlRecord& r) {
-        vt::web::OpenLink(r.url);
-        object(vt::ToJson(r));
-    };
+    links_ = std::make_unique<vt::web::UrlOpener>(std::vector<std::string>{"http", "https"}, &services.urls);
+    share_ = std::make_unique<vt::web::ShareSheet>(&services.share);
+    vt::web::ShareSheet::onCopied = [this](bool copied) { copied_ = copied; };
+    vt::web::Vibration::Patterns patterns;
+    for (const content::Haptic& h : content::kHaptics) patterns.push_back({std::string(h.kind), h.pattern});
+    vibration_ = std::make_unique<vt::web::Vibration>(std::move(patterns), &services.vibration);
+    world.services.urls = links_.get();
+    world.services.share = share_.get();
+    world.services.vibration = vibration_.get();
 
     audio_.Open(world.audio);  // silent until the first touch; without Web Audio, for good
     session_->Build();
@@ -234,6 +245,12 @@ void WebGame::Frame() {
     last_ = start;
     if (firstFrame_ || dt <= 0) dt = 1.0 / std::max(1, world.clock.targetFrameRate);
     dt = std::min(dt, kMaxFrameDelta);
+
+    if (copied_) {
+        // The same one-line notice as the desktop's.
+        Toast::Show(*copied_ ? "SCORE COPIED TO THE CLIPBOARD" : "THE CLIPBOARD REFUSED THE SCORE");
+        copied_.reset();
+    }
 
     bot_->BeforeFrame();
     world.Step(dt);

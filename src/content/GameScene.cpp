@@ -10,7 +10,6 @@
 #include "content/SceneParts.h"
 #include "content/SceneValues.h"
 #include "content/ServiceSettings.h"
-#include "content/SocialSettings.h"
 #include "effects/Effects.h"
 #include "effects/SharedMaterial.h"
 #include "flow/AttemptManager.h"
@@ -242,9 +241,13 @@ void GameScene::BuildSystems(Node* root) {
     facade->facebookAppLink = std::string(services::kFacebookAppLinkPrefix) + services::kFacebookPageId;
     facade->twitterAppLink = std::string(services::kTwitterAppLinkPrefix) + services::kTwitterUserId;
     facade->instagramAppLink = std::string(services::kInstagramAppLinkPrefix) + services::kInstagramUser;
+    facade->facebookWebLink = services::kFacebookWeb;
+    facade->twitterWebLink = services::kTwitterWeb;
+    facade->instagramWebLink = services::kInstagramWeb;
     facade->websiteLink = services::kWebsite;
     facade->privacyLink = services::kPrivacy;
-    sys->CreateChild("SocialManager")->AddComponent<SocialManager>()->links = SocialLinks();
+    sys->CreateChild("SocialManager")->AddComponent<SocialManager>()->links = {
+        services::kFacebookPageId, services::kFacebookWeb, services::kTwitterWeb, services::kInstagramWeb, services::kStorePage};
     controller = sys->CreateChild("Controller")->AddComponent<Controller>();
     controller->deltaRate = kDeltaRate;
     controller->moveSpeed = kMoveSpeed;

@@ -21,16 +21,24 @@ namespace vt {
 // Interfaces
 // ---------------------------------------------------------------------------------------
 
+// Kinds: "pulse" (the settings' demonstration), and where the device gives feedback for
+// play, "break", "perfect" and "loss".
 class IVibration {
 public:
     virtual ~IVibration() = default;
     virtual void Vibrate(std::string_view kind) = 0;
+    // Whether breaks and losses are felt here (a phone's browser); elsewhere only the settings'
+    // pulse is given, as on the phone build the game follows.
+    virtual bool FeelsPlay() const { return false; }
 };
 
 class IUrlOpener {
 public:
     virtual ~IUrlOpener() = default;
     virtual void Open(std::string_view url) = 0;
+    // Whether an installed app can answer its app links (fb://...), as on a phone. Where none
+    // can (a desktop, a browser), the game opens the page's web address instead.
+    virtual bool OpensAppLinks() const { return false; }
 };
 
 // How the game configures an ad mediation SDK: the configuration's ad unit, the log level,
@@ -219,9 +227,12 @@ public:
     std::function<void(const VibrationRecord&)> observer;
 };
 
+// Stands in for a phone's opener: app links are answered (the headless runner plays the phone).
 class RecordingUrlOpener final : public IUrlOpener {
 public:
     void Open(std::string_view url) override;
+    bool OpensAppLinks() const override { return opensAppLinks; }
+    bool opensAppLinks = true;
     RecordWindow<UrlRecord> records;
     std::function<void(const UrlRecord&)> observer;
 };

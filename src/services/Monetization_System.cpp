@@ -93,9 +93,18 @@ void Monetization_System::Open(const std::string& url) {
     if (vt::IUrlOpener* urls = vt::W().services.urls) urls->Open(url);
 }
 
-void Monetization_System::TO_FB_Quorbil() { if (instance) Open(instance->facebookAppLink); }
-void Monetization_System::TO_TW_Quorbil() { if (instance) Open(instance->twitterAppLink); }
-void Monetization_System::TO_INSTAGRAM_Quorbil() { if (instance) Open(instance->instagramAppLink); }
+void Monetization_System::OpenApp(const std::string& appLink, const std::string& webLink) {
+    vt::IUrlOpener* urls = vt::W().services.urls;
+    if (!urls) return;
+    const std::string& url = urls->OpensAppLinks() || webLink.empty() ? appLink : webLink;
+    if (!url.empty()) urls->Open(url);
+}
+
+void Monetization_System::TO_FB_Quorbil() { if (instance) OpenApp(instance->facebookAppLink, instance->facebookWebLink); }
+void Monetization_System::TO_TW_Quorbil() { if (instance) OpenApp(instance->twitterAppLink, instance->twitterWebLink); }
+void Monetization_System::TO_INSTAGRAM_Quorbil() {
+    if (instance) OpenApp(instance->instagramAppLink, instance->instagramWebLink);
+}
 void Monetization_System::TO_WEB_Quorbil() { if (instance) Open(instance->websiteLink); }
 void Monetization_System::Privacy() { if (instance) Open(instance->privacyLink); }
 

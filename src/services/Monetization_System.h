@@ -24,6 +24,8 @@ public:
     vt::AdsConfig adsConfig;
     std::string leaderboardId;
     std::string facebookAppLink, twitterAppLink, instagramAppLink, websiteLink, privacyLink;
+    // What the three app links stand for where no app answers them (a desktop, a browser).
+    std::string facebookWebLink, twitterWebLink, instagramWebLink;
 
     static void Show_RewardVideo();
     static bool Is_RewardReady();
@@ -45,6 +47,7 @@ private:
     void InitAdSdk();
     void RequestRewarded();
     static void Open(const std::string& url);
+    static void OpenApp(const std::string& appLink, const std::string& webLink);
 
     std::string RewardedAdUnit;
     bool rewardedVideoLoaded = false;

@@ -17,6 +17,12 @@ void SocialManager::Open(const std::string& url) {
 }
 
 void SocialManager::OpenPage_Facebook() {
+    vt::IUrlOpener* urls = vt::W().services.urls;
+    if (urls && !urls->OpensAppLinks()) {
+        // No app can answer here (a desktop, a browser): straight to the page.
+        OpenFBWEB();
+        return;
+    }
     Open("fb://page/" + links.facebookPageId);
     // If the app opens, the game loses focus and the fallback is cancelled; without the app
     // the game keeps focus and the web page opens instead.

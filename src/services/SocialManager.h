@@ -12,7 +12,7 @@ namespace Vantrel {
 
 class SocialManager : public vt::Component {
 public:
-    // Addresses (the scene's, from src/content/SocialSettings.h).
+    // Addresses (the scene's, from src/content/ServiceSettings.h).
     struct Links {
         std::string facebookPageId;  // numeric, 15 digits: the app's page link
         std::string facebookWeb;

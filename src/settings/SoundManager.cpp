@@ -98,10 +98,17 @@ void VibrationManager::SettingsVibrate() {
     if (auto* v = vt::W().services.vibration) v->Vibrate("pulse");
 }
 
-// Android gives no feedback pulse for breaks and losses; richer haptics would belong to
-// an iOS build.
-void VibrationManager::BreakVibrate(bool) {}
-void VibrationManager::DyingVibrate() {}
+// Android gives no feedback pulse for breaks and losses; a device that feels play (a phone's
+// browser) gets a light one per break, a firmer one per perfect and a distinct one for a loss.
+void VibrationManager::BreakVibrate(bool isPerfect) {
+    vt::IVibration* v = vt::World::HasCurrent() ? vt::W().services.vibration : nullptr;
+    if (isOn && v && v->FeelsPlay()) v->Vibrate(isPerfect ? "perfect" : "break");
+}
+
+void VibrationManager::DyingVibrate() {
+    vt::IVibration* v = vt::World::HasCurrent() ? vt::W().services.vibration : nullptr;
+    if (isOn && v && v->FeelsPlay()) v->Vibrate("loss");
+}
 
 // ---------------------------------------------------------------------------------------
 // SoundToggle and the platform disablers

@@ -78,7 +78,8 @@ public:
     // One standard short pulse of the device, asked for by the settings menu when the
     // player switches vibration on (before the switch is stored, so isOn is not consulted).
     static void SettingsVibrate();
-    // Called at every break and loss; Android gives no vibration for them.
+    // Called at every break and loss; Android gives no vibration for them, a device whose
+    // vibration feels play (IVibration::FeelsPlay) gives one while the switch is on.
     static void BreakVibrate(bool isPerfect);
     static void DyingVibrate();
     static void ResetStatics() { instance = nullptr; isOn = false; }

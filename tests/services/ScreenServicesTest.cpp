@@ -170,12 +170,34 @@ TEST(MonetizationTest, EveryLinkTheGameOpensPassesTheDesktopOpener) {
         EXPECT_FALSE(url.empty());
         EXPECT_TRUE(opener.Allowed(url)) << url;
     }
+    for (const std::string& url : {m->facebookWebLink, m->twitterWebLink, m->instagramWebLink, m->websiteLink,
+                                   m->privacyLink, std::string(content::services::kStorePage)})
+        EXPECT_EQ(url.rfind("https://", 0), 0u) << "a page a browser opens: " << url;
     Monetization_System::TO_FB_Quorbil();
     Monetization_System::Privacy();
     const auto& urls = rig.session.services.urls.records;
     ASSERT_EQ(urls.size(), 2u);
     EXPECT_EQ(urls[0].url, m->facebookAppLink);
     EXPECT_EQ(urls[1].url, m->privacyLink);
+}
+
+// A desktop or a browser has no app to answer fb://, twitter:// or instagram://: the social
+// buttons open the pages' web addresses there, and only there.
+TEST(MonetizationTest, WhereNoAppAnswersAppLinksTheSocialButtonsOpenTheWebPages) {
+    for (bool apps : {true, false}) {
+        ServiceRig rig(true);
+        rig.session.services.urls.opensAppLinks = apps;
+        Monetization_System* m = Monetization_System::instance;
+        Monetization_System::TO_FB_Quorbil();
+        Monetization_System::TO_TW_Quorbil();
+        Monetization_System::TO_INSTAGRAM_Quorbil();
+        std::vector<std::string> opened;
+        for (const auto& r : rig.session.services.urls.records) opened.push_back(r.url);
+        const std::vector<std::string> want =
+            apps ? std::vector<std::string>{m->facebookAppLink, m->twitterAppLink, m->instagramAppLink}
+                 : std::vector<std::string>{m->facebookWebLink, m->twitterWebLink, m->instagramWebLink};
+        EXPECT_EQ(opened, want) << (apps ? "a phone" : "a desktop");
+    }
 }
 
 // ---- The house network ---------------------------------------------------------------------

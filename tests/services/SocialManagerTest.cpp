@@ -62,6 +62,14 @@ TEST(SocialManagerTest, FacebookFallsBackToTheWebAfterOneGameSecondUnlessTheAppT
         EXPECT_EQ(app.Urls(), std::vector<std::string>{"fb://page/123456789012345"});
     }
     {
+        SocialRig desktop;  // no app answers fb:// here: the page opens at once, once
+        desktop.f.services.urls.opensAppLinks = false;
+        desktop.social->OpenPage_Facebook();
+        EXPECT_EQ(desktop.Urls(), std::vector<std::string>{"https://fb.example/page"});
+        desktop.Run(3);
+        EXPECT_EQ(desktop.Urls().size(), 1u);
+    }
+    {
         SocialRig frozen;  // the fallback waits on the game clock, not on real time
         frozen.f.w.clock.timeScale = 0;
         frozen.social->OpenPage_Facebook();

@@ -4,7 +4,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { DESKTOP, PHONE, ROOT, launch, openGame, screenshotPixels, startServer, waitForTrace } from "./harness.mjs";
+import { DESKTOP, PHONE, ROOT, audioTap, launch, listen, openGame, screenshotPixels, startServer, waitForTrace } from "./harness.mjs";
 
 let browser, server, url;
 before(async () => {
@@ -33,11 +33,19 @@ function describe(shot, x0 = 0, x1 = shot.width) {
   return { colours: seen.size, black: black / n };
 }
 
-async function tapPlay(page) {
-  const r = await page.evaluate(() => Module.elementRect("btn_play"));
-  assert.ok(r, "the play button has a rectangle on the start menu");
+// A finger's tap on a named element of the game's screens, where the game shows it.
+async function tap(page, name) {
+  const r = await page.evaluate((n) => Module.elementRect(n), name);
+  assert.ok(r, `${name} has a rectangle on the screen`);
   await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
 }
+const tapPlay = (page) => tap(page, "btn_play");
+
+const setHidden = (page, hidden) => page.evaluate((h) => {
+  Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+  Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+  document.dispatchEvent(new Event("visibilitychange"));
+}, hidden);
 
 test("phone: loads without console errors and paints a portrait start menu", async () => {
   const page = await openGame(browser, url);
@@ -79,15 +87,10 @@ test("hiding the page takes the focus away and showing it gives it back, in that
   const page = await openGame(browser, url);
   await tapPlay(page);
   await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
-  const setHidden = (hidden) => page.evaluate((h) => {
-    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
-    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
-    document.dispatchEvent(new Event("visibilitychange"));
-  }, hidden);
-  await setHidden(true);
+  await setHidden(page, true);
   // Delivered at once, in a frame of its own: a hidden page gets no animation frames.
   const lost = await waitForTrace(page, (l) => l.ev === "focus" && l.value === false, 2000);
-  await setHidden(false);
+  await setHidden(page, false);
   const back = await waitForTrace(page, (l) => l.ev === "focus" && l.value === true);
   assert.ok(back.t >= lost.t);
   assert.equal(page.trace.filter((l) => l.ev === "focus").length, 2, "one loss and one return");
@@ -150,4 +153,211 @@ test("once loaded, the game starts again offline from its service worker", async
   await page.waitForFunction(() => window.vtFirstFrameMs !== undefined, { timeout: 60000 });
   assert.ok(await page.evaluate(() => navigator.serviceWorker.controller !== null));
   await context.close();
+});
+
+// Audible: well above the dither of a silent mix, well below a loud hit.
+const AUDIBLE = 0.01;
+
+test("sound: heard after the first touch, silent while the page is hidden, back when it shows", async () => {
+  const page = await openGame(browser, url, { init: audioTap });
+  await tapPlay(page);
+  await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
+  // The music comes in once its synthesis is done (a second or so); the button at once.
+  let heard = { peak: 0 };
+  for (let i = 0; i < 10 && heard.peak < AUDIBLE; ++i) heard = await listen(page, 500);
+  assert.ok(heard.peak >= AUDIBLE, `heard after the touch: ${JSON.stringify(heard)}`);
+
+  await setHidden(page, true);
+  await sleep(200);
+  const hidden = await listen(page, 1200);
+  assert.ok(hidden.peak < 1e-4, `silent while hidden: ${JSON.stringify(hidden)}`);
+
+  await setHidden(page, false);
+  let back = { peak: 0 };
+  for (let i = 0; i < 6 && back.peak < AUDIBLE; ++i) back = await listen(page, 500);
+  assert.ok(back.peak >= AUDIBLE, `heard again once shown: ${JSON.stringify(back)}`);
+  assert.deepEqual(errors(page), []);
+  await page.browserContext().close();
+});
+
+test("sound: with the sound switch off a run is silent", async () => {
+  const page = await openGame(browser, url, { init: audioTap });
+  await tap(page, "tgl_sound");
+  await waitForTrace(page, (l) => l.ev === "prefs" && l.key === "soundOn" && l.value === 0);
+  await tapPlay(page);
+  await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
+  await sleep(2500);  // long enough for the music to be made
+  const heard = await listen(page, 1500);
+  assert.ok(heard.callbacks > 0, "the output runs");
+  assert.ok(heard.peak < 1e-4, `silent with sound off: ${JSON.stringify(heard)}`);
+  await page.browserContext().close();
+});
+
+// Stand-ins the page cannot tell from the browser's own: what it opens, shares, copies and
+// vibrates is kept in window.vtCalls.
+function recordOutside({ share }) {
+  window.vtCalls = { open: [], share: [], copy: [], vibrate: [] };
+  window.open = (u) => { window.vtCalls.open.push(String(u)); return null; };
+  if (share) navigator.share = (d) => { window.vtCalls.share.push(d); return Promise.resolve(); };
+  else delete Navigator.prototype.share;
+  Object.defineProperty(navigator, "clipboard", { configurable: true, value: {
+    writeText: (t) => { window.vtCalls.copy.push(t); return Promise.resolve(); } } });
+  navigator.vibrate = (p) => { window.vtCalls.vibrate.push({ p, hidden: document.hidden }); return true; };
+}
+const calls = (page) => page.evaluate(() => window.vtCalls);
+
+// A run lost at a score of 5 by the runner's bot, in `context`; resolves on the game-over screen.
+async function loseAtFive(context, extra = {}) {
+  const page = await openGame(browser, url, { context, query: "trace=1&seed=7&autostart=1&autoplay=lose-at=5", ...extra });
+  await waitForTrace(page, (l) => l.ev === "screen" && l.name === "game_over" && l.state === "appear", 60000);
+  return page;
+}
+
+test("the leaderboard survives a reload", async () => {
+  const context = await browser.createBrowserContext();
+  const first = await loseAtFive(context);
+  await waitForTrace(first, (l) => l.ev === "leaderboard" && l.score === 5);
+  await first.close();
+  const again = await openGame(browser, url, { context });
+  await sleep(1000);  // the start menu comes in
+  await tap(again, "btn_leaderboard");
+  const row = await waitForTrace(again, (l) => l.ev === "text" && l.field === "txt_row_0");
+  assert.match(row.text, /^1\.\s+5\s+\d{4}-\d\d-\d\d$/, "the run of 5 is still on the board");
+  assert.deepEqual(errors(again), []);
+  await context.close();
+});
+
+test("two tabs: a touch in a tab left open on old progress does not take back the other's", async () => {
+  const context = await browser.createBrowserContext();
+  const stale = await openGame(browser, url, { context });  // opened first, never reloaded
+  await waitForTrace(stale, (l) => l.ev === "prefs" && l.key === "launched");
+  const busy = await loseAtFive(context);
+  await waitForTrace(busy, (l) => l.ev === "prefs" && l.key === "highScore" && l.value === 5);
+  // The stale tab's player turns vibration off: a save of its whole (older) record.
+  await stale.bringToFront();
+  await sleep(500);
+  await tap(stale, "tgl_vibrate");
+  await waitForTrace(stale, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 0);
+  await busy.close();
+  await stale.close();
+  const reloaded = await openGame(browser, url, { context });
+  const best = await waitForTrace(reloaded, (l) => l.ev === "text" && l.field === "txt_highScore");
+  assert.equal(best.text, "5", "the high score made in the other tab is still there");
+  const stored = JSON.parse(await reloaded.evaluate(() => localStorage.getItem("vantrel.prefs")));
+  assert.equal(stored.vibrateOn, 0, "and so is the stale tab's own change");
+  assert.ok(stored.attempts >= 1 && stored.tutorialComplete === 1, JSON.stringify(stored));
+  await context.close();
+});
+
+test("share: the share sheet where there is one, else the clipboard with a notice; both decoded", async () => {
+  for (const share of [true, false]) {
+    const context = await browser.createBrowserContext();
+    await (await loseAtFive(context)).close();
+    // Then a run nobody steers, to its game-over screen and its share button.
+    const page = await openGame(browser, url, { context, query: "trace=1&seed=7&autostart=1", init: recordOutside, initArg: { share } });
+    await waitForTrace(page, (l) => l.ev === "screen" && l.name === "game_over" && l.state === "appear", 60000);
+    await sleep(1200);  // the game-over screen's buttons fade in
+    await tap(page, "btn_share");
+    const traced = await waitForTrace(page, (l) => l.ev === "share");
+    const decoded = "OMG! I scored 5 points in #Vantrel ! Can you beat my score? " +
+                    "https://play.google.com/store/apps/details?id=com.vantrel.arcade";
+    assert.equal(decodeURIComponent(traced.text), decoded, "the trace has the message as the game made it");
+    const c = await calls(page);
+    if (share) {
+      assert.deepEqual(c.share, [{ text: decoded }]);
+      assert.deepEqual(c.copy, []);
+    } else {
+      assert.deepEqual(c.copy, [decoded]);
+      await waitForTrace(page, (l) => l.ev === "text" && l.text === "SCORE COPIED TO THE CLIPBOARD");
+    }
+    assert.deepEqual(errors(page), []);
+    await context.close();
+  }
+});
+
+test("links: the social buttons and rate-us open https pages, never an app's own link", async () => {
+  const page = await openGame(browser, url, { init: recordOutside, initArg: { share: true } });
+  await tap(page, "btn_social");
+  await waitForTrace(page, (l) => l.ev === "screen" && l.name === "social" && l.state === "appear");
+  await sleep(600);
+  for (const name of ["btn_facebook", "btn_twitter", "btn_instagram"]) await tap(page, name);
+  await tap(page, "btn_socialClose");
+  await sleep(600);
+  await tap(page, "btn_rateUs");
+  await sleep(1500);  // a web fallback would come a second later
+  const opened = (await calls(page)).open;
+  assert.deepEqual(opened, [
+    "https://www.facebook.com/vantrelgame", "https://twitter.com/vantrelgame", "https://www.instagram.com/vantrelgame/",
+    "https://play.google.com/store/apps/details?id=com.vantrel.arcade"]);
+  await page.browserContext().close();
+});
+
+test("haptics: breaks, perfects and the loss are felt with the switch on, nothing with it off", async () => {
+  const on = await loseAtFive(undefined, { init: recordOutside, initArg: { share: true } });
+  const felt = (await calls(on)).vibrate;
+  const kinds = new Set(felt.map((v) => JSON.stringify(v.p)));
+  assert.ok(kinds.has("12") || kinds.has("28"), `a break or a perfect is felt: ${[...kinds]}`);
+  assert.ok(kinds.has("[60,70,120]"), `the loss is felt, distinctly: ${[...kinds]}`);
+  assert.ok(felt.every((v) => !v.hidden));
+  await on.browserContext().close();
+
+  const context = await browser.createBrowserContext();
+  const menu = await openGame(browser, url, { context, init: recordOutside, initArg: { share: true } });
+  await tap(menu, "tgl_vibrate");
+  await waitForTrace(menu, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 0);
+  assert.deepEqual((await calls(menu)).vibrate, [], "switching off gives no pulse");
+  const seen = menu.trace.length;
+  await tap(menu, "tgl_vibrate");
+  await waitForTrace(menu, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 1 && menu.trace.indexOf(l) >= seen);
+  assert.deepEqual((await calls(menu)).vibrate.map((v) => v.p), [200], "switching on gives the settings' pulse");
+  const again = menu.trace.length;
+  await tap(menu, "tgl_vibrate");
+  await waitForTrace(menu, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 0 && menu.trace.indexOf(l) >= again);
+  await menu.close();
+  const off = await loseAtFive(context, { init: recordOutside, initArg: { share: true } });
+  assert.deepEqual((await calls(off)).vibrate, [], "a run with the switch off is not felt");
+  await context.close();
+});
+
+test("without ?seed each visit plays a stack of its own", async () => {
+  const targets = async (query) => {
+    const page = await openGame(browser, url, { query });
+    await waitForTrace(page, (l) => l.ev === "GameManager.StartGame", 30000);
+    await sleep(6000);
+    const xs = page.trace.filter((l) => l.ev === "control").map((l) => Math.round(l.x * 4) / 4);
+    await page.browserContext().close();
+    return [...new Set(xs)].slice(0, 6).join(" ");
+  };
+  const a = await targets("trace=1&autostart=1&autoplay=plain");
+  const b = await targets("trace=1&autostart=1&autoplay=plain");
+  assert.notEqual(a, "", "the bot steered");
+  assert.notEqual(a, b, "two visits, two stacks");
+});
+
+// A thumb needs 44 CSS pixels each way. The rectangles are the elements' own, as the game
+// hit-tests them; they grow to this size with the screens' larger hit areas, which are not in
+// this branch yet: until then this reports what is too small without failing the suite.
+test("every button of the start menu and its panels is at least 44 CSS pixels on a 360-wide phone",
+     { todo: "passes once the screens' larger hit areas are merged" }, async () => {
+  const page = await openGame(browser, url, { viewport: { ...PHONE, width: 360, height: 800 } });
+  await sleep(1200);
+  const small = [];
+  const measure = async (names) => {
+    for (const name of names) {
+      const r = await page.evaluate((n) => Module.elementRect(n), name);
+      assert.ok(r, `${name} is on the screen`);
+      if (r.width < 44 || r.height < 44) small.push(`${name} ${r.width.toFixed(1)}x${r.height.toFixed(1)}`);
+    }
+  };
+  await measure(["btn_play", "btn_settings", "btn_skins", "btn_leaderboard", "btn_social", "btn_rateUs", "tgl_sound", "tgl_vibrate"]);
+  await tap(page, "btn_social");
+  await sleep(800);
+  await measure(["btn_facebook", "btn_twitter", "btn_instagram", "btn_socialClose"]);
+  await tap(page, "btn_socialClose");
+  await sleep(800);
+  await tap(page, "btn_settings");
+  await sleep(800);
+  await measure(["tgl_soundPanel", "tgl_vibratePanel", "btn_settingsClose"]);
+  assert.deepEqual(small, [], "too small for a thumb");
+  await page.browserContext().close();
 });

@@ -49,10 +49,13 @@ export async function launch() {
 
 // Opens the game; resolves once the first frame is drawn. `page.trace` collects the parsed
 // trace lines, `page.logs` every console message as {type, text}.
-export async function openGame(browser, url, { viewport = PHONE, query = "trace=1&seed=7", context } = {}) {
+// `init` runs in the page before any of its scripts (a tap on the audio output, a stand-in
+// for navigator.vibrate), with `initArg` as its argument.
+export async function openGame(browser, url, { viewport = PHONE, query = "trace=1&seed=7", context, init, initArg } = {}) {
   const ctx = context || (await browser.createBrowserContext());
   const page = await ctx.newPage();
   await page.setViewport(viewport);
+  if (init) await page.evaluateOnNewDocument(init, initArg);
   page.logs = [];
   page.trace = [];
   page.on("console", (m) => {
@@ -94,4 +97,35 @@ export async function screenshotPixels(page, path) {
     const d = g.getImageData(0, 0, c.width, c.height);
     return { width: d.width, height: d.height, data: Array.from(d.data) };
   }, png);
+}
+
+// A tap on everything the page sends to the speakers: each script-processor callback's output
+// is measured after the game filled it. `window.vtHeard` holds {callbacks, peak} since the last
+// reset (`window.vtHeard = {callbacks: 0, peak: 0}`).
+export function audioTap() {
+  window.vtHeard = { callbacks: 0, peak: 0 };
+  const desc = Object.getOwnPropertyDescriptor(AudioNode.prototype, "onaudioprocess") ||
+               Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, "onaudioprocess");
+  Object.defineProperty(ScriptProcessorNode.prototype, "onaudioprocess", {
+    configurable: true,
+    set(handler) {
+      desc.set.call(this, (ev) => {
+        handler(ev);
+        const out = ev.outputBuffer;
+        let peak = 0;
+        for (let c = 0; c < out.numberOfChannels; ++c)
+          for (const v of out.getChannelData(c)) peak = Math.max(peak, Math.abs(v));
+        window.vtHeard.callbacks += 1;
+        window.vtHeard.peak = Math.max(window.vtHeard.peak, peak);
+      });
+    },
+    get() { return desc.get.call(this); },
+  });
+}
+
+// What the tap heard over the next `ms` milliseconds.
+export async function listen(page, ms) {
+  await page.evaluate(() => { window.vtHeard = { callbacks: 0, peak: 0 }; });
+  await new Promise((r) => setTimeout(r, ms));
+  return page.evaluate(() => window.vtHeard);
 }

@@ -498,6 +498,14 @@ const std::shared_ptr<PendingClip>& GameMusicPending() {
     return music;
 }
 
+std::vector<std::shared_ptr<PendingClip>> GameClipsAudibleFirst() {
+    const PendingEffects& e = GameEffectsPending();
+    std::vector<std::shared_ptr<PendingClip>> all{e.button};
+    all.insert(all.end(), e.glassBreaks.begin(), e.glassBreaks.end());
+    for (const auto& p : {e.lost, e.colorChange, GameMusicPending()}) all.push_back(p);
+    return all;
+}
+
 const AudioClipPtr& GameMusic() {
     static const AudioClipPtr music = GameMusicPending()->Get();
     return music;

@@ -52,5 +52,8 @@ const PendingEffects& GameEffectsPending();
 const std::shared_ptr<PendingClip>& GameMusicPending();
 // The made music loop (synthesised now, or waited for, if need be).
 const AudioClipPtr& GameMusic();
+// Every pending clip above in the order a player first hears them: the button, the breaks,
+// the loss, the palette change, then the music. What a maker elsewhere works through.
+std::vector<std::shared_ptr<PendingClip>> GameClipsAudibleFirst();
 
 }  // namespace vt::Recipes

@@ -368,22 +368,6 @@ void Prefs::Write(std::string_view key, Value value) {
     if (observer_) observer_(it->first, it->second);
 }
 
-void Prefs::Save() {
-    if (!file_) return;
-    if (notSaving_) {
-        if (!lastSaveError_) lastSaveError_ = "not saving: " + notSavingReason_;
-        return;
-    }
-    SerialiseInto(saveBuffer_, values_);
-    // The quick replacement needs nothing from the heap; anything unusual (a folder that went
-    // away, a full disk) goes the whole way, which also says what went wrong.
-    std::optional<std::string> failure;
-    if (!quickSave_.Replace(saveBuffer_)) failure = WriteFileAtomically(*file_, saveBuffer_);
-    if (failure && !lastSaveError_)
-        Warn("could not save preferences to " + file_->string() + ": " + *failure + " (keeping changes in memory)");
-    lastSaveError_ = std::move(failure);
-}
-
 void Prefs::StopSaving(std::string reason) {
     notSaving_ = true;
     notSavingReason_ = std::move(reason);
@@ -604,6 +588,29 @@ void Prefs::QuickSave::Aim(const std::filesystem::path& path) {
 
 bool Prefs::QuickSave::Replace(std::string_view contents) {
     return !file.empty() && !ReplaceFile(file.c_str(), folder.c_str(), temporary, contents);
+}
+
+void Prefs::Save() {
+    if (!file_) return;
+    if (notSaving_) {
+        if (!lastSaveError_) lastSaveError_ = "not saving: " + notSavingReason_;
+        return;
+    }
+    if (mergeRule_) {
+        // Another copy may have saved since this one read the file (it held the lock then,
+        // or the lock failed): what only grows must not go down by this save.
+        std::string text, why;
+        if (ReadPrefsFile(*file_, text, why) == ReadOutcome::Text)
+            if (auto stored = Parse(text)) mergeRule_(*stored, values_);
+    }
+    SerialiseInto(saveBuffer_, values_);
+    // The quick replacement needs nothing from the heap; anything unusual (a folder that went
+    // away, a full disk) goes the whole way, which also says what went wrong.
+    std::optional<std::string> failure;
+    if (!quickSave_.Replace(saveBuffer_)) failure = WriteFileAtomically(*file_, saveBuffer_);
+    if (failure && !lastSaveError_)
+        Warn("could not save preferences to " + file_->string() + ": " + *failure + " (keeping changes in memory)");
+    lastSaveError_ = std::move(failure);
 }
 
 Prefs Prefs::OpenFile(std::filesystem::path path) { return OpenFile(std::move(path), std::cerr); }

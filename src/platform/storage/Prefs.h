@@ -20,6 +20,9 @@ public:
     using Value = std::variant<int, std::string>;
     using Map = std::map<std::string, Value, std::less<>>;
     using WriteObserver = std::function<void(const std::string& key, const Value& value)>;
+    // How a save combines what is on disk (`stored`) with this store's values (`mine`, changed
+    // in place) before writing them: the owner of the keys decides which may never go down.
+    using MergeRule = std::function<void(const Map& stored, Map& mine)>;
 
     // Text form: one JSON object whose members are integers or strings. Anything else is
     // rejected: other value types, numbers with a fraction or exponent, trailing text, and a
@@ -80,6 +83,9 @@ public:
     void SetString(std::string_view key, std::string_view value);
 
     void SetWriteObserver(WriteObserver observer) { observer_ = std::move(observer); }
+    // Applied before every save of a file-backed store, with the lock held, to the file as it
+    // is on disk then (when it parses): another copy may have saved since this one read it.
+    void SetMergeRule(MergeRule rule) { mergeRule_ = std::move(rule); }
     // Where reading and saving warnings go (one line each); nullptr for none. OpenFile sets it.
     void SetWarnings(std::ostream* warnings) { warnings_ = warnings; }
 
@@ -138,6 +144,7 @@ private:
     // Keys already warned about since their last write: a reader that reads twice warns once.
     mutable std::set<std::string, std::less<>> warned_;
     WriteObserver observer_;
+    MergeRule mergeRule_;
 };
 
 // Replaces `path` with `contents` so that a crash at any moment leaves either the old or

@@ -3,9 +3,11 @@
 #include <emscripten.h>
 
 #include <cstring>
+#include <string_view>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Mixer.h"
+#include "platform/audio/Recipes.h"
 
 namespace {
 vt::web::Audio* gAudio = nullptr;
@@ -15,6 +17,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_audio_fill(float* out, int frames) {
     if (gAudio) gAudio->Fill(out, frames);
     else std::memset(out, 0, sizeof(float) * 2 * size_t(frames));
 }
+
+// A clip from the worker: `frames` samples at `samples`, copied here.
+extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_clip_ready(const char* name, const float* samples, int frames, int rate) {
+    for (const auto& pending : vt::Recipes::GameClipsAudibleFirst()) {
+        if (pending->Name() != std::string_view(name)) continue;
+        pending->Provide({name, std::vector<float>(samples, samples + frames), rate});
+        return;
+    }
+}
+
+// The worker could not start: from now on the game makes each effect when it first plays it.
+extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_synth_failed() { vt::PendingClip::SetMadeElsewhere(false); }
 
 // 2048 frames (46 ms) per callback: short enough for a hit to sound with the break, long
 // enough that a busy frame on a slow phone does not starve the output.
@@ -34,13 +48,43 @@ EM_JS(int, vt_web_audio_open, (int sampleRate), {
         for (var i = 0; i < n; i++) { l[i] = mixed[2 * i]; r[i] = mixed[2 * i + 1]; }
     };
     node.connect(ctx.destination);
+    var unlocked = false;
     var resume = function() {
-        if (ctx.state !== 'running') ctx.resume();
+        unlocked = true;
+        if (!document.hidden && ctx.state !== 'running') ctx.resume();
     };
     ['pointerup', 'touchend', 'mousedown', 'keydown'].forEach(function(type) {
         window.addEventListener(type, resume, {capture: true, passive: true});
     });
+    // Out of sight, out of hearing: the music stops where it is and goes on when the page is back.
+    document.addEventListener('visibilitychange', function() {
+        if (document.hidden) ctx.suspend();
+        else if (unlocked) ctx.resume();
+    });
     Module.vtAudio = ctx;
+    return 1;
+});
+
+EM_JS(int, vt_web_synth_start, (), {
+    var worker;
+    try { worker = new Worker('synth.js'); } catch (e) { return 0; }
+    var failed = function(why) {
+        console.warn('vantrel: the sound maker did not start (' + why + '); effects are made as they first play');
+        worker.terminate();
+        _vt_web_synth_failed();
+    };
+    worker.onerror = function(e) { e.preventDefault(); failed(e.message || 'no synth.js'); };
+    worker.onmessage = function(e) {
+        var m = e.data;
+        if (m.done) { worker.terminate(); return; }
+        var nameBytes = lengthBytesUTF8(m.name) + 1, name = _malloc(nameBytes);
+        stringToUTF8(m.name, name, nameBytes);
+        var p = _malloc(m.samples.length * 4);
+        HEAPF32.set(m.samples, p >> 2);
+        _vt_web_clip_ready(name, p, m.samples.length, m.rate);
+        _free(p);
+        _free(name);
+    };
     return 1;
 });
 
@@ -49,7 +93,11 @@ namespace vt::web {
 bool Audio::Open(Mixer& mixer) {
     mixer_ = &mixer;
     gAudio = this;
-    return vt_web_audio_open(kAudioSampleRate) != 0;
+    if (vt_web_audio_open(kAudioSampleRate) == 0) return false;
+    // The output is there, only waiting for the first gesture: what is made now is heard then.
+    mixer.SetOutputOpen(true);
+    if (vt_web_synth_start()) PendingClip::SetMadeElsewhere(true);
+    return true;
 }
 
 Audio::~Audio() {

@@ -1,7 +1,9 @@
 // Sound through Web Audio, fed by the game's own mixer. Browsers only let a page make sound
 // after a user gesture, so the page resumes the audio context on the first touch, click or
 // key; until then the mixer is simply not pulled. Without threads, the pull happens on the
-// page's thread, in a script processor's callback.
+// page's thread, in a script processor's callback. The clips are synthesised by a worker
+// (synth.js) and handed in as they come, the first a player hears first. A hidden page is
+// silent: its context is suspended until the page shows again.
 #pragma once
 
 namespace vt {
@@ -12,8 +14,8 @@ namespace vt::web {
 
 class Audio {
 public:
-    // Sets up the audio graph (silent until the first gesture). False when the browser has
-    // no Web Audio: the game then runs silent.
+    // Sets up the audio graph (silent until the first gesture) and starts the clip maker.
+    // False when the browser has no Web Audio: the game then runs silent.
     bool Open(Mixer& mixer);
     ~Audio();
     // Called from the script processor with `frames` stereo frames to fill at `out`.

@@ -56,10 +56,10 @@ Prefs Store::Load() {
         std::free(taken);
         aside = key_ + ".broken-" + UtcStamp() + "-" + std::to_string(n);
     }
-    std::string warning = "vantrel: stored preferences are damaged (" + why + ")";
+    std::string warning = "vantrel: stored " + what_ + " are damaged (" + why + ")";
     if (vt_web_storage_set(aside.c_str(), text.c_str())) {
         vt_web_storage_remove(key_.c_str());
-        warning += "; kept as " + aside + ", starting with empty preferences";
+        warning += "; kept as " + aside + ", starting with empty " + what_;
     } else {
         // Writing now would destroy the only copy, so this run keeps its changes in memory.
         warning += " and could not be kept aside; starting empty, changes will not be saved";
@@ -69,12 +69,26 @@ Prefs Store::Load() {
     return Prefs();
 }
 
-bool Store::Save(const Prefs& prefs) {
-    if (key_.empty()) return false;
-    const bool ok = vt_web_storage_set(key_.c_str(), Prefs::Serialise(prefs.Values()).c_str()) != 0;
-    if (!ok && !lastFailed_) vt_web_warn("vantrel: the browser refused to store preferences; they last until the page closes");
+std::optional<std::string> Store::Save(const Prefs& prefs) {
+    if (key_.empty()) return "the damaged record could not be kept aside, so nothing is saved";
+    const Prefs::Map* values = &prefs.Values();
+    if (merge_) {
+        if (char* raw = vt_web_storage_get(key_.c_str())) {
+            auto stored = Prefs::Parse(raw);
+            std::free(raw);
+            if (stored) {
+                merged_ = prefs.Values();
+                merge_(*stored, merged_);
+                values = &merged_;
+            }
+        }
+    }
+    const bool ok = vt_web_storage_set(key_.c_str(), Prefs::Serialise(*values).c_str()) != 0;
+    if (!ok && !lastFailed_)
+        vt_web_warn(("vantrel: the browser refused to store " + what_ + "; they last until the page closes").c_str());
     lastFailed_ = !ok;
-    return ok;
+    if (ok) return std::nullopt;
+    return "the browser refused to store it (private mode or full storage)";
 }
 
 }  // namespace vt::web

@@ -53,6 +53,13 @@ target_link_options(game PRIVATE
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,addRunDependency,removeRunDependency
   -sTOTAL_STACK=1MB)
 
+# synth.js + synth.wasm: the sound maker the page runs in a worker (see platform/web/Audio.h).
+add_executable(synth src/app/WebSynth.cpp)
+target_link_libraries(synth PRIVATE vantrel_platform)
+set_target_properties(synth PROPERTIES SUFFIX ".js")
+target_link_options(synth PRIVATE -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=32MB
+  -sMALLOC=emmalloc -sFILESYSTEM=0)
+
 # The home-screen icons, painted by the game's painter; run by node at build time, not shipped.
 add_executable(vantrel_icons src/app/WebIcons.cpp)
 target_link_libraries(vantrel_icons PRIVATE vantrel_app)

@@ -476,6 +476,26 @@ TEST_F(PrefsFileTest, ASecondCopyOnTheFileSaysSoOnceAndPlaysWithoutSaving) {
     EXPECT_EQ(warnings.str(), "");
 }
 
+// A save applies the owner's merge rule to the file as it is on disk at that moment, not as
+// it was when the store opened.
+TEST_F(PrefsFileTest, EverySaveMergesWithWhatIsOnDiskThen) {
+    WriteFile(path, "{\"level\": 4}\n");
+    Prefs p = Prefs::OpenFile(path, warnings);
+    std::vector<int> seen;
+    p.SetMergeRule([&](const Prefs::Map& stored, Prefs::Map& mine) {
+        const int theirs = std::get<int>(stored.at("level"));
+        seen.push_back(theirs);
+        if (theirs > std::get<int>(mine.at("level"))) mine.insert_or_assign("level", theirs);
+    });
+    p.SetInt("level", 5);
+    WriteFile(path, "{\"level\": 30}\n");  // written behind the store's back
+    p.SetInt("level", 6);
+    EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(30));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 30);
+    EXPECT_EQ(warnings.str(), "");
+}
+
 // The second copy is found by another process too, and a damaged file is left to the copy
 // that holds the lock.
 TEST_F(PrefsFileTest, ASecondProcessDoesNotSaveNorMoveTheFileAside) {
