@@ -3,9 +3,9 @@
 set -euo pipefail
 # emscripten .. chromium: the browser build (scripts/web.sh) and its tests in a headless browser.
 # xvfb, xauth: a display for the benchmark's windowed figures and the sanitizer build's
-# desktop-game test.
+# desktop-game test. strace: the check that steady play does not flush the preferences to disk.
 packages=(g++ cmake make libgtest-dev libgmock-dev libsdl2-dev libstb-dev fonts-dejavu-core
-  emscripten node-acorn fonttools chromium xvfb xauth)
+  emscripten node-acorn fonttools chromium xvfb xauth strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -49,7 +49,7 @@ private:
 
 int RunDesktop(const Options& o) {
     std::string error;
-    if (!CheckScreenshotFiles(o.screenshots, &error)) {
+    if (!CheckOutputPaths(o, &error) || !CheckScreenshotFiles(o.screenshots, &error)) {
         std::cerr << "vantrel: " << error << "\n";
         return 2;
     }

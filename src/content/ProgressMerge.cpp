@@ -66,4 +66,13 @@ void MergeStoredProgress(const vt::Prefs::Map& stored, vt::Prefs::Map& mine) {
     }
 }
 
+std::vector<std::string> KeysThatMayWait() {
+    return {"challenge_score", "crashed_platforms", "sessions", "color_changed", "perfect_modes"};
+}
+
+void UseProgressRules(vt::Prefs& prefs) {
+    prefs.SetMergeRule(MergeStoredProgress);
+    prefs.SetKeysThatMayWait(KeysThatMayWait());
+}
+
 }  // namespace Vantrel
