@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <sstream>
 #include <unistd.h>
 
@@ -483,6 +485,55 @@ TEST_F(PrefsFileTest, AKillLosesNothingShownAndAtMostTheLastIntervalOfCounters) 
             if (std::chrono::duration<double>(killed - when).count() > kInterval + kSlack) countDue = report.count;
         EXPECT_GE(after.GetInt("count"), countDue) << "round " << round << ": more than the interval of counting lost";
     }
+}
+
+// When the store saves: a key that may wait (a counter) is not saved by the end of its frame,
+// only when the interval has passed, the game loses focus or quits; any other key is on disk
+// by the end of the frame after its own, and takes every waiting counter with it.
+TEST_F(PrefsFileTest, CountersWaitAndEverythingElseIsOnDiskByTheNextFrame) {
+    auto onDisk = [&](const char* key) {
+        auto m = Prefs::Parse(ReadFile(path));
+        auto it = m ? m->find(key) : Prefs::Map::iterator{};
+        return m && it != m->end() ? std::get<int>(it->second) : -1;
+    };
+    {
+        Prefs p = Prefs::OpenFile(path, warnings);
+        p.SetKeysThatMayWait({"count"});
+        p.SetSaveInterval(3600);
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            int level, count;  // on disk two frames later (-1: absent)
+        } steps[] = {
+            {"a key that may not wait", [&] { p.SetInt("level", 1); }, 1, -1},
+            {"a counter alone waits", [&] { p.SetInt("count", 5); }, 1, -1},
+            {"losing focus saves it", [&] { p.SaveSoon(); }, 1, 5},
+            {"a counter waits again", [&] { p.SetInt("count", 6); }, 1, 5},
+            {"the next key takes it along", [&] { p.SetInt("level", 2); }, 2, 6},
+            {"a frame without changes saves nothing", [] {}, 2, 6},
+        };
+        for (const Step& s : steps) {
+            s.act();
+            p.EndFrame();
+            p.EndFrame();
+            EXPECT_EQ(onDisk("level"), s.level) << s.what;
+            EXPECT_EQ(onDisk("count"), s.count) << s.what;
+        }
+        p.SetInt("count", 7);
+        p.EndFrame();
+        EXPECT_EQ(onDisk("count"), 6);
+        // Once the interval has passed the counter goes too, without a flush.
+        p.SetSaveInterval(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        p.EndFrame();
+        for (int i = 0; i < 2000 && onDisk("count") != 7; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(onDisk("count"), 7) << "the interval's save";
+        p.SetSaveInterval(3600);
+        p.SetInt("count", 8);
+        p.EndFrame();
+    }
+    EXPECT_EQ(onDisk("count"), 8) << "quitting saves what waits";
+    EXPECT_EQ(warnings.str(), "");
 }
 
 TEST_F(PrefsFileTest, DamagedFileIsMovedAsideWithOneWarningAndStoreStartsEmpty) {
