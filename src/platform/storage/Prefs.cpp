@@ -678,8 +678,11 @@ constexpr std::size_t kTemporarySuffix = 40;
 // `temporary`, which has room for the file's name and kTemporarySuffix more), written, synced,
 // renamed over the file, then the folder synced. Takes nothing from the heap unless it fails;
 // then it says why.
+// `mayRename`, when given, is asked last, just before the rename: false leaves the file as it
+// was.
 std::optional<std::string> ReplaceFile(const char* file, const char* folder, std::string& temporary,
-                                       std::string_view contents) {
+                                       std::string_view contents, bool (*mayRename)(void*) = nullptr,
+                                       void* context = nullptr) {
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         std::snprintf(temporary.data(), temporary.size(), "%s.tmp-%ld-%u", file, long(::getpid()), g_temporaries++);
@@ -698,6 +701,10 @@ std::optional<std::string> ReplaceFile(const char* file, const char* folder, std
         std::string why = ErrnoText("cannot close temporary file");
         ::unlink(temporary.c_str());
         return why;
+    }
+    if (mayRename && !mayRename(context)) {
+        ::unlink(temporary.c_str());
+        return std::string("not allowed to replace it any more");
     }
     if (::rename(temporary.c_str(), file) != 0) {
         std::string why = ErrnoText("cannot replace file");
@@ -870,16 +877,19 @@ private:
         notSaving_ = std::move(why);
     }
 
+    bool StillHeld() const {
+        struct stat mine {}, there {};
+        return lock_.get() >= 0 && ::fstat(lock_.get(), &mine) == 0 && ::stat(lockPath_.c_str(), &there) == 0 &&
+               SameFile(mine, there);
+    }
+
     // The lock is held when this store's locked descriptor is still the file at the lock's
     // path: a lock file removed or replaced behind its back is no lock, since another copy
     // may lock the new one. Else tries to take it, without waiting.
     bool HoldLock(std::string& why, std::string& cause) {
+        if (StillHeld()) return true;
+        lock_ = Fd();
         struct stat mine {}, there {};
-        if (lock_.get() >= 0) {
-            if (::fstat(lock_.get(), &mine) == 0 && ::stat(lockPath_.c_str(), &there) == 0 && SameFile(mine, there))
-                return true;
-            lock_ = Fd();
-        }
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
         Fd fd(::open(lockPath_.c_str(), O_RDONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0644));
@@ -967,8 +977,18 @@ private:
         SerialiseInto(buffer_, values);
         // The quick replacement needs nothing from the heap; anything unusual (a folder that
         // went away, a full disk) goes the whole way, which also says what went wrong.
-        std::optional<std::string> failure;
-        if (ReplaceFile(path.c_str(), folder_.c_str(), temporary_, buffer_)) failure = WriteFileAtomically(path, buffer_);
+        // The lock is looked at once more just before the rename: a copy that lost it while
+        // writing (its lock file removed and taken by another) must not replace that one's save.
+        std::optional<std::string> failure = ReplaceFile(
+            path.c_str(), folder_.c_str(), temporary_, buffer_,
+            [](void* self) { return static_cast<FileStore*>(self)->StillHeld(); }, this);
+        if (failure && !StillHeld()) {
+            HoldLock(why, cause);
+            SetNotSaving(why);
+            if (FirstTime(cause)) WarnLine(warnings_, why + "; " + what_ + " is not being saved by this copy until that changes");
+            return;
+        }
+        if (failure) failure = WriteFileAtomically(path, buffer_);
         bool firstFailure;
         {
             std::lock_guard<std::mutex> hold(mu_);
