@@ -16,9 +16,10 @@ namespace Vantrel {
 // the file has is taken from it; everything else keeps this copy's value.
 void MergeStoredProgress(const vt::Prefs::Map& stored, vt::Prefs::Map& mine);
 
-// The counters that change in steady play (at every break, every run start): a kill may
-// lose their last few seconds. Every other key is something the player is shown as done or
-// chose (a level, a score, an unlock, a setting) and is saved at the end of its frame.
+// The counters that change in steady play (at every break, every run start) and the menu's
+// palette entry: a kill may lose their last few seconds. Every other key is something the
+// player is shown as done or chose (a level, a score, an unlock, a setting) and is saved at
+// the end of its frame.
 std::vector<std::string> KeysThatMayWait();
 
 // Both of the above, on the store the game plays with.

@@ -809,6 +809,16 @@ public:
 #endif
     }
 
+    // True when everything handed over is saved or has failed; never waits.
+    bool AllSaved() const {
+#if VANTREL_THREADS
+        std::lock_guard<std::mutex> hold(mu_);
+        return saved_ >= handed_;
+#else
+        return true;
+#endif
+    }
+
     // Returns once everything handed over is saved or has failed.
     void Wait() {
 #if VANTREL_THREADS
@@ -1048,6 +1058,7 @@ Prefs& Prefs::operator=(Prefs&& other) noexcept {
         urgent_ = other.urgent_;
         soon_ = other.soon_;
         awaiting_ = other.awaiting_;
+        awaitingSince_ = other.awaitingSince_;
         lastHandOver_ = other.lastHandOver_;
         saveInterval_ = other.saveInterval_;
         observer_ = std::move(other.observer_);
@@ -1065,17 +1076,24 @@ void Prefs::SetMergeRule(MergeRule rule) {
 }
 
 void Prefs::HandOver() {
-    file_->HandOver(values_);
-    awaiting_ = urgent_ || soon_;
-    changed_ = urgent_ = soon_ = false;
     lastHandOver_ = SteadySeconds();
+    if ((urgent_ || soon_) && !awaiting_) {
+        awaiting_ = true;
+        awaitingSince_ = lastHandOver_;
+    }
+    file_->HandOver(values_);
+    changed_ = urgent_ = soon_ = false;
 }
 
 void Prefs::EndFrame() {
     if (!file_) return;
     if (awaiting_) {
-        awaiting_ = false;
-        file_->Wait();
+        if (file_->AllSaved()) {
+            awaiting_ = false;
+        } else if (SteadySeconds() - awaitingSince_ >= kShownWithin) {
+            file_->Wait();
+            awaiting_ = false;
+        }
     }
     if (!changed_) {
         soon_ = false;

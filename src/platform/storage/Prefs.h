@@ -120,11 +120,13 @@ public:
     void SetKeysThatMayWait(std::vector<std::string> keys);
     // Once per frame, by the world: hands what changed to the writer when a key that may not
     // wait changed (or SaveSoon was asked), or when the last hand-over is the save interval
-    // old. Never touches the disk on the caller's thread where the build has threads; it
-    // waits, rarely, for the previous frame's save of a key that may not wait, so that such
-    // a change is on disk by the end of the frame after its own: a kill loses nothing the
-    // player was shown for longer than a frame, and at most the interval's worth of counters.
+    // old. Never touches the disk on the caller's thread where the build has threads. Once
+    // such a change was handed over kShownWithin ago, the first EndFrame after that returns
+    // only when it is on disk (it waits only when the disk is slower than that): a kill then
+    // loses nothing the player was shown for longer than a frame, and at most the interval's
+    // worth of the keys that may wait.
     void EndFrame();
+    static constexpr double kShownWithin = 1.0 / 60;  // seconds: a frame
     // The next EndFrame saves whatever changed (the game losing focus may be the last moment).
     void SaveSoon() { soon_ = true; }
     // Saves what changed now and returns once it is on disk (or failed).
@@ -177,7 +179,8 @@ private:
     bool changed_ = false;  // since the last hand-over
     bool urgent_ = false;   // a key that may not wait changed since then
     bool soon_ = false;
-    bool awaiting_ = false; // a save of a key that may not wait is under way
+    bool awaiting_ = false;     // a save of a key that may not wait is under way
+    double awaitingSince_ = 0;  // since then (the oldest not known to be on disk)
     double lastHandOver_ = 0;  // seconds on the steady clock
     double saveInterval_ = kSaveInterval;
     WriteObserver observer_;

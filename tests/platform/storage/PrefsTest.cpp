@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -414,12 +415,12 @@ TEST_F(PrefsFileTest, LeftoverTemporariesFromKilledWritesAreIgnoredAndRemoved) {
 }
 
 // What a kill -9 may lose when the store writes behind: a change of a key that may not wait
-// (what the player is shown as done) is on disk by the end of the frame after its own, and a
-// key that may wait (a counter) loses at most the save interval. A child plays frames as fast
-// as it can: every frame raises "count", every 16th stores "done" and "twin" together; after
-// each frame it tells the parent the "done" of the frame before, which must be on disk now,
-// and its count. The parent waits for the child's first completed save before it picks a
-// moment to kill it.
+// (what the player is shown as done) is on disk once a frame's time has passed, and a key
+// that may wait (a counter) loses at most the save interval. A child plays frames as fast as
+// it can: every frame raises "count", every 16th stores "done" and "twin" together; after
+// each frame it tells the parent the last "done" handed over a frame's time before that
+// frame ended, which must be on disk now, and its count. The parent waits for the child's
+// first completed save before it picks a moment to kill it.
 TEST_F(PrefsFileTest, AKillLosesNothingShownAndAtMostTheLastIntervalOfCounters) {
     constexpr double kInterval = 0.05, kSlack = 0.5;
     struct Report {
@@ -437,18 +438,26 @@ TEST_F(PrefsFileTest, AKillLosesNothingShownAndAtMostTheLastIntervalOfCounters) 
             Prefs p = Prefs::OpenFile(path, quiet);
             p.SetKeysThatMayWait({"count"});
             p.SetSaveInterval(kInterval);
-            int count = p.GetInt("count"), done = p.GetInt("done"), before = done;
+            int count = p.GetInt("count"), done = p.GetInt("done"), safe = done;
+            std::deque<std::pair<Clock::time_point, int>> handed;  // after the frame that handed it over
+            const auto shown = std::chrono::duration<double>(Prefs::kShownWithin);
             for (int frame = 1;; ++frame) {
                 p.SetInt("count", ++count);
-                if (frame % 16 == 0) {
+                const bool stores = frame % 16 == 0;
+                if (stores) {
                     ++done;
                     p.SetInt("done", done);
                     p.SetInt("twin", done);
                 }
+                const auto ending = Clock::now();
                 p.EndFrame();
-                const Report r{before, count};
+                if (stores) handed.push_back({Clock::now(), done});
+                while (!handed.empty() && ending - handed.front().first >= shown) {
+                    safe = handed.front().second;
+                    handed.pop_front();
+                }
+                const Report r{safe, count};
                 if (write(fds[1], &r, sizeof r) != sizeof r) _exit(1);
-                before = done;
             }
         }
         close(fds[1]);
@@ -489,7 +498,7 @@ TEST_F(PrefsFileTest, AKillLosesNothingShownAndAtMostTheLastIntervalOfCounters) 
 
 // When the store saves: a key that may wait (a counter) is not saved by the end of its frame,
 // only when the interval has passed, the game loses focus or quits; any other key is on disk
-// by the end of the frame after its own, and takes every waiting counter with it.
+// by the end of a frame a frame's time after its own, and takes every waiting counter along.
 TEST_F(PrefsFileTest, CountersWaitAndEverythingElseIsOnDiskByTheNextFrame) {
     auto onDisk = [&](const char* key) {
         auto m = Prefs::Parse(ReadFile(path));
@@ -512,10 +521,15 @@ TEST_F(PrefsFileTest, CountersWaitAndEverythingElseIsOnDiskByTheNextFrame) {
             {"the next key takes it along", [&] { p.SetInt("level", 2); }, 2, 6},
             {"a frame without changes saves nothing", [] {}, 2, 6},
         };
+        // Two frames, a frame's time apart: what may not wait is on disk after them.
+        auto twoFrames = [&] {
+            p.EndFrame();
+            std::this_thread::sleep_for(std::chrono::duration<double>(Prefs::kShownWithin * 1.5));
+            p.EndFrame();
+        };
         for (const Step& s : steps) {
             s.act();
-            p.EndFrame();
-            p.EndFrame();
+            twoFrames();
             EXPECT_EQ(onDisk("level"), s.level) << s.what;
             EXPECT_EQ(onDisk("count"), s.count) << s.what;
         }
