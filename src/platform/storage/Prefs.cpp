@@ -977,13 +977,20 @@ private:
             std::lock_guard<std::mutex> hold(mu_);
             merge = merge_;
         }
-        if (merge) {
-            // Another copy may have saved since this one read the file (before this one
-            // held the lock, or while the lock failed): what only grows must not go down.
-            std::string text, readWhy;
-            if (ReadPrefsFile(path, text, readWhy) == ReadOutcome::Text)
-                if (auto stored = Parse(text)) merge(*stored, values);
+        // Another copy may have saved since this one read the file (before this one held the
+        // lock, or while the lock failed): the save merges with what is on disk now, so that
+        // what only grows never goes down. A file damaged meanwhile is kept aside first, as
+        // at opening, never written over.
+        std::string text, readWhy;
+        const ReadOutcome got = ReadPrefsFile(path, text, readWhy);
+        std::optional<Map> stored;
+        if (got == ReadOutcome::Text) stored = Parse(text, &readWhy);
+        if (got == ReadOutcome::Damaged || (got == ReadOutcome::Text && !stored)) {
+            std::string error;
+            if (auto aside = MoveAside(error))
+                WarnLine(warnings_, path.string() + " is damaged (" + readWhy + "); moved to " + aside->string());
         }
+        if (merge && stored) merge(*stored, values);
         SerialiseInto(buffer_, values);
         // The quick replacement needs nothing from the heap; anything unusual (a folder that
         // went away, a full disk) goes the whole way, which also says what went wrong.

@@ -576,6 +576,23 @@ TEST_F(PrefsFileTest, DamagedFileIsMovedAsideWithOneWarningAndStoreStartsEmpty) 
     EXPECT_EQ(ReadFile(dir / names[0]), damaged);
 }
 
+// A file damaged after the store opened it (by another copy while this one waited for the
+// lock, or by hand) is kept aside at the next save, not written over.
+TEST_F(PrefsFileTest, DamageFoundAtASaveIsKeptAsideToo) {
+    Prefs p = Prefs::OpenFile(path, warnings);
+    p.SetInt("level", 3);
+    p.Flush();
+    WriteFile(path, "{\"level\": 40, ");
+    p.SetInt("level", 4);
+    p.Flush();
+    auto names = BrokenCopies(dir);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(ReadFile(dir / names[0]), "{\"level\": 40, ");
+    EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(4));
+    const std::string w = warnings.str();
+    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << w;
+}
+
 TEST_F(PrefsFileTest, SecondDamageKeepsBothBrokenCopies) {
     WriteFile(path, "garbage one");
     Prefs::OpenFile(path, warnings);
