@@ -1069,6 +1069,7 @@ Prefs& Prefs::operator=(Prefs&& other) noexcept {
         lastHandOver_ = other.lastHandOver_;
         saveInterval_ = other.saveInterval_;
         observer_ = std::move(other.observer_);
+        mergeRule_ = std::move(other.mergeRule_);
         other.changed_ = false;
     }
     return *this;
@@ -1079,7 +1080,14 @@ Prefs::~Prefs() {
 }
 
 void Prefs::SetMergeRule(MergeRule rule) {
+    mergeRule_ = rule;
     if (file_) file_->SetMergeRule(std::move(rule));
+}
+
+void Prefs::MergeWith(const Map& stored) {
+    if (!mergeRule_) return;
+    mergeRule_(stored, values_);
+    changed_ = true;
 }
 
 void Prefs::HandOver() {

@@ -138,6 +138,10 @@ public:
     // Applied before every save of a file-backed store, with the lock held, to the file as it
     // is on disk then (when it parses): another copy may have saved since this one read it.
     void SetMergeRule(MergeRule rule);
+    // Applies the merge rule to this store's own values with `stored` as what is stored, for
+    // a store whose saving is done elsewhere (the browser's record): call it before saving.
+    // Merged values are not reported to the write observer. Nothing without a rule.
+    void MergeWith(const Map& stored);
     // Where reading and saving warnings go (one line each); nullptr for none. OpenFile sets it.
     void SetWarnings(std::ostream* warnings) { warnings_ = warnings; }
 
@@ -184,6 +188,7 @@ private:
     double lastHandOver_ = 0;  // seconds on the steady clock
     double saveInterval_ = kSaveInterval;
     WriteObserver observer_;
+    MergeRule mergeRule_;
 };
 
 // Replaces `path` with `contents` so that a crash at any moment leaves either the old or

@@ -176,6 +176,19 @@ TEST(PrefsTest, RangedReadsBringNumbersIntoRangeWithOneWarning) {
     EXPECT_EQ(quiet.GetIntInRange("low", 0, 10, 0), 0);
 }
 
+// A store saved elsewhere (the browser's record) merges what is stored into its own values.
+TEST(PrefsTest, AStoreSavedElsewhereMergesWhatIsStoredIntoItsOwnValues) {
+    Prefs p({{"level", 3}, {"soundOn", 0}});
+    p.MergeWith({{"level", 9}});
+    EXPECT_EQ(p.GetInt("level"), 3) << "no rule, no change";
+    p.SetMergeRule([](const Prefs::Map& stored, Prefs::Map& mine) {
+        if (std::get<int>(stored.at("level")) > std::get<int>(mine.at("level"))) mine.insert_or_assign("level", stored.at("level"));
+    });
+    p.MergeWith({{"level", 9}});
+    EXPECT_EQ(p.GetInt("level"), 9);
+    EXPECT_EQ(p.GetInt("soundOn"), 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Text form
 // ---------------------------------------------------------------------------------------
