@@ -968,9 +968,9 @@ private:
                 wasStopped = !notSaving_.empty();
                 notSaving_.clear();
             }
-            if (wasStopped && FirstTime(folder_ + "|saving again|" + what_))
-                WarnLine(warnings_, path.string() + " is free again: this copy saves " + what_ +
-                                        " from now on, merged with what was stored");
+            // One line for the folder: its other store takes its lock back for the same reason.
+            if (wasStopped && FirstTime(folder_ + "|saving again"))
+                WarnLine(warnings_, path.string() + " is free again: this copy saves from now on, merged with what was stored");
         }
         MergeRule merge;
         {
