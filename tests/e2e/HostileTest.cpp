@@ -238,7 +238,8 @@ TEST(HostileTest, TheLockIsTakenTheMomentTheOtherCopyLetsGo) {
         e2e::Sandbox box("hostile-lock-free");
         WriteFile(box.prefs, Returning("\"level\":10,\"attempts\":0,\"highScore\":5"));
         auto first = std::make_unique<vt::Prefs>(vt::Prefs::OpenFile(box.prefs));
-        ASSERT_TRUE(first->Saves());
+        auto firstBoard = std::make_unique<vt::Prefs>(vt::Prefs::OpenFile(box.dir / "leaderboard.json"));
+        ASSERT_TRUE(first->Saves() && firstBoard->Saves());
         e2e::Background second("--prefs '" + box.prefs.string() + "' --autostart --autoplay perfect --levels 4 --duration 100000",
                                box.dir);
         ASSERT_TRUE(WaitFor([&] { return e2e::ReadFile(box.dir / "stderr.txt").find("another copy") != std::string::npos; }))
@@ -246,11 +247,14 @@ TEST(HostileTest, TheLockIsTakenTheMomentTheOtherCopyLetsGo) {
         first->SetInt("level", c.otherLevel);
         first->SetInt("attempts", c.otherAttempts);
         first->SetInt("highScore", c.otherHigh);
-        first.reset();  // saves and lets go of the lock
+        first.reset();  // saves and lets go of the locks
+        firstBoard.reset();
         e2e::Run r = second.Finish();
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.errors;
         EXPECT_EQ(Num(r.Summary(), "levelsFinished"), 4) << c.name;
-        EXPECT_EQ(Lines(r.errors), 2) << c.name << ": the lock taken, then free again, each said once: " << r.errors;
+        EXPECT_EQ(Lines(r.errors), 2) << c.name << ": the locks taken, then free again, each said once: " << r.errors;
+        EXPECT_NE(e2e::ReadFile(box.dir / "leaderboard.json").find("entries"), std::string::npos)
+            << c.name << ": the board is saved too";
         EXPECT_NE(r.errors.find("free again"), std::string::npos) << c.name << ": " << r.errors;
         EXPECT_EQ(StoredInt(box.prefs, "level"), c.level) << c.name;
         EXPECT_EQ(StoredInt(box.prefs, "attempts"), c.attempts) << c.name;
