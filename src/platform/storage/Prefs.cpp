@@ -967,6 +967,7 @@ private:
                 std::lock_guard<std::mutex> hold(mu_);
                 wasStopped = !notSaving_.empty();
                 notSaving_.clear();
+                lastError_.reset();  // a failure from here on is a new one, and said
             }
             // One line for the folder: its other store takes its lock back for the same reason.
             if (wasStopped && FirstTime(folder_ + "|saving again"))
@@ -996,14 +997,20 @@ private:
         // went away, a full disk) goes the whole way, which also says what went wrong.
         // The lock is looked at once more just before the rename: a copy that lost it while
         // writing (its lock file removed and taken by another) must not replace that one's save.
-        std::optional<std::string> failure = ReplaceFile(
-            path.c_str(), folder_.c_str(), temporary_, buffer_,
-            [](void* self) { return static_cast<FileStore*>(self)->StillHeld(); }, this);
+        auto replace = [&] {
+            return ReplaceFile(path.c_str(), folder_.c_str(), temporary_, buffer_,
+                               [](void* self) { return static_cast<FileStore*>(self)->StillHeld(); }, this);
+        };
+        std::optional<std::string> failure = replace();
         if (failure && !StillHeld()) {
-            HoldLock(why, cause);
-            SetNotSaving(why);
-            if (FirstTime(cause)) WarnLine(warnings_, why + "; " + what_ + " is not being saved by this copy until that changes");
-            return;
+            // Lost while writing: saved only if the lock can be had again at once.
+            if (!HoldLock(why, cause)) {
+                SetNotSaving(why);
+                if (FirstTime(cause))
+                    WarnLine(warnings_, why + "; " + what_ + " is not being saved by this copy until that changes");
+                return;
+            }
+            failure = replace();
         }
         if (failure) failure = WriteFileAtomically(path, buffer_);
         bool firstFailure;
