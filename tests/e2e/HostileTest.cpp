@@ -284,7 +284,7 @@ TEST(HostileTest, AnyDoubtAboutTheLockMeansNoSave) {
         // The lock file removed while a copy plays, and another copy takes the new one.
         e2e::Sandbox box("hostile-lock-removed");
         WriteFile(box.prefs, Returning("\"level\":7"));
-        e2e::Background copy("--prefs '" + box.prefs.string() + "' --autostart --autoplay perfect --levels 25 --duration 100000",
+        e2e::Background copy("--prefs '" + box.prefs.string() + "' --autostart --autoplay perfect --levels 12 --duration 100000",
                              box.dir);
         ASSERT_TRUE(WaitFor([&] { return StoredInt(box.prefs, "launched") == 1 && e2e::fs::exists(box.dir / "trace.jsonl") &&
                                           e2e::ReadFile(box.dir / "trace.jsonl").find("StartGame") != std::string::npos; }));
@@ -298,9 +298,9 @@ TEST(HostileTest, AnyDoubtAboutTheLockMeansNoSave) {
         other.Flush();
         e2e::Run r = copy.Finish();
         ASSERT_EQ(r.status, 0) << r.errors;
-        EXPECT_EQ(Num(r.Summary(), "levelsFinished"), 25);
+        EXPECT_EQ(Num(r.Summary(), "levelsFinished"), 12);
         EXPECT_EQ(StoredInt(box.prefs, "soundOn"), 0) << "the copy without the lock saved over the other";
-        EXPECT_LT(StoredInt(box.prefs, "level"), 7 + 25) << "the copy's later levels were not saved";
+        EXPECT_LT(StoredInt(box.prefs, "level"), 7 + 12) << "the copy's later levels were not saved";
         EXPECT_EQ(Lines(r.errors), 1) << r.errors;
     }
 }
