@@ -10,7 +10,7 @@
 // levels in a row would take days; by default the stored level is wound back to 2 whenever
 // it passes TOP, so that every level is of ordinary length and all of levels 2..TOP's rules
 // (colour changes, reversals, moving lanes) come round again and again. TOP 0 never winds
-// back.
+// back. Exits 1 when a phase misses its goal, so that a script running it sees the miss.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -62,8 +62,8 @@ struct Phase {
 
 // Plays one session until `target` counted events; `counted` names the trace event that
 // counts, and the first `uncounted` of them do not. Reads memory after the first, at the
-// middle and at the end.
-void Play(Phase& phase, app::AutoplayMode mode, const char* counted, long uncounted, int top) {
+// middle and at the end. True when the phase met its goal.
+bool Play(Phase& phase, app::AutoplayMode mode, const char* counted, long uncounted, int top) {
     app::Options o;
     o.headless = true;
     o.autoplay = mode;
@@ -115,6 +115,7 @@ void Play(Phase& phase, app::AutoplayMode mode, const char* counted, long uncoun
                 phase.end - phase.first < 1.0 ? "met" : "missed");
     std::fflush(stdout);
     vt::SetTraceSink({});
+    return phase.end - phase.first < 1.0;
 }
 
 }  // namespace
@@ -126,10 +127,12 @@ int main(int argc, char** argv) {
     std::printf("soak: %ld levels (bot 'perfect', level wound back to 2 past %d), then %ld restarts (bot 'lose')\n",
                 levels, top, restarts);
     std::printf("  resident memory at the start of the process: %.2f MB\n", ResidentMb());
+    bool met = true;
     Phase levelPhase{"level", levels};
-    if (levels > 0) Play(levelPhase, app::AutoplayMode::Perfect, "GameManager.PlayerFinishComplete", 0, top);
+    if (levels > 0) met = Play(levelPhase, app::AutoplayMode::Perfect, "GameManager.PlayerFinishComplete", 0, top) && met;
     // Restarts are the runs that begin after a loss: every start but the first (the autostart).
     Phase restartPhase{"restart", restarts};
-    if (restarts > 0) Play(restartPhase, app::AutoplayMode::Lose, "GameManager.StartGame", 1, 0);
-    return 0;
+    if (restarts > 0) met = Play(restartPhase, app::AutoplayMode::Lose, "GameManager.StartGame", 1, 0) && met;
+    if (!met) std::printf("soak: a goal was missed\n");
+    return met ? 0 : 1;
 }

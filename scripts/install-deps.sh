@@ -15,8 +15,9 @@ web=(emscripten node-acorn fonttools)
 package=(dpkg-dev)
 # GoogleTest; chromium for the browser tests; xvfb, xauth: a display for the benchmark's
 # windowed figures and the sanitizer build's desktop-game test; desktop-file-utils and appstream:
-# the validators the install test runs on the menu entry and the software-centre description.
-test=(libgtest-dev libgmock-dev chromium xvfb xauth desktop-file-utils appstream)
+# the validators the install test runs on the menu entry and the software-centre description;
+# strace: the check that steady play does not flush the preferences to disk.
+test=(libgtest-dev libgmock-dev chromium xvfb xauth desktop-file-utils appstream strace)
 
 packages=() node=0
 for group in "$@"; do

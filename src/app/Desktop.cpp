@@ -49,7 +49,7 @@ private:
 
 int RunDesktop(const Options& o) {
     std::string error;
-    if (!CheckScreenshotFiles(o.screenshots, &error)) {
+    if (!CheckOutputPaths(o, &error) || !CheckScreenshotFiles(o.screenshots, &error)) {
         std::cerr << "vantrel: " << error << "\n";
         return 2;
     }
@@ -96,7 +96,8 @@ int RunDesktop(const Options& o) {
     // A copy that cannot save says so where the player looks. The preferences already wrote
     // the full line on standard error; the window's title carries the short form and the
     // trace a "notice" line.
-    if (!session->prefs.Saves()) {
+    bool titleWarns = !session->prefs.Saves();
+    if (titleWarns) {
         const std::string notice = "progress is not being saved: " + session->prefs.NotSavingReason();
         window->SetTitle(wo.title + " - " + notice);
         vt::Trace(vt::TraceLine("notice").Add("text", notice));
@@ -149,6 +150,11 @@ int RunDesktop(const Options& o) {
         bot.BeforeFrame();
         world.Step(dt);
         session->AutostartAfterFrame();
+        // The other copy gone, this one saves again: the title stops saying otherwise.
+        if (titleWarns && session->prefs.Saves()) {
+            titleWarns = false;
+            window->SetTitle(wo.title);
+        }
         shots.AfterFrame(world);
 
         list.Clear();

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 #include "app/Press.h"
 #include "content/ProgressMerge.h"
@@ -36,7 +37,10 @@ vt::Prefs OpenPrefs(const Options& o) {
 
 vt::Prefs OpenLeaderboard(const vt::Prefs& prefs) {
     if (!prefs.FilePath()) return vt::Prefs();
-    return vt::Prefs::OpenFile(prefs.FilePath()->parent_path() / "leaderboard.json");
+    vt::Prefs board = vt::Prefs::OpenFile(prefs.FilePath()->parent_path() / "leaderboard.json", std::cerr,
+                                          "the leaderboard");
+    LocalLeaderboard::UseMergeRule(board);
+    return board;
 }
 
 HouseAds::Mode HouseMode(AdsOutcome m) {
@@ -60,7 +64,7 @@ GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board)
       leaderboardStore(prefs.FilePath() ? OpenLeaderboard(prefs) : std::move(board)),
       autostartPending_(o.autostart) {
     // Whichever copy of the game saves last, the player's progress never goes down.
-    prefs.SetMergeRule(MergeStoredProgress);
+    UseProgressRules(prefs);
     world.prefs = &prefs;
     world.services = services.View();
     world.random.Seed(o.seed);

@@ -105,6 +105,15 @@ int RunHeadless(const Options& o) {
         }
         script = std::move(*parsed);
     }
+    // Nothing is opened for writing before every output has been checked: a trace aimed at
+    // the preferences would otherwise have emptied them already.
+    {
+        std::string error;
+        if (!CheckOutputPaths(o, &error) || !CheckScreenshotFiles(o.screenshots, &error)) {
+            std::cerr << "vantrel: " << error << "\n";
+            return 2;
+        }
+    }
     std::ofstream traceFile;
     if (o.trace) {
         traceFile.open(*o.trace, std::ios::binary | std::ios::trunc);
@@ -114,13 +123,6 @@ int RunHeadless(const Options& o) {
         }
     }
     std::ostream& traceOut = o.trace ? static_cast<std::ostream&>(traceFile) : std::cout;
-    {
-        std::string error;
-        if (!CheckScreenshotFiles(o.screenshots, &error)) {
-            std::cerr << "vantrel: " << error << "\n";
-            return 2;
-        }
-    }
 
     auto session = std::make_unique<GameSession>(o);  // opens the preferences
     vt::World& world = session->world;
@@ -142,7 +144,8 @@ int RunHeadless(const Options& o) {
         const std::string members = "\"ev\":\"" + std::string(name) + "\"";
         event->SetRaiseObserver([&emit, members] { emit(members); });
     }
-    // A write that did not reach the file is traced as such, with the reason.
+    // A write the store cannot save (this copy does not save, or its latest save failed) is
+    // traced as such, with the reason; any other is stored and saved as the store writes.
     session->prefs.SetWriteObserver([&](const std::string& key, const vt::Prefs::Value& v) {
         emit(PrefsWriteMembers(key, v, session->prefs.LastSaveError()));
     });

@@ -7,7 +7,11 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "app/FlatJson.h"
+#include "platform/services/FileAnalytics.h"
+#include "platform/storage/Prefs.h"
 
 namespace Vantrel::app {
 
@@ -202,7 +206,59 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         std::string why = spec->apply(o, v);
         if (!why.empty()) return fail(why);
     }
+    // A picture after the runner's last frame could never be taken: say so before it starts.
+    if (o.headless)
+        for (const Options::Shot& shot : o.screenshots)
+            if (shot.t > o.duration) {
+                std::ostringstream line;
+                line << "option --screenshot: '" << shot.file << "' at " << shot.t << " s is after the run's end at "
+                     << o.duration << " s (--duration)";
+                return fail(line.str());
+            }
     return o;
+}
+
+namespace {
+
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::error_code ea, eb;
+    const auto ca = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
+    const auto cb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
+    return !ea && !eb && ca == cb;
+}
+
+}  // namespace
+
+bool CheckOutputPaths(const Options& o, std::string* error) {
+    const std::filesystem::path given = o.prefs ? std::filesystem::path(*o.prefs) : vt::Prefs::DefaultPath();
+    std::error_code ec;
+    // The stores follow a link at the preferences' name and keep their files beside its target.
+    std::filesystem::path prefs = std::filesystem::weakly_canonical(std::filesystem::absolute(given, ec), ec);
+    if (ec) prefs = given;
+    auto plus = [](std::filesystem::path p, const char* suffix) { return p += suffix; };
+    const std::filesystem::path board = prefs.parent_path() / "leaderboard.json";
+    const std::pair<std::filesystem::path, const char*> kept[] = {
+        {prefs, "the preferences file"},
+        {plus(prefs, ".lock"), "the preferences' lock"},
+        {board, "the leaderboard"},
+        {plus(board, ".lock"), "the leaderboard's lock"},
+        {vt::FileAnalytics::BesidePrefs(prefs), "the analytics log"},
+    };
+    auto check = [&](const std::string& option, const std::string& file) {
+        for (const auto& [path, what] : kept)
+            if (SameFile(file, path)) {
+                if (error) *error = "option " + option + ": '" + file + "' is " + what + "; choose another file";
+                return false;
+            }
+        return true;
+    };
+    if (o.trace && !check("--trace", *o.trace)) return false;
+    for (const Options::Shot& shot : o.screenshots)
+        if (!check("--screenshot", shot.file)) return false;
+    return true;
 }
 
 std::optional<std::vector<ScriptEvent>> ParseScript(const std::string& text, std::string* error) {

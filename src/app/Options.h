@@ -2,6 +2,7 @@
 // Parsing never touches the preferences: a bad option or script line stops the program
 // before anything is written.
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,13 @@ inline constexpr double kMaxScriptCoordinate = 100000;
 // with "--", the next option), and a number that is not plain decimal digits are errors.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error);
 std::string Usage();
+
+// Fails with one line naming the option when an output (--trace, a --screenshot file) is a
+// file the game keeps beside its preferences (the preferences themselves, the leaderboard,
+// their locks, the analytics log): the same file by device and inode when both exist, else
+// the same path once links and ".." are resolved. Opens nothing: call it before any output
+// is opened for writing.
+bool CheckOutputPaths(const Options& options, std::string* error);
 
 // Parses a whole script (JSON lines sorted by t); `error` names the bad line.
 std::optional<std::vector<ScriptEvent>> ParseScript(const std::string& text, std::string* error);

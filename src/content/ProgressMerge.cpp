@@ -66,4 +66,14 @@ void MergeStoredProgress(const vt::Prefs::Map& stored, vt::Prefs::Map& mine) {
     }
 }
 
+std::vector<std::string> KeysThatMayWait() {
+    // The menu's palette entry is a look, not an achievement: it may wait with them.
+    return {"challenge_score", "crashed_platforms", "sessions", "color_changed", "perfect_modes", "menuColorIndex"};
+}
+
+void UseProgressRules(vt::Prefs& prefs) {
+    prefs.SetMergeRule(MergeStoredProgress);
+    prefs.SetKeysThatMayWait(KeysThatMayWait());
+}
+
 }  // namespace Vantrel

@@ -19,24 +19,39 @@ bool PlainDate(const std::string& d) {
         if (d[i] < '0' || d[i] > '9') return false;
     return true;
 }
+void SortAndKeepBest(std::vector<LocalLeaderboard::Entry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
+    if (entries.size() > LocalLeaderboard::kKept) entries.resize(LocalLeaderboard::kKept);
+}
+
+const std::string* StoredText(const vt::Prefs::Map& m) {
+    auto it = m.find(kKey);
+    return it == m.end() ? nullptr : std::get_if<std::string>(&it->second);
+}
 }  // namespace
 
-std::vector<LocalLeaderboard::Entry> LocalLeaderboard::Parse(const std::string& text) {
+std::vector<LocalLeaderboard::Entry> LocalLeaderboard::Parse(const std::string& text, size_t* unreadable) {
     std::vector<Entry> out;
+    if (unreadable) *unreadable = 0;
     std::stringstream in(text);
     std::string item;
     while (std::getline(in, item, ';')) {
         size_t space = item.find(' ');
-        if (space == std::string::npos) continue;
+        if (space == std::string::npos) {
+            if (unreadable && !item.empty()) ++*unreadable;
+            continue;
+        }
         Entry e;
         auto [p, ec] = std::from_chars(item.data(), item.data() + space, e.score);
         e.date = item.substr(space + 1);
         // An entry that does not read back whole is left out rather than shown wrong.
-        if (ec != std::errc() || p != item.data() + space || e.score < 0 || !PlainDate(e.date)) continue;
+        if (ec != std::errc() || p != item.data() + space || e.score < 0 || !PlainDate(e.date)) {
+            if (unreadable) ++*unreadable;
+            continue;
+        }
         out.push_back(e);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.score > b.score; });
-    if (out.size() > kKept) out.resize(kKept);
+    SortAndKeepBest(out);
     return out;
 }
 
@@ -49,8 +64,35 @@ std::string LocalLeaderboard::Serialise(const std::vector<Entry>& entries) {
     return s;
 }
 
+
+void LocalLeaderboard::UseMergeRule(vt::Prefs& store) {
+    store.SetMergeRule([](const vt::Prefs::Map& stored, vt::Prefs::Map& mine) {
+        const std::string* theirs = StoredText(stored);
+        if (!theirs) return;
+        const std::string* own = StoredText(mine);
+        std::vector<Entry> all = Parse(own ? *own : std::string());
+        for (const Entry& e : Parse(*theirs))
+            if (std::none_of(all.begin(), all.end(), [&](const Entry& o) { return o.score == e.score; })) all.push_back(e);
+        SortAndKeepBest(all);
+        mine.insert_or_assign(kKey, Serialise(all));
+    });
+}
+
 void LocalLeaderboard::Awake() {
-    if (store) entries_ = Parse(store->GetString(kKey));
+    if (store) {
+        size_t unreadable = 0;
+        const bool notText = store->HasKey(kKey) && !StoredText(store->Values());
+        entries_ = Parse(store->GetString(kKey), &unreadable);
+        if (unreadable > 0 || notText) {
+            // Shown wrong or dropped for good at the next report would both lose a place:
+            // the file as it was is kept for whoever wants to look, the readable rest stays.
+            store->KeepAside(notText ? std::string("holds no list of entries")
+                                     : "has " + std::to_string(unreadable) + " unreadable " +
+                                           (unreadable == 1 ? "entry" : "entries") + " (keeping the " +
+                                           std::to_string(entries_.size()) + " readable)");
+            store->SetString(kKey, Serialise(entries_));
+        }
+    }
     if (btn_close) btn_close->onClick.Subscribe(this, [this] { Hide(); });
     if (obj_panel) obj_panel->SetActive(false);
 }
@@ -71,8 +113,7 @@ void LocalLeaderboard::ReportScore(int64_t score) {
     for (const Entry& e : entries_)
         if (e.score == score) return;
     entries_.push_back({score, date});
-    std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.score > b.score; });
-    if (entries_.size() > kKept) entries_.resize(kKept);
+    SortAndKeepBest(entries_);
     if (store) store->SetString(kKey, Serialise(entries_));
 }
 

@@ -40,9 +40,13 @@ public:
     void Hide();
     const std::vector<Entry>& Entries() const { return entries_; }
 
-    // The stored text form: "score date" pairs separated by ';', best first.
-    static std::vector<Entry> Parse(const std::string& text);
+    // The stored text form: "score date" pairs separated by ';', best first. Entries that do
+    // not read back whole are left out and counted in `unreadable`.
+    static std::vector<Entry> Parse(const std::string& text, size_t* unreadable = nullptr);
     static std::string Serialise(const std::vector<Entry>& entries);
+    // On the board's own store: a save keeps the best ten of what another copy of the game
+    // stored and of this copy's, so that no place on the board is lost.
+    static void UseMergeRule(vt::Prefs& store);
 
 protected:
     void Awake() override;

@@ -70,11 +70,13 @@ void Challenges::Load() {
     if (loaded_) return;
     loaded_ = true;
     const vt::Prefs& prefs = *vt::W().prefs;
-    int_score = prefs.GetInt("challenge_score");
-    int_crashed_platform = prefs.GetInt("crashed_platforms");
-    int_sessions = prefs.GetInt("sessions");
-    int_color_changed = prefs.GetInt("color_changed");
-    int_perfect_modes = prefs.GetInt("perfect_modes");
+    // A count below zero cannot have been counted: read into range, with the store's warning.
+    auto count = [&](const char* key) { return prefs.GetIntInRange(key, 0, INT_MAX, 0); };
+    int_score = count("challenge_score");
+    int_crashed_platform = count("crashed_platforms");
+    int_sessions = count("sessions");
+    int_color_changed = count("color_changed");
+    int_perfect_modes = count("perfect_modes");
     if (prefs.HasKey(kFirstRunKey)) {
         int_days = DaysSinceFirstRun();
     } else {

@@ -1,6 +1,7 @@
 #include "ui/ProgressBar.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "flow/GameManager.h"
@@ -39,7 +40,7 @@ void SetLevels(vt::ui::Text* first, const std::vector<vt::ui::Text*>& last) {
 void ProgressBar::Awake() {
     auto& prefs = *vt::W().prefs;
     showFlag = prefs.GetInt("showProgressFlag") == 1;
-    flagScore = prefs.GetInt("progressFlagScore");
+    flagScore = prefs.GetIntInRange("progressFlagScore", 0, std::numeric_limits<int>::max(), 0);
 }
 
 void ProgressBar::Start() {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/FlatJson.h"
 
@@ -58,18 +59,21 @@ inline fs::path TempDir(const std::string& name) {
     return dir;
 }
 
-// Runs the runner with `args` (shell words; a redirection such as "<file" may be among them).
-// With `timeoutSeconds`, a run that takes longer is killed and reported with status 124.
-inline Run Headless(const std::string& args, const fs::path& dir, int timeoutSeconds = 0) {
-    Run r;
+// The shell command that runs the runner with `args` (shell words; a redirection such as
+// "<file" may be among them), its trace and standard error in `dir`. `prefix` goes before
+// the program (another user's identity, a time limit).
+inline std::string HeadlessCommand(const std::string& args, const fs::path& dir, const std::string& prefix = "") {
     fs::path trace = dir / "trace.jsonl", err = dir / "stderr.txt";
-    const std::string guard = timeoutSeconds > 0 ? "timeout -k 5 " + std::to_string(timeoutSeconds) + " " : "";
-    std::string cmd = guard + std::string(VANTREL_BINARY) + " --headless " + args + " --trace '" + trace.string() +
-                      "' 2>'" + err.string() + "' >/dev/null";
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.errors = ReadFile(err);
-    r.traceText = ReadFile(trace);
+    return prefix + std::string(VANTREL_BINARY) + " --headless " + args + " --trace '" + trace.string() + "' 2>'" +
+           err.string() + "' >/dev/null";
+}
+
+// What a finished run left in `dir`, with its exit status as std::system or waitpid gave it.
+inline Run ReadRun(int rawStatus, const fs::path& dir) {
+    Run r;
+    r.status = WIFEXITED(rawStatus) ? WEXITSTATUS(rawStatus) : -1;
+    r.errors = ReadFile(dir / "stderr.txt");
+    r.traceText = ReadFile(dir / "trace.jsonl");
     std::istringstream lines(r.traceText);
     for (std::string line; std::getline(lines, line);) {
         std::string why;
@@ -77,6 +81,33 @@ inline Run Headless(const std::string& args, const fs::path& dir, int timeoutSec
     }
     return r;
 }
+
+// Runs the runner with `args` (see HeadlessCommand). With `timeoutSeconds`, a run that takes
+// longer is killed and reported with status 124.
+inline Run Headless(const std::string& args, const fs::path& dir, int timeoutSeconds = 0, const std::string& prefix = "") {
+    const std::string guard = timeoutSeconds > 0 ? "timeout -k 5 " + std::to_string(timeoutSeconds) + " " : "";
+    return ReadRun(std::system(HeadlessCommand(args, dir, guard + prefix).c_str()), dir);
+}
+
+// A run in the background, for a test that acts while it plays (another copy of the game).
+// Finish waits for it (at most two minutes) and reads what it left.
+struct Background {
+    pid_t pid = -1;
+    fs::path dir;
+    Background(const std::string& args, const fs::path& where) : dir(where) {
+        const std::string cmd = HeadlessCommand(args, dir, "exec timeout -k 5 120 ");
+        pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    Run Finish() {
+        int raw = -1;
+        ::waitpid(pid, &raw, 0);
+        return ReadRun(raw, dir);
+    }
+};
 
 // A test's own folder with a preferences file in it, and runs of the runner that use both.
 // A folder of its own for one run or a few; removed afterwards unless the test failed, so

@@ -87,7 +87,7 @@ TEST(StoredValuesTest, NumbersOutsideThePlayableRangeAreBroughtIntoItWithOneWarn
 
 TEST(StoredValuesTest, NumbersStoredAsTextReadAsTheNumberTheySpellElseTheirDefault) {
     {
-        StoredWorld s({{"level", std::string("5")}, {"attempts", std::string("2")}, {"highScore", std::string("+40")}});
+        StoredWorld s({{"level", std::string("5")}, {"attempts", std::string("2")}, {"highScore", std::string("40")}});
         EXPECT_EQ(LevelManager::level, 5);
         EXPECT_EQ(AttemptManager::attempts, 2);
         EXPECT_EQ(ScoreManager::highScore, 40);
@@ -98,13 +98,18 @@ TEST(StoredValuesTest, NumbersStoredAsTextReadAsTheNumberTheySpellElseTheirDefau
         EXPECT_EQ(LevelManager::level, LevelManager::kMaxLevel);
         EXPECT_EQ(Lines(s.warnings.str()), 1) << s.warnings.str();
     }
-    // Text that spells no number is a damaged key: its default, and one warning per key.
-    StoredWorld s({{"level", std::string("five")}, {"attempts", std::string("")}, {"scoreGrade", std::string("2x")}});
+    // Text that spells no number in plain decimal is a damaged key: its default, and one
+    // warning per key.
+    StoredWorld s({{"level", std::string("five")},
+                   {"attempts", std::string("")},
+                   {"scoreGrade", std::string("2x")},
+                   {"highScore", std::string("+40")}});
     EXPECT_EQ(LevelManager::level, 1);
     EXPECT_EQ(AttemptManager::attempts, 0);
     EXPECT_EQ(ScoreManager::scoreGrade, 0);
+    EXPECT_EQ(ScoreManager::highScore, 0);
     const std::string w = s.warnings.str();
-    EXPECT_EQ(Lines(w), 3) << w;
+    EXPECT_EQ(Lines(w), 4) << w;
     EXPECT_NE(w.find("\"five\""), std::string::npos) << w;
 }
 

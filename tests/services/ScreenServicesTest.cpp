@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -323,6 +324,41 @@ TEST(LocalLeaderboardTest, DamagedEntriesAreLeftOut) {
 }
 
 // ---- The link opener's check ---------------------------------------------------------------
+
+// A save of the board keeps the best ten of what another copy stored and of this copy's own.
+TEST(LocalLeaderboardTest, ASaveKeepsThePlacesAnotherCopyStored) {
+    const char* dir = "vantrel-board-merge-XXXXXX";
+    std::string tmpl = (std::filesystem::temp_directory_path() / dir).string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path file = std::filesystem::path(tmpl) / "leaderboard.json";
+    struct Case {
+        const char* stored;
+        const char* mine;
+        std::vector<int64_t> expected;
+    } cases[] = {
+        {"90 2024-01-01;10 2024-01-01", "50 2024-01-02", {90, 50, 10}},
+        {"", "50 2024-01-02", {50}},
+        {"50 2024-01-01", "50 2024-01-02", {50}},
+        {"11 2024-01-01;10 2024-01-01;9 2024-01-01;8 2024-01-01;7 2024-01-01;6 2024-01-01",
+         "5 2024-01-01;4 2024-01-01;3 2024-01-01;2 2024-01-01;1 2024-01-01;12 2024-01-01",
+         {12, 11, 10, 9, 8, 7, 6, 5, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        {
+            std::ofstream(file) << vt::Prefs::Serialise({{"entries", std::string(c.stored)}});
+        }
+        std::ostringstream warnings;
+        {
+            vt::Prefs store = vt::Prefs::OpenFile(file, warnings, "the leaderboard");
+            LocalLeaderboard::UseMergeRule(store);
+            store.SetString("entries", c.mine);
+        }
+        EXPECT_EQ(Scores(LocalLeaderboard::Parse(vt::Prefs::OpenFile(file, warnings).GetString("entries"))), c.expected)
+            << c.stored << " + " << c.mine;
+        EXPECT_EQ(warnings.str(), "");
+    }
+    std::filesystem::remove_all(tmpl);
+}
 
 TEST(UrlOpenerTest, TheSchemeIsReadAsTheStandardSaysAndLowerCased) {
     struct Case {

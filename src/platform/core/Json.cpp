@@ -28,6 +28,18 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+std::size_t JsonStringSize(std::string_view text) {
+    std::size_t n = 2;
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': case '\\': case '\b': case '\f': case '\n': case '\r': case '\t': n += 2; break;
+            default: n += (u < 0x20 || u == 0x7F) ? 6 : 1;
+        }
+    }
+    return n;
+}
+
 std::string JsonQuote(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);

@@ -9,6 +9,8 @@ namespace vt {
 
 // Appends `text` to `out` as a string literal, quotes included.
 void AppendJsonString(std::string& out, std::string_view text);
+// How many bytes AppendJsonString appends for `text`, quotes included.
+std::size_t JsonStringSize(std::string_view text);
 // The same, as a new string.
 std::string JsonQuote(std::string_view text);
 

@@ -92,6 +92,8 @@ void World::Step(double realDelta) {
         auto focus = std::move(focusQueue_);
         focusQueue_.clear();
         for (bool f : focus) {
+            // Losing focus may be the last moment a phone gives the game: save what changed.
+            if (!f) prefs->SaveSoon();
             takeSnapshot();
             for (Component* c : snapshot)
                 if (c->registered_ && c->Alive()) c->OnApplicationFocus(f);
@@ -119,6 +121,8 @@ void World::Step(double realDelta) {
 
     if (onFrameEnd) onFrameEnd();
     graveyard_.clear();
+    // What changed this frame goes to the store's writer (never the disk on this thread).
+    prefs->EndFrame();
 }
 
 }  // namespace vt

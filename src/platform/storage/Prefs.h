@@ -1,17 +1,21 @@
 // The game's stored preferences: 32-bit integers and strings by string key, nothing deleted.
-// The store lives in memory and parses from / serialises to a small JSON object; the file
-// backend adds an atomic replace-and-fsync after every write, and an advisory lock so that
-// only one copy of the game saves to a file at a time.
+// The store lives in memory and parses from / serialises to a small JSON object. The file
+// backend writes behind: a change is kept in memory at once and saved whole (atomic replace
+// and fsync) off the game thread, at the end of the frame it was made in, except for keys
+// the owner says may wait, which are saved at most every few seconds. An advisory lock makes
+// sure only one copy of the game saves to a file at a time.
 #pragma once
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace vt {
 
@@ -24,125 +28,165 @@ public:
     // in place) before writing them: the owner of the keys decides which may never go down.
     using MergeRule = std::function<void(const Map& stored, Map& mine)>;
 
-    // Text form: one JSON object whose members are integers or strings. Anything else is
-    // rejected: other value types, numbers with a fraction or exponent, trailing text, and a
-    // key given twice (our writer never produces one, so a duplicate means the file was
-    // damaged or edited, and guessing which copy wins would be silent). A whole number beyond
-    // 32 bits is still a number: it reads as the nearest 32-bit value (the game's readers then
-    // bring it into their own range). A UTF-8 byte-order mark before the object is skipped;
+    // What reading kept in another form, or left out, member by member.
+    struct ParseNotes {
+        // One warning line per member left out or given twice (without the "vantrel: " prefix).
+        std::vector<std::string> lines;
+        // Keys whose number was not a 32-bit whole number, with the number as written: they
+        // hold the nearest one (a fraction cut off, a value beyond 32 bits at the nearer end).
+        std::map<std::string, std::string, std::less<>> adjusted;
+    };
+    // Bounds on what is kept, so that the writer never makes a file the reader refuses: a
+    // member (key and value as written) longer than kMaxMemberBytes, or beyond the first
+    // kMaxMembers, is not kept. The game's own keys are a few dozen short ones.
+    static constexpr std::size_t kMaxMemberBytes = 2048;
+    static constexpr std::size_t kMaxMembers = 256;
+    // The bytes of one member as the serialiser writes it ("key": value).
+    static std::size_t MemberBytes(std::string_view key, const Value& value);
+    // The largest file read; four times what the writer can make within the bounds above.
+    static constexpr std::size_t kMaxFileBytes = std::size_t(2) << 20;
+
+    // Text form: one JSON object. Only text that is not JSON (or not an object) fails; each
+    // member stands on its own: an integer or a string is kept; any other number is read as
+    // the nearest 32-bit whole number (noted in `adjusted`); true, false, null, an array or an
+    // object is left out with a note, as is a member beyond the bounds; a key given twice
+    // keeps its last value, with a note. A UTF-8 byte-order mark before the object is skipped;
     // an unpaired surrogate escape (\ud800) becomes U+FFFD, the replacement character. Bytes
     // of 0x80 and above inside strings are kept exactly as they are.
-    static std::optional<Map> Parse(std::string_view text, std::string* error = nullptr);
+    static std::optional<Map> Parse(std::string_view text, std::string* error = nullptr,
+                                    ParseNotes* notes = nullptr);
     // Keys in sorted order, one member per line, always ends with a newline.
     static std::string Serialise(const Map& values);
     // The same text into `out`, reusing its memory.
     static void SerialiseInto(std::string& out, const Map& values);
 
     // In-memory store (tests, headless runs), optionally starting from given values.
-    Prefs() = default;
-    explicit Prefs(Map initial) : values_(std::move(initial)) {}
+    Prefs();
+    explicit Prefs(Map initial);
 
     // File-backed store. A symbolic link is followed: the link's target is read and written.
-    // A missing file is an empty store (its folders are made at once, the file at the first
-    // write). Opening takes an advisory lock on "<name>.lock" beside the file (flock); with the
-    // lock held, temporaries left by killed writers are removed. A file that does not parse
-    // (or a folder in its place) is renamed to "<name>.broken-<UTC timestamp>" and the store
-    // starts empty. The store plays without saving, its values kept in memory only, when
-    //   - another copy of the game holds the lock (the file is still read), or
+    // `what` names the contents in warnings ("progress", "the leaderboard"). A missing file
+    // is an empty store (its folders are made at once, the file at the first save). Opening
+    // takes an advisory lock on "<name>.lock" beside the file (flock); with the lock held,
+    // temporaries left by killed writers are removed. A file that is not JSON (or a folder in
+    // its place) is renamed to "<name>.broken-<UTC timestamp>" and the store starts empty; a
+    // member that cannot be kept is left out on its own (see Parse), one warning line each.
+    // Nothing is saved, the values kept in memory only, while
+    //   - the lock is not held: another copy of the game holds it, or it cannot be taken
+    //     (the lock file cannot be made, or was removed or replaced since). It is tried again
+    //     before every save and taken the moment it is free; the save then merges with what
+    //     the other copy stored (see SetMergeRule). Both turns are said once.
     //   - the file exists but cannot be read (permission denied, a read error, not a regular
     //     file): it is left in place untouched, and the store starts empty.
-    // Each of these is one warning line on `warnings`. Write failures are reported there too
-    // (once per run of failures); the value stays in memory.
-    static Prefs OpenFile(std::filesystem::path path, std::ostream& warnings);
+    // Each cause is one warning line on `warnings`, said once per process even when several
+    // stores in one folder meet it. Save failures are reported the same way (once per run of
+    // failures); the values stay in memory.
+    static Prefs OpenFile(std::filesystem::path path, std::ostream& warnings, std::string what = "progress");
     static Prefs OpenFile(std::filesystem::path path);  // warnings to standard error
 
     // $XDG_DATA_HOME/vantrel/prefs.json, else $HOME/.local/share/vantrel/prefs.json,
     // else prefs.json in the working folder.
     static std::filesystem::path DefaultPath();
 
-    Prefs(Prefs&&) = default;
-    Prefs& operator=(Prefs&&) = default;
+    Prefs(Prefs&&) noexcept;
+    Prefs& operator=(Prefs&&) noexcept;
+    // A file-backed store saves what is still unsaved before it goes (the game's quit).
+    ~Prefs();
     Prefs(const Prefs&) = delete;  // two stores on one file would overwrite each other
     Prefs& operator=(const Prefs&) = delete;
 
-    // An absent key reads as the default. A string that spells a whole number ("5", "-3") reads
-    // as that number (the nearest 32-bit value when beyond); any other string is a damaged key:
-    // it reads as the default, with one warning line.
-    int GetInt(std::string_view key, int def = 0) const;
-    // GetInt brought into [lo, hi]: a value outside is read as the nearer bound, with one
-    // warning line (a damaged key still reads as `def`). For stored numbers the game can only
-    // play within a range.
+    // One rule for every stored number: an absent key reads as the default. A string that
+    // spells a whole number in plain decimal ("5", "-3"; not "+5", " 5" or "5.0") reads as that
+    // number; any other string is a damaged key: it reads as the default, with one warning
+    // line. A number outside [lo, hi] (or one that was not a 32-bit whole number in the file)
+    // reads as the nearest value inside, with one warning line naming the key. A key warns
+    // once until it is written again.
     int GetIntInRange(std::string_view key, int lo, int hi, int def) const;
+    // The whole 32-bit range.
+    int GetInt(std::string_view key, int def = 0) const;
     // A key holding an integer reads as the default.
     std::string GetString(std::string_view key, std::string_view def = "") const;
     bool HasKey(std::string_view key) const;
 
-    // Each write replaces whatever the key held (either type), reaches the disk before it
-    // returns when file-backed, and is then reported to the write observer.
+    // Each write replaces whatever the key held (either type) at once and is then reported
+    // to the write observer; a file-backed store saves it as said above. A write the bounds
+    // do not allow (see Parse; the game's keys never come near) is not kept, with a warning.
     void SetInt(std::string_view key, int value);
     void SetString(std::string_view key, std::string_view value);
+
+    // ---- When a file-backed store saves -------------------------------------------------
+    // Keys whose changes may wait for the next timed save (counters that change in play);
+    // a change of any other key is saved at the end of its frame.
+    void SetKeysThatMayWait(std::vector<std::string> keys);
+    // Once per frame, by the world: hands what changed to the writer when a key that may not
+    // wait changed (or SaveSoon was asked), or when the last hand-over is the save interval
+    // old. Never touches the disk on the caller's thread where the build has threads. Once
+    // such a change was handed over kShownWithin ago, the first EndFrame after that returns
+    // only when it is on disk (it waits only when the disk is slower than that): a kill then
+    // loses nothing the player was shown for longer than a frame, and at most the interval's
+    // worth of the keys that may wait.
+    void EndFrame();
+    static constexpr double kShownWithin = 1.0 / 60;  // seconds: a frame
+    // The next EndFrame saves whatever changed (the game losing focus may be the last moment).
+    void SaveSoon() { soon_ = true; }
+    // Saves what changed now and returns once it is on disk (or failed).
+    void Flush();
+    static constexpr double kSaveInterval = 3.0;  // seconds
+    void SetSaveInterval(double seconds) { saveInterval_ = seconds; }
 
     void SetWriteObserver(WriteObserver observer) { observer_ = std::move(observer); }
     // Applied before every save of a file-backed store, with the lock held, to the file as it
     // is on disk then (when it parses): another copy may have saved since this one read it.
-    void SetMergeRule(MergeRule rule) { mergeRule_ = std::move(rule); }
+    void SetMergeRule(MergeRule rule);
+    // Applies the merge rule to this store's own values with `stored` as what is stored, for
+    // a store whose saving is done elsewhere (the browser's record): call it before saving.
+    // Merged values are not reported to the write observer. Nothing without a rule.
+    void MergeWith(const Map& stored);
     // Where reading and saving warnings go (one line each); nullptr for none. OpenFile sets it.
     void SetWarnings(std::ostream* warnings) { warnings_ = warnings; }
 
     const Map& Values() const { return values_; }
-    bool IsFileBacked() const { return file_.has_value(); }
+    bool IsFileBacked() const { return file_ != nullptr; }
     // The file read and written: the given path with symbolic links followed.
-    const std::optional<std::filesystem::path>& FilePath() const { return file_; }
-    // False when this file-backed store plays without saving (see OpenFile); then
+    const std::optional<std::filesystem::path>& FilePath() const { return path_; }
+    // False while this file-backed store does not save (see OpenFile); then
     // NotSavingReason() says why in a few words.
-    bool Saves() const { return !file_ || !notSaving_; }
-    const std::string& NotSavingReason() const { return notSavingReason_; }
-    // Why the latest write did not reach the file (a failed save, or a store that does not
-    // save); nullopt when it did, or when the store has no file.
-    const std::optional<std::string>& LastSaveError() const { return lastSaveError_; }
+    bool Saves() const;
+    std::string NotSavingReason() const;
+    // Why the latest save did not reach the file (it failed, or the store does not save);
+    // nullopt when it did, or when the store has no file.
+    std::optional<std::string> LastSaveError() const;
+
+    // Moves the file aside as "<name>.broken-<UTC timestamp>" with one warning giving
+    // `why`, for an owner that finds what it stored unreadable; the next save writes a
+    // fresh file. Nothing happens for a store without a file, or one that does not save.
+    void KeepAside(const std::string& why);
 
 private:
-    // An open descriptor, closed when the store goes (it holds the lock).
-    class Fd {
-    public:
-        Fd() = default;
-        explicit Fd(int fd) : fd_(fd) {}
-        Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-        Fd& operator=(Fd&& other) noexcept;
-        ~Fd();
-        int get() const { return fd_; }
-
-    private:
-        int fd_ = -1;
-    };
+    class FileStore;
 
     void Write(std::string_view key, Value value);
-    void Save();
     void Warn(const std::string& line) const;
-    void StopSaving(std::string reason);
     // The stored integer, read as GetInt does: nullopt when absent or damaged (warned).
     std::optional<long long> ReadNumber(std::string_view key, int def) const;
-
-    // The atomic replacement of one known file, with every name made when the store opened.
-    struct QuickSave {
-        std::string file, folder, temporary;
-        void Aim(const std::filesystem::path& path);
-        // False when any step failed (nothing is left behind); the caller then takes the
-        // general way, which reports why.
-        bool Replace(std::string_view contents);
-    };
+    void HandOver();
 
     Map values_;
-    std::optional<std::filesystem::path> file_;
-    QuickSave quickSave_;
-    std::string saveBuffer_;
+    // Keys whose number was adjusted when read, with the number as it was written.
+    std::map<std::string, std::string, std::less<>> asWritten_;
+    std::optional<std::filesystem::path> path_;
+    std::unique_ptr<FileStore> file_;
     std::ostream* warnings_ = nullptr;
-    Fd lock_;
-    bool notSaving_ = false;
-    std::string notSavingReason_;
-    std::optional<std::string> lastSaveError_;  // warn once per run of failures, not on every write
     // Keys already warned about since their last write: a reader that reads twice warns once.
     mutable std::set<std::string, std::less<>> warned_;
+    std::set<std::string, std::less<>> mayWait_;
+    bool changed_ = false;  // since the last hand-over
+    bool urgent_ = false;   // a key that may not wait changed since then
+    bool soon_ = false;
+    bool awaiting_ = false;     // a save of a key that may not wait is under way
+    double awaitingSince_ = 0;  // since then (the oldest not known to be on disk)
+    double lastHandOver_ = 0;  // seconds on the steady clock
+    double saveInterval_ = kSaveInterval;
     WriteObserver observer_;
     MergeRule mergeRule_;
 };

@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <sstream>
 #include <unistd.h>
 
@@ -119,22 +124,27 @@ TEST(PrefsTest, NumbersStoredAsTextReadAsTheNumberTheySpell) {
     p.SetWarnings(&warnings);
     EXPECT_EQ(p.GetInt("a"), 5);
     EXPECT_EQ(p.GetInt("b"), -12);
-    EXPECT_EQ(p.GetInt("c"), 7);
     EXPECT_EQ(p.GetInt("d"), 7);
-    EXPECT_EQ(p.GetInt("e"), 2147483647);
-    EXPECT_EQ(p.GetInt("f"), -2147483647 - 1);
     EXPECT_EQ(warnings.str(), "");
     EXPECT_EQ(p.GetString("a"), "5") << "the text itself is still there";
+    // Beyond 32 bits is the same range rule as any number: the nearest, with its warning.
+    EXPECT_EQ(p.GetInt("e"), 2147483647);
+    EXPECT_EQ(p.GetInt("f"), -2147483647 - 1);
+    std::string w = warnings.str();
+    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 2) << w;
+    EXPECT_NE(w.find("\"e\" 1000000000000000000 is outside -2147483648..2147483647; reading it as 2147483647"),
+              std::string::npos) << w;
 
-    // Text that spells no number is a damaged key: the default, and one warning per key
-    // however often it is read.
+    // Text that spells no number in plain decimal is a damaged key: the default, and one
+    // warning per key however often it is read.
+    EXPECT_EQ(p.GetInt("c", 1), 1) << "a plus sign is not plain decimal";
     EXPECT_EQ(p.GetInt("name", 4), 4);
     EXPECT_EQ(p.GetInt("name", 4), 4);
     EXPECT_EQ(p.GetInt("empty", -1), -1);
     EXPECT_EQ(p.GetInt("spaced", 2), 2);
     EXPECT_EQ(p.GetIntInRange("fraction", 1, 10, 3), 3);
-    std::string w = warnings.str();
-    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 4) << w;
+    w = warnings.str();
+    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 7) << w;
     EXPECT_NE(w.find("\"name\""), std::string::npos) << w;
     EXPECT_NE(w.find("\"five\""), std::string::npos) << w;
 
@@ -142,7 +152,7 @@ TEST(PrefsTest, NumbersStoredAsTextReadAsTheNumberTheySpell) {
     p.SetString("name", "six");
     EXPECT_EQ(p.GetInt("name", 4), 4);
     w = warnings.str();
-    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 5) << w;
+    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 8) << w;
 }
 
 TEST(PrefsTest, RangedReadsBringNumbersIntoRangeWithOneWarning) {
@@ -164,6 +174,19 @@ TEST(PrefsTest, RangedReadsBringNumbersIntoRangeWithOneWarning) {
     // Without a warnings stream a store reads quietly.
     Prefs quiet({{"low", -5}});
     EXPECT_EQ(quiet.GetIntInRange("low", 0, 10, 0), 0);
+}
+
+// A store saved elsewhere (the browser's record) merges what is stored into its own values.
+TEST(PrefsTest, AStoreSavedElsewhereMergesWhatIsStoredIntoItsOwnValues) {
+    Prefs p({{"level", 3}, {"soundOn", 0}});
+    p.MergeWith({{"level", 9}});
+    EXPECT_EQ(p.GetInt("level"), 3) << "no rule, no change";
+    p.SetMergeRule([](const Prefs::Map& stored, Prefs::Map& mine) {
+        if (std::get<int>(stored.at("level")) > std::get<int>(mine.at("level"))) mine.insert_or_assign("level", stored.at("level"));
+    });
+    p.MergeWith({{"level", 9}});
+    EXPECT_EQ(p.GetInt("level"), 9);
+    EXPECT_EQ(p.GetInt("soundOn"), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -233,13 +256,77 @@ TEST(PrefsTest, ParseSkipsAByteOrderMarkAndKeepsUnpairedSurrogatesAsReplacements
     }
 }
 
-TEST(PrefsTest, ParseReadsWholeNumbersBeyond32BitsAsTheNearest) {
-    auto m = Prefs::Parse(R"({"a":2147483648,"b":-2147483649,"c":99999999999999999999999999,"d":-0})");
+TEST(PrefsTest, ParseReadsWholeNumbersBeyond32BitsAsTheNearestAndNotesThem) {
+    Prefs::ParseNotes notes;
+    auto m = Prefs::Parse(R"({"a":2147483648,"b":-2147483649,"c":99999999999999999999999999,"d":-0})", nullptr, &notes);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->at("a"), Prefs::Value(2147483647));
     EXPECT_EQ(m->at("b"), Prefs::Value(-2147483647 - 1));
     EXPECT_EQ(m->at("c"), Prefs::Value(2147483647));
     EXPECT_EQ(m->at("d"), Prefs::Value(0));
+    EXPECT_EQ(notes.adjusted, (std::map<std::string, std::string, std::less<>>{
+                                  {"a", "2147483648"}, {"b", "-2147483649"}, {"c", "99999999999999999999999999"}}));
+}
+
+// A value the store cannot keep costs that one key, never the file: every other member is
+// read, and the one left out or changed is named once.
+TEST(PrefsTest, EachMemberStandsOnItsOwn) {
+    struct Case {
+        const char* name;
+        std::string text;
+        Prefs::Map expected;
+        size_t lines;       // notes naming a member left out or given twice
+        size_t adjusted;    // numbers read as the nearest whole one
+    } cases[] = {
+        {"negative fraction", R"({"level":13,"a":-1.9})", {{"level", 13}, {"a", -1}}, 0, 1},
+        {"huge", R"({"level":13,"a":1e308})", {{"level", 13}, {"a", 2147483647}}, 0, 1},
+        {"hugely negative", R"({"level":13,"a":-1E+400})", {{"level", 13}, {"a", -2147483647 - 1}}, 0, 1},
+        {"true", R"({"level":13,"a":true})", {{"level", 13}}, 1, 0},
+        {"false", R"({"a":false,"level":13})", {{"level", 13}}, 1, 0},
+        {"empty array", R"({"level":13,"a":[]})", {{"level", 13}}, 1, 0},
+        {"nested", R"({"level":13,"a":{"b":[1,{"c":"d"}],"e":null}})", {{"level", 13}}, 1, 0},
+        {"duplicate takes the last", R"({"level":3,"level":13})", {{"level", 13}}, 1, 0},
+        {"duplicate of another type", R"({"level":"x","level":13})", {{"level", 13}}, 1, 0},
+        {"duplicate whose last is left out", R"({"level":13,"a":1,"a":null})", {{"level", 13}}, 2, 0},
+        {"duplicate after a left-out one", R"({"a":null,"a":4})", {{"a", 4}}, 2, 0},
+        {"a text too long to be the game's", "{\"level\":13,\"junk\":\"" + std::string(3000, 'x') + "\"}",
+         {{"level", 13}}, 1, 0},
+        {"a key too long to be the game's", "{\"" + std::string(3000, 'k') + "\":1,\"level\":13}", {{"level", 13}}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        Prefs::ParseNotes notes;
+        std::string error;
+        auto m = Prefs::Parse(c.text, &error, &notes);
+        ASSERT_TRUE(m) << c.name << ": " << error;
+        EXPECT_EQ(*m, c.expected) << c.name;
+        EXPECT_EQ(notes.lines.size(), c.lines) << c.name;
+        EXPECT_EQ(notes.adjusted.size(), c.adjusted) << c.name;
+        for (const std::string& line : notes.lines)
+            EXPECT_NE(line.find("\""), std::string::npos) << c.name << ": a note names its key: " << line;
+    }
+}
+
+// Whatever the writer makes, the reader takes back: members beyond the bounds are not kept,
+// so a file near the read limit is never rewritten beyond it.
+TEST(PrefsTest, TheWriterNeverMakesWhatTheReaderRefuses) {
+    std::string text = "{";
+    for (int i = 0; i < 600; ++i)
+        text += "\"k" + std::to_string(i) + "\":\"" + std::string(1900, char('a' + i % 26)) + "\",";
+    text += "\"level\":13}";
+    ASSERT_LT(text.size(), Prefs::kMaxFileBytes);
+    Prefs::ParseNotes notes;
+    auto m = Prefs::Parse(text, nullptr, &notes);
+    ASSERT_TRUE(m);
+    Prefs p(std::move(*m));
+    std::ostringstream warnings;
+    p.SetWarnings(&warnings);
+    for (int i = 0; i < 400; ++i) p.SetString("new" + std::to_string(i), std::string(1500, '\x01'));
+    p.SetString("huge", std::string(5000, 'z'));
+    const std::string written = Prefs::Serialise(p.Values());
+    EXPECT_LE(written.size(), Prefs::kMaxFileBytes / 4);
+    EXPECT_TRUE(Prefs::Parse(written)) << "the reader takes what the writer made";
+    EXPECT_FALSE(p.HasKey("huge"));
+    EXPECT_NE(warnings.str().find("\"huge\""), std::string::npos) << warnings.str();
 }
 
 TEST(PrefsTest, ParseRejectsMalformedInput) {
@@ -262,21 +349,19 @@ TEST(PrefsTest, ParseRejectsMalformedInput) {
         {"missing comma", "{\"a\":1 \"b\":2}"},
         {"unquoted key", "{a:1}"},
         {"single quotes", "{'a':1}"},
-        {"boolean", "{\"a\":true}"},
-        {"null", "{\"a\":null}"},
-        {"fraction", "{\"a\":1.5}"},
-        {"exponent", "{\"a\":1e3}"},
+        {"misspelt literal", "{\"a\":tru}"},
+        {"fraction without digits", "{\"a\":1.}"},
+        {"exponent without digits", "{\"a\":1e}"},
+        {"unclosed array", "{\"a\":[1,2}"},
+        {"trailing comma in an array", "{\"a\":[1,]}"},
+        {"nested too deep", "{\"a\":" + std::string(100, '[') + std::string(100, ']') + "}"},
         {"leading zero", "{\"a\":01}"},
         {"plus sign", "{\"a\":+1}"},
         {"bare minus", "{\"a\":-}"},
-        {"nested object", "{\"a\":{}}"},
-        {"array value", "{\"a\":[1]}"},
         {"raw newline in string", "{\"a\":\"x\ny\"}"},
         {"unknown escape", "{\"a\":\"\\q\"}"},
         {"byte-order mark after space", " \xEF\xBB\xBF{}"},
         {"byte-order mark twice", "\xEF\xBB\xBF\xEF\xBB\xBF{}"},
-        {"duplicate key", "{\"a\":1,\"a\":1}"},
-        {"duplicate key, other type", "{\"a\":1,\"a\":\"1\"}"},
         {"two objects", "{}{}"},
         {"trailing text", "{\"a\":1} x"},
         {"nul after object", std::string("{}\0", 3)},
@@ -298,6 +383,7 @@ TEST_F(PrefsFileTest, MissingFileIsEmptyAndCreatedWithFoldersAtFirstWrite) {
     EXPECT_TRUE(p.Values().empty());
     EXPECT_FALSE(fs::exists(deep)) << "opening alone writes nothing";
     p.SetInt("launched", 1);
+    p.Flush();
     EXPECT_TRUE(fs::exists(deep));
     EXPECT_EQ(warnings.str(), "");
 }
@@ -306,10 +392,14 @@ TEST_F(PrefsFileTest, EveryWriteReachesTheFileAndAReloadSeesIt) {
     {
         Prefs p = Prefs::OpenFile(path, warnings);
         p.SetInt("level", 3);
+        p.Flush();
         EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(3));
         p.SetString("first_run", "01/02/2026 03:04:05");
+        p.Flush();
         p.SetInt("level", 4);
+        p.Flush();
         p.SetString("name \"q\"", "\xc3\xa9\n");
+        p.Flush();
         // No temporary file survives a completed write; the lock stays beside the file.
         EXPECT_EQ(Entries(dir), (std::vector<std::string>{"prefs.json", "prefs.json.lock"}));
     }
@@ -330,38 +420,147 @@ TEST_F(PrefsFileTest, LeftoverTemporariesFromKilledWritesAreIgnoredAndRemoved) {
         Prefs p = Prefs::OpenFile(path, warnings);
         EXPECT_EQ(p.GetInt("level"), 2);
         p.SetInt("attempts", 1);
+        p.Flush();
         EXPECT_EQ(Entries(dir), (std::vector<std::string>{"other.json.tmp-1-1", "prefs.json", "prefs.json.lock"}));
     }
     EXPECT_EQ(Prefs::OpenFile(path, warnings).GetInt("level"), 2);
     EXPECT_EQ(warnings.str(), "");
 }
 
-TEST_F(PrefsFileTest, AProcessKilledAtAnyMomentLeavesEveryWriteBeforeTheKillAndNoBrokenFile) {
-    // A child writes "a" then "b" with the same counter, over and over; it is killed without
-    // warning after a different delay each round. Every write is durable at once, so the file
-    // always parses and holds either both of the last pair or the first of a new one.
-    for (int round = 0; round < 12; ++round) {
+// What a kill -9 may lose when the store writes behind: a change of a key that may not wait
+// (what the player is shown as done) is on disk once a frame's time has passed, and a key
+// that may wait (a counter) loses at most the save interval. A child plays frames as fast as
+// it can: every frame raises "count", every 16th stores "done" and "twin" together; after
+// each frame it tells the parent the last "done" handed over a frame's time before that
+// frame ended, which must be on disk now, and its count. The parent waits for the child's
+// first completed save before it picks a moment to kill it.
+TEST_F(PrefsFileTest, AKillLosesNothingShownAndAtMostTheLastIntervalOfCounters) {
+    constexpr double kInterval = 0.05, kSlack = 0.5;
+    struct Report {
+        int done, count;
+    };
+    using Clock = std::chrono::steady_clock;
+    for (int round = 0; round < 6; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(fds[0]);
             std::ostringstream quiet;
             Prefs p = Prefs::OpenFile(path, quiet);
-            for (int i = p.GetInt("b") + 1;; ++i) {
-                p.SetInt("a", i);
-                p.SetInt("b", i);
+            p.SetKeysThatMayWait({"count"});
+            p.SetSaveInterval(kInterval);
+            int count = p.GetInt("count"), done = p.GetInt("done"), safe = done;
+            std::deque<std::pair<Clock::time_point, int>> handed;  // after the frame that handed it over
+            const auto shown = std::chrono::duration<double>(Prefs::kShownWithin);
+            for (int frame = 1;; ++frame) {
+                p.SetInt("count", ++count);
+                const bool stores = frame % 16 == 0;
+                if (stores) {
+                    ++done;
+                    p.SetInt("done", done);
+                    p.SetInt("twin", done);
+                }
+                const auto ending = Clock::now();
+                p.EndFrame();
+                if (stores) handed.push_back({Clock::now(), done});
+                while (!handed.empty() && ending - handed.front().first >= shown) {
+                    safe = handed.front().second;
+                    handed.pop_front();
+                }
+                const Report r{safe, count};
+                if (write(fds[1], &r, sizeof r) != sizeof r) _exit(1);
             }
         }
-        usleep(useconds_t(2000 + 1500 * round));
+        close(fds[1]);
+        auto readReport = [&](Report& r, int timeoutMs) {
+            pollfd pfd{fds[0], POLLIN, 0};
+            return poll(&pfd, 1, timeoutMs) == 1 && read(fds[0], &r, sizeof r) == sizeof r;
+        };
+        Report r{};
+        int firstDone = -1;
+        do {
+            ASSERT_TRUE(readReport(r, 10000)) << "round " << round << ": the child never reported";
+            if (firstDone < 0) firstDone = r.done;
+        } while (r.done == firstDone);  // its first save is on disk now
+
+        // Then a different moment each round, reading reports all the while.
+        std::vector<std::pair<Clock::time_point, Report>> seen;
+        const auto killAt = Clock::now() + std::chrono::milliseconds(600 + 97 * round);
+        while (Clock::now() < killAt)
+            if (readReport(r, 1)) seen.push_back({Clock::now(), r});
         kill(child, SIGKILL);
+        const auto killed = Clock::now();
         int status = 0;
         waitpid(child, &status, 0);
+        while (readReport(r, 0)) seen.push_back({killed, r});  // sent before the kill
+        close(fds[0]);
+        ASSERT_FALSE(seen.empty());
 
         Prefs after = Prefs::OpenFile(path, warnings);
-        ASSERT_EQ(warnings.str(), "") << "round " << round;
-        const int a = after.GetInt("a"), b = after.GetInt("b");
-        EXPECT_TRUE(a == b || a == b + 1) << "round " << round << ": a=" << a << " b=" << b;
+        ASSERT_EQ(warnings.str(), "") << "round " << round << ": the file is whole";
+        EXPECT_EQ(after.GetInt("done"), after.GetInt("twin")) << "round " << round << ": one frame's changes together";
+        EXPECT_GE(after.GetInt("done"), seen.back().second.done) << "round " << round << ": a shown change was lost";
+        int countDue = 0;  // what the child had counted an interval and a slack before the kill
+        for (const auto& [when, report] : seen)
+            if (std::chrono::duration<double>(killed - when).count() > kInterval + kSlack) countDue = report.count;
+        EXPECT_GE(after.GetInt("count"), countDue) << "round " << round << ": more than the interval of counting lost";
     }
-    EXPECT_GT(Prefs::OpenFile(path, warnings).GetInt("b"), 0) << "the child got to write at all";
+}
+
+// When the store saves: a key that may wait (a counter) is not saved by the end of its frame,
+// only when the interval has passed, the game loses focus or quits; any other key is on disk
+// by the end of a frame a frame's time after its own, and takes every waiting counter along.
+TEST_F(PrefsFileTest, CountersWaitAndEverythingElseIsOnDiskByTheNextFrame) {
+    auto onDisk = [&](const char* key) {
+        auto m = Prefs::Parse(ReadFile(path));
+        auto it = m ? m->find(key) : Prefs::Map::iterator{};
+        return m && it != m->end() ? std::get<int>(it->second) : -1;
+    };
+    {
+        Prefs p = Prefs::OpenFile(path, warnings);
+        p.SetKeysThatMayWait({"count"});
+        p.SetSaveInterval(3600);
+        struct Step {
+            const char* what;
+            std::function<void()> act;
+            int level, count;  // on disk two frames later (-1: absent)
+        } steps[] = {
+            {"a key that may not wait", [&] { p.SetInt("level", 1); }, 1, -1},
+            {"a counter alone waits", [&] { p.SetInt("count", 5); }, 1, -1},
+            {"losing focus saves it", [&] { p.SaveSoon(); }, 1, 5},
+            {"a counter waits again", [&] { p.SetInt("count", 6); }, 1, 5},
+            {"the next key takes it along", [&] { p.SetInt("level", 2); }, 2, 6},
+            {"a frame without changes saves nothing", [] {}, 2, 6},
+        };
+        // Two frames, a frame's time apart: what may not wait is on disk after them.
+        auto twoFrames = [&] {
+            p.EndFrame();
+            std::this_thread::sleep_for(std::chrono::duration<double>(Prefs::kShownWithin * 1.5));
+            p.EndFrame();
+        };
+        for (const Step& s : steps) {
+            s.act();
+            twoFrames();
+            EXPECT_EQ(onDisk("level"), s.level) << s.what;
+            EXPECT_EQ(onDisk("count"), s.count) << s.what;
+        }
+        p.SetInt("count", 7);
+        p.EndFrame();
+        EXPECT_EQ(onDisk("count"), 6);
+        // Once the interval has passed the counter goes too, without a flush.
+        p.SetSaveInterval(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        p.EndFrame();
+        for (int i = 0; i < 2000 && onDisk("count") != 7; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(onDisk("count"), 7) << "the interval's save";
+        p.SetSaveInterval(3600);
+        p.SetInt("count", 8);
+        p.EndFrame();
+    }
+    EXPECT_EQ(onDisk("count"), 8) << "quitting saves what waits";
+    EXPECT_EQ(warnings.str(), "");
 }
 
 TEST_F(PrefsFileTest, DamagedFileIsMovedAsideWithOneWarningAndStoreStartsEmpty) {
@@ -385,8 +584,26 @@ TEST_F(PrefsFileTest, DamagedFileIsMovedAsideWithOneWarningAndStoreStartsEmpty) 
 
     // The store behaves as on a first launch and writes a fresh file.
     p.SetInt("launched", 1);
+    p.Flush();
     EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("launched"), Prefs::Value(1));
     EXPECT_EQ(ReadFile(dir / names[0]), damaged);
+}
+
+// A file damaged after the store opened it (by another copy while this one waited for the
+// lock, or by hand) is kept aside at the next save, not written over.
+TEST_F(PrefsFileTest, DamageFoundAtASaveIsKeptAsideToo) {
+    Prefs p = Prefs::OpenFile(path, warnings);
+    p.SetInt("level", 3);
+    p.Flush();
+    WriteFile(path, "{\"level\": 40, ");
+    p.SetInt("level", 4);
+    p.Flush();
+    auto names = BrokenCopies(dir);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(ReadFile(dir / names[0]), "{\"level\": 40, ");
+    EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(4));
+    const std::string w = warnings.str();
+    EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << w;
 }
 
 TEST_F(PrefsFileTest, SecondDamageKeepsBothBrokenCopies) {
@@ -408,6 +625,7 @@ TEST_F(PrefsFileTest, FolderInPlaceOfTheFileIsMovedAside) {
     EXPECT_TRUE(p.Values().empty());
     EXPECT_NE(warnings.str().find("damaged"), std::string::npos);
     p.SetInt("level", 1);
+    p.Flush();
     EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(1));
     EXPECT_EQ(Entries(dir).size(), 3u);  // the fresh file, the moved folder and the lock
 }
@@ -416,7 +634,9 @@ TEST_F(PrefsFileTest, FailedWriteKeepsValueInMemoryAndWarnsOnce) {
     WriteFile(dir / "blocker", "a file, not a folder");
     Prefs p = Prefs::OpenFile(dir / "blocker" / "prefs.json", warnings);
     p.SetInt("level", 2);
+    p.Flush();
     p.SetInt("level", 3);
+    p.Flush();
     EXPECT_EQ(p.GetInt("level"), 3);
     std::string w = warnings.str();
     EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << w;
@@ -443,6 +663,7 @@ TEST_F(PrefsFileTest, ASecondCopyOnTheFileSaysSoOnceAndPlaysWithoutSaving) {
     Prefs first = Prefs::OpenFile(path, warnings);
     EXPECT_TRUE(first.Saves());
     first.SetInt("level", 9);
+    first.Flush();
 
     std::ostringstream second;
     {
@@ -451,7 +672,9 @@ TEST_F(PrefsFileTest, ASecondCopyOnTheFileSaysSoOnceAndPlaysWithoutSaving) {
         EXPECT_NE(copy.NotSavingReason().find("another copy"), std::string::npos) << copy.NotSavingReason();
         EXPECT_EQ(copy.GetInt("level"), 9) << "the copy plays from the stored progress";
         copy.SetInt("level", 4);
+        copy.Flush();
         copy.SetInt("attempts", 3);
+        copy.Flush();
         EXPECT_EQ(copy.GetInt("level"), 4) << "its changes stay in its memory";
         ASSERT_TRUE(copy.LastSaveError());
         EXPECT_NE(copy.LastSaveError()->find("not saving"), std::string::npos);
@@ -463,6 +686,7 @@ TEST_F(PrefsFileTest, ASecondCopyOnTheFileSaysSoOnceAndPlaysWithoutSaving) {
     EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(9)) << "no progress lost";
     EXPECT_FALSE(Prefs::Parse(ReadFile(path))->contains("attempts"));
     first.SetInt("level", 10);
+    first.Flush();
     EXPECT_FALSE(first.LastSaveError());
     EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(10));
     EXPECT_EQ(warnings.str(), "");
@@ -472,6 +696,7 @@ TEST_F(PrefsFileTest, ASecondCopyOnTheFileSaysSoOnceAndPlaysWithoutSaving) {
     Prefs next = Prefs::OpenFile(path, warnings);
     EXPECT_TRUE(next.Saves());
     next.SetInt("level", 11);
+    next.Flush();
     EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(11));
     EXPECT_EQ(warnings.str(), "");
 }
@@ -488,8 +713,10 @@ TEST_F(PrefsFileTest, EverySaveMergesWithWhatIsOnDiskThen) {
         if (theirs > std::get<int>(mine.at("level"))) mine.insert_or_assign("level", theirs);
     });
     p.SetInt("level", 5);
+    p.Flush();
     WriteFile(path, "{\"level\": 30}\n");  // written behind the store's back
     p.SetInt("level", 6);
+    p.Flush();
     EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("level"), Prefs::Value(30));
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back(), 30);
@@ -508,6 +735,7 @@ TEST_F(PrefsFileTest, ASecondProcessDoesNotSaveNorMoveTheFileAside) {
         std::ostringstream quiet;
         Prefs copy = Prefs::OpenFile(path, quiet);
         copy.SetInt("level", 1);
+        copy.Flush();
         const std::string w = quiet.str();
         _exit(!copy.Saves() && std::count(w.begin(), w.end(), '\n') == 1 ? 0 : 1);
     }
@@ -562,6 +790,7 @@ TEST_F(PrefsFileTest, UnreadableFileIsLeftInPlaceAndNothingIsSaved) {
         std::ostringstream w;
         Prefs p = Prefs::OpenFile(path, w);
         p.SetInt("level", 1);
+        p.Flush();
         std::string report = std::string(p.Saves() ? "saves" : "not-saving") + "|" + std::to_string(p.GetInt("level")) +
                              "|" + w.str();
         (void)!write(pipeFd[1], report.data(), report.size());
@@ -591,6 +820,7 @@ TEST_F(PrefsFileTest, APipeInPlaceOfTheFileNeitherBlocksNorIsMoved) {
     Prefs p = Prefs::OpenFile(path, warnings);
     EXPECT_FALSE(p.Saves());
     p.SetInt("level", 2);
+    p.Flush();
     EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::fifo);
     const std::string w = warnings.str();
     EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << w;
@@ -610,6 +840,7 @@ TEST_F(PrefsFileTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
         EXPECT_EQ(p.GetInt("level"), 4);
         EXPECT_EQ(p.FilePath(), target);
         p.SetInt("level", 9);
+        p.Flush();
         EXPECT_FALSE(p.LastSaveError());
         std::ostringstream other;
         EXPECT_FALSE(Prefs::OpenFile(path, other).Saves()) << "the other link reaches the same lock";
@@ -633,6 +864,7 @@ TEST_F(PrefsFileTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
     Prefs looped = Prefs::OpenFile(dir / "loop-a", loop);
     EXPECT_FALSE(looped.Saves());
     looped.SetInt("level", 3);
+    looped.Flush();
     EXPECT_TRUE(fs::is_symlink(dir / "loop-a"));
     const std::string w = loop.str();
     EXPECT_EQ(std::count(w.begin(), w.end(), '\n'), 1) << w;
@@ -643,6 +875,7 @@ TEST_F(PrefsFileTest, ReplacementKeepsThePermissionBits) {
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
     Prefs p = Prefs::OpenFile(path, warnings);
     p.SetInt("level", 2);
+    p.Flush();
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
