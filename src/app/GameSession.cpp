@@ -6,6 +6,9 @@
 #include <vector>
 #if VANTREL_THREADS
 #include <thread>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #endif
 #include <chrono>
 #include <cstdio>
@@ -36,6 +39,19 @@ vt::Prefs OpenLeaderboard(const vt::Prefs& prefs) {
     if (!prefs.FilePath()) return vt::Prefs();
     return vt::Prefs::OpenFile(prefs.FilePath()->parent_path() / "leaderboard.json");
 }
+
+#if VANTREL_THREADS
+// The cores this process may run on (taskset, a container's share), not the machine's: more
+// painting threads than that only take turns on the same cores.
+size_t UsableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+#endif
 
 HouseAds::Mode HouseMode(AdsOutcome m) {
     switch (m) {
@@ -105,7 +121,7 @@ void PaintAhead(const vt::DrawList& list) {
     }
     if (due.empty()) return;
 #if VANTREL_THREADS
-    const size_t workers = std::min<size_t>(due.size(), std::max(1u, std::thread::hardware_concurrency()));
+    const size_t workers = std::min<size_t>(due.size(), UsableCores());
     if (workers > 1) {
         std::atomic<size_t> next{0};
         auto work = [&] {
