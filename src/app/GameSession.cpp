@@ -6,9 +6,6 @@
 #include <vector>
 #if VANTREL_THREADS
 #include <thread>
-#ifdef __linux__
-#include <sched.h>
-#endif
 #endif
 #include <chrono>
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include <filesystem>
 
 #include "app/Press.h"
+#include "platform/core/Cores.h"
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
 #include "lanes/Lane.h"
@@ -40,18 +38,6 @@ vt::Prefs OpenLeaderboard(const vt::Prefs& prefs) {
     return vt::Prefs::OpenFile(prefs.FilePath()->parent_path() / "leaderboard.json");
 }
 
-#if VANTREL_THREADS
-// The cores this process may run on (taskset, a container's share), not the machine's: more
-// painting threads than that only take turns on the same cores.
-size_t UsableCores() {
-#ifdef __linux__
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-#endif
 
 HouseAds::Mode HouseMode(AdsOutcome m) {
     switch (m) {
@@ -121,7 +107,7 @@ void PaintAhead(const vt::DrawList& list) {
     }
     if (due.empty()) return;
 #if VANTREL_THREADS
-    const size_t workers = std::min<size_t>(due.size(), UsableCores());
+    const size_t workers = std::min<size_t>(due.size(), vt::UsableCores());
     if (workers > 1) {
         std::atomic<size_t> next{0};
         auto work = [&] {
