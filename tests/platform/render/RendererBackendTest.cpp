@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sched.h>
+
 #include "platform/render/Rasterise.h"
 #include "platform/sdl/GameWindow.h"
 
@@ -69,6 +71,105 @@ TEST(RenderSdl, MatchesTheReferenceRasteriser) {
     EXPECT_EQ(reference.At(10, 10), (Rgba8{255, 0, 0, 255}));
     EXPECT_EQ(reference.At(60, 30), (Rgba8{255, 255, 0, 255}));
     EXPECT_EQ(reference.At(30, 55), kBackground);
+}
+
+// A soft-edged picture (a disc on transparent ground) for the sprite cases below.
+TextureRef SoftDisc(bool smooth) {
+    Image disc(24, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const float d = std::hypot(float(x) + 0.5f - 12, float(y) + 0.5f - 12);
+            const float a = std::clamp((10 - d) / 3, 0.0f, 1.0f);
+            if (a > 0) disc.At(x, y) = Rgba8{uint8_t(40 + 8 * x), uint8_t(250 - 6 * y), 90, uint8_t(std::lround(a * 255))};
+        }
+    return Textures::Create(disc, "disc", smooth);
+}
+
+TEST(RenderSdl, EveryPixelOfSpritesAtAnyPlaceSizeAndTurnIsWhereTheReferencePutsIt) {
+    // Not only probes: the whole picture, edges included, so a sprite blitted half a pixel
+    // off (rounded to whole pixels) or sampled differently shows.
+    const TextureRef smooth = SoftDisc(true), pixelated = SoftDisc(false);
+    const auto sprite = Sprite::Create(smooth, 1, {0.5f, 0.5f});
+    const auto blocky = Sprite::Create(pixelated, 1, {0.5f, 0.5f});
+    struct Case {
+        const char* what;
+        Affine2 xf;
+        const Sprite* sprite;
+        SpriteStyle style;
+        bool clip;
+    } cases[] = {
+        {"at a whole pixel, its own size", Affine2::Translate(30, 30) * Affine2::Scale(1, -1), sprite.get(), {}, false},
+        {"at a fraction of a pixel", Affine2::Translate(70.3f, 30.6f) * Affine2::Scale(1, -1), sprite.get(), {}, false},
+        {"magnified 2.7 times", Affine2::Translate(40, 90) * Affine2::Scale(2.7f, -2.7f), sprite.get(), {}, false},
+        {"shrunk to 0.6", Affine2::Translate(100.4f, 80.2f) * Affine2::Scale(0.6f, -0.6f), sprite.get(), {}, false},
+        {"turned 33 degrees", Affine2::Translate(100, 120) * Affine2::RotateDegrees(33) * Affine2::Scale(1.8f, -1.8f),
+         sprite.get(), {}, false},
+        {"nearest sampling, magnified", Affine2::Translate(20.37f, 130.21f) * Affine2::Scale(1.9f, -1.9f), blocky.get(), {},
+         false},
+        {"tinted half transparent", Affine2::Translate(60.7f, 60.2f) * Affine2::Scale(1.4f, -1.4f), sprite.get(),
+         SpriteStyle{Color{1, 0.5f, 0.2f, 0.5f}}, false},
+        {"faded", Affine2::Translate(85, 55) * Affine2::Scale(1.2f, -1.2f), sprite.get(), SpriteStyle{Color{1, 1, 1, 0.35f}},
+         false},
+        {"additive", Affine2::Translate(55, 115) * Affine2::Scale(1.5f, -1.5f), sprite.get(),
+         SpriteStyle{Color::White(), BlendMode::Additive}, false},
+        {"clipped", Affine2::Translate(125.5f, 30) * Affine2::Scale(2, -2), sprite.get(), {}, true},
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        list.AddRect({0, 0, 150, 150}, Color{0.2f, 0.3f, 0.8f, 1});
+        if (c.clip) list.PushClip({115, 20, 30, 17});
+        list.AddSprite(*c.sprite, c.xf, c.style);
+        if (c.clip) list.PopClip();
+        auto target = MakeOffscreen(150, 150);
+        ASSERT_TRUE(target);
+        Image sdl;
+        ASSERT_TRUE(target->Render(list, sdl, kBackground)) << target->LastError();
+        Image reference(150, 150, kBackground);
+        RasteriseDrawList(list, reference);
+        int worst = 0, wx = 0, wy = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 150; ++x) {
+                const Rgba8 a = sdl.At(x, y), b = reference.At(x, y);
+                const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                if (d > worst) {
+                    worst = d;
+                    wx = x;
+                    wy = y;
+                }
+            }
+        EXPECT_LE(worst, 3) << c.what << ": off by " << worst << " at " << wx << "," << wy;
+    }
+}
+
+TEST(RenderSdl, AFrameIsTheSameOnOneCoreAsOnMany) {
+    // Tall enough to be cut into bands where there are cores for them.
+    const TextureRef disc = SoftDisc(true);
+    const auto sprite = Sprite::Create(disc, 1, {0.5f, 0.5f});
+    DrawList list;
+    list.AddRect({0, 0, 120, 400}, Color{0.9f, 0.8f, 0.7f, 1});
+    for (int i = 0; i < 12; ++i)
+        list.AddSprite(*sprite, Affine2::Translate(20.0f + 7.3f * float(i), 15.0f + 31.7f * float(i)) *
+                                    Affine2::RotateDegrees(float(i) * 17) * Affine2::Scale(3, -3),
+                       SpriteStyle{Color{1, 1, 1, 0.4f + 0.05f * float(i)}});
+    auto render = [&] {
+        auto target = MakeOffscreen(120, 400);
+        Image out;
+        if (target) EXPECT_TRUE(target->Render(list, out, kBackground));
+        return out;
+    };
+    const Image many = render();
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const Image single = render();
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_TRUE(many.pixels == single.pixels);
 }
 
 TEST(RenderSdl, FlatShapesMatchTheReference) {
