@@ -93,7 +93,9 @@ TEST(TraceFileTest, AnEndingProcessLeavesEveryLineWrittenBeforeIt) {
             EXPECT_TRUE(got == want) << c.how << " after " << lines << " lines: " << got.size() << " of " << want.size()
                                      << " bytes arrived, status " << status;
             // The signal still ends it (as a sanitizer's report, where one handles crashes).
-            if (c.signal) EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.how;
+            if (c.signal) {
+                EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.how;
+            }
         }
     }
 }

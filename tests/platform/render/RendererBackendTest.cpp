@@ -85,6 +85,13 @@ TextureRef SoftDisc(bool smooth) {
     return Textures::Create(disc, "disc", smooth);
 }
 
+SpriteStyle Styled(Color color, BlendMode blend = BlendMode::Alpha) {
+    SpriteStyle style;
+    style.color = color;
+    style.blend = blend;
+    return style;
+}
+
 TEST(RenderSdl, EveryPixelOfSpritesAtAnyPlaceSizeAndTurnIsWhereTheReferencePutsIt) {
     // Not only probes: the whole picture, edges included, so a sprite blitted half a pixel
     // off (rounded to whole pixels) or sampled differently shows.
@@ -107,11 +114,11 @@ TEST(RenderSdl, EveryPixelOfSpritesAtAnyPlaceSizeAndTurnIsWhereTheReferencePutsI
         {"nearest sampling, magnified", Affine2::Translate(20.37f, 130.21f) * Affine2::Scale(1.9f, -1.9f), blocky.get(), {},
          false},
         {"tinted half transparent", Affine2::Translate(60.7f, 60.2f) * Affine2::Scale(1.4f, -1.4f), sprite.get(),
-         SpriteStyle{Color{1, 0.5f, 0.2f, 0.5f}}, false},
-        {"faded", Affine2::Translate(85, 55) * Affine2::Scale(1.2f, -1.2f), sprite.get(), SpriteStyle{Color{1, 1, 1, 0.35f}},
+         Styled(Color{1, 0.5f, 0.2f, 0.5f}), false},
+        {"faded", Affine2::Translate(85, 55) * Affine2::Scale(1.2f, -1.2f), sprite.get(), Styled(Color{1, 1, 1, 0.35f}),
          false},
         {"additive", Affine2::Translate(55, 115) * Affine2::Scale(1.5f, -1.5f), sprite.get(),
-         SpriteStyle{Color::White(), BlendMode::Additive}, false},
+         Styled(Color::White(), BlendMode::Additive), false},
         {"clipped", Affine2::Translate(125.5f, 30) * Affine2::Scale(2, -2), sprite.get(), {}, true},
     };
     for (const Case& c : cases) {
@@ -150,11 +157,13 @@ TEST(RenderSdl, AFrameIsTheSameOnOneCoreAsOnMany) {
     for (int i = 0; i < 12; ++i)
         list.AddSprite(*sprite, Affine2::Translate(20.0f + 7.3f * float(i), 15.0f + 31.7f * float(i)) *
                                     Affine2::RotateDegrees(float(i) * 17) * Affine2::Scale(3, -3),
-                       SpriteStyle{Color{1, 1, 1, 0.4f + 0.05f * float(i)}});
+                       Styled(Color{1, 1, 1, 0.4f + 0.05f * float(i)}));
     auto render = [&] {
         auto target = MakeOffscreen(120, 400);
         Image out;
-        if (target) EXPECT_TRUE(target->Render(list, out, kBackground));
+        if (target) {
+            EXPECT_TRUE(target->Render(list, out, kBackground));
+        }
         return out;
     };
     const Image many = render();
