@@ -472,6 +472,7 @@ void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, floa
         bands_ = std::make_unique<Bands>(*this, bands);
     }
     if (columns_.size() < size_t(bands)) columns_.resize(size_t(bands));
+    for (auto& c : columns_) c.reserve(size_t(target.width));  // a row is never wider
     if (bands == 1)
         DrawBand(0, 1);
     else
