@@ -22,6 +22,15 @@ std::unique_ptr<OffscreenTarget> MakeOffscreen(int w, int h) {
     return target;
 }
 
+// The list drawn by the software path and by the reference rasteriser, over `background`.
+void RenderBothWays(const DrawList& list, int w, int h, Rgba8 background, Image& sdl, Image& reference) {
+    auto target = MakeOffscreen(w, h);
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(target->Render(list, sdl, background)) << target->LastError();
+    reference = Image(w, h, background);
+    RasteriseDrawList(list, reference);
+}
+
 TEST(RenderSdl, OffscreenDrawsAQuadWithoutADisplay) {
     auto target = MakeOffscreen(64, 64);
     ASSERT_TRUE(target);
@@ -53,12 +62,9 @@ TEST(RenderSdl, MatchesTheReferenceRasteriser) {
     list.AddRect({0, 40, 80, 20}, Color{1, 1, 1, 1});
     list.PopClip();
 
-    auto target = MakeOffscreen(80, 60);
-    ASSERT_TRUE(target);
-    Image sdl;
-    ASSERT_TRUE(target->Render(list, sdl, kBackground)) << target->LastError();
-    Image reference(80, 60, kBackground);
-    RasteriseDrawList(list, reference);
+    Image sdl, reference;
+    RenderBothWays(list, 80, 60, kBackground, sdl, reference);
+    if (::testing::Test::HasFatalFailure()) return;
     const struct {
         int x, y;
     } probes[] = {{10, 10}, {30, 10}, {10, 30}, {30, 30}, {60, 10}, {60, 30}, {10, 55}, {30, 55}, {10, 45}};
@@ -127,12 +133,9 @@ TEST(RenderSdl, EveryPixelOfSpritesAtAnyPlaceSizeAndTurnIsWhereTheReferencePutsI
         if (c.clip) list.PushClip({115, 20, 30, 17});
         list.AddSprite(*c.sprite, c.xf, c.style);
         if (c.clip) list.PopClip();
-        auto target = MakeOffscreen(150, 150);
-        ASSERT_TRUE(target);
-        Image sdl;
-        ASSERT_TRUE(target->Render(list, sdl, kBackground)) << target->LastError();
-        Image reference(150, 150, kBackground);
-        RasteriseDrawList(list, reference);
+        Image sdl, reference;
+        RenderBothWays(list, 150, 150, kBackground, sdl, reference);
+        if (::testing::Test::HasFatalFailure()) return;
         int worst = 0, wx = 0, wy = 0;
         for (int y = 0; y < 150; ++y)
             for (int x = 0; x < 150; ++x) {
@@ -192,12 +195,9 @@ TEST(RenderSdl, FlatShapesMatchTheReference) {
     list.AddRect({-6, -6, 12, 12}, Color{1, 1, 1, 0.5f}, Affine2::Translate(70, 70) * Affine2::RotateDegrees(30));
     list.AddRect({75, 5, 20, 20}, Color{0, 0.5f, 1, 1}, {}, BlendMode::Additive);
 
-    auto target = MakeOffscreen(100, 100);
-    ASSERT_TRUE(target);
-    Image sdl;
-    ASSERT_TRUE(target->Render(list, sdl, kBackground)) << target->LastError();
-    Image reference(100, 100, kBackground);
-    RasteriseDrawList(list, reference);
+    Image sdl, reference;
+    RenderBothWays(list, 100, 100, kBackground, sdl, reference);
+    if (::testing::Test::HasFatalFailure()) return;
     const struct {
         int x, y;
     } probes[] = {{30, 2}, {30, 50}, {15, 97}, {45, 20}, {20, 20}, {70, 70}, {66, 66}, {74, 88}, {85, 15}, {97, 50}};
@@ -231,12 +231,9 @@ TEST(RenderSdl, SoftEdgesHaveNoDarkFringe) {
     list.AddSprite(*sprite, Affine2::Translate(100, 96) * Affine2::Scale(1, -1), faint);
 
     constexpr Rgba8 kWhite{255, 255, 255, 255};
-    auto target = MakeOffscreen(200, 100);
-    ASSERT_TRUE(target);
-    Image sdl;
-    ASSERT_TRUE(target->Render(list, sdl, kWhite)) << target->LastError();
-    Image reference(200, 100, kWhite);
-    RasteriseDrawList(list, reference);
+    Image sdl, reference;
+    RenderBothWays(list, 200, 100, kWhite, sdl, reference);
+    if (::testing::Test::HasFatalFailure()) return;
     for (const Image* img : {&sdl, &reference})
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 200; ++x) {
