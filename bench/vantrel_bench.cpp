@@ -1,12 +1,16 @@
-// Every figure issue 9 asks of the engine, in one run, each beside its goal:
-//   start-up to the first frame, headless and in a window (under Xvfb when it is installed);
-//   per-frame logic and draw-list build at level 1, at level 25 after 40 s, at level 1000
-//   after 300 s; heap allocations per steady frame (a replaced global operator new counts
-//   them); the tween step for 64 000 float tweens and the bytes allocated per tween started;
-//   the worst frame over a level change after a 2 000-lane level; peak resident memory.
-// Distributions print as median and p99. The start-up and memory figures launch the real
-// executable (its path compiled in, or VANTREL_EXE); the rest run in this process.
+// The engine's speed figures in one run, each beside its goal:
+//   start-up to the first frame, headless and in a window (under Xvfb when it is installed),
+//   the launches pinned to two cores; per-frame logic and draw-list build at level 1, at level
+//   25 after 40 s, at level 1000 after 300 s; heap allocations per frame over whole runs,
+//   level changes included, on each path (a replaced global operator new counts them); the
+//   software renderer's frame at level 25; the tween step and the allocations per tween
+//   started; the worst frame over a level change after a 2 000-lane level; peak resident
+//   memory; the headless game's speed with its preferences on a disk and in memory, and its
+//   fsyncs per minute of steady play; the stripped release binary and the browser's wasm.
+// Distributions print as median, p99 and max. The launches run the real executable (its
+// path compiled in, or VANTREL_EXE); the rest run in this process.
 //   vantrel_bench [--quick]
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,8 +40,10 @@
 #include "flow/LevelManager.h"
 #include "flow/ScoreManager.h"
 #include "lanes/LanesManager.h"
+#include "app/Screenshot.h"
 #include "platform/core/Trace.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/sdl/RendererBackend.h"
 #include "platform/scene/World.h"
 #include "platform/time/Tween.h"
 
@@ -218,6 +224,46 @@ private:
     int number_ = 0;
     std::string env_;
 };
+
+// While alive, this process (and so every launch it makes) runs on two of the cores it may use.
+class TwoCores {
+public:
+    TwoCores() {
+        if (sched_getaffinity(0, sizeof saved_, &saved_) != 0) return;
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        int n = 0;
+        for (int c = 0; c < CPU_SETSIZE && n < 2; ++c)
+            if (CPU_ISSET(c, &saved_)) {
+                CPU_SET(c, &two);
+                ++n;
+            }
+        pinned_ = sched_setaffinity(0, sizeof two, &two) == 0;
+    }
+    ~TwoCores() {
+        if (pinned_) sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+
+private:
+    cpu_set_t saved_{};
+    bool pinned_ = false;
+};
+
+// What a shell command prints, or empty.
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* f = popen(command.c_str(), "r")) {
+        char buf[512];
+        for (size_t k; (k = std::fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, k);
+        pclose(f);
+    }
+    return out;
+}
+
+long long FileSize(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+}
 
 // ---- in-process play -----------------------------------------------------------------------
 
@@ -411,6 +457,96 @@ ChangeFigures LevelChange(int level) {
     return f;
 }
 
+
+// ---- whole runs: allocations per frame on each path ----------------------------------------
+
+// The window's size on a 1280 x 1024 desktop (the game window takes 85 % of the display's
+// height at the screen's shape), and where the virtual screen lands in it.
+constexpr int kWindowW = 489, kWindowH = 870;
+
+struct RunAllocs {
+    long long frames = 0, warmFrames = 0;
+    Allocs logic{0, 0}, draw{0, 0}, render{0, 0};       // every frame from the first
+    Allocs warmLogic{0, 0}, warmDraw{0, 0}, warmRender{0, 0};  // after the first second
+    int levels = 0;
+};
+
+Allocs Plus(Allocs a, Allocs b) { return {a.count + b.count, a.bytes + b.bytes}; }
+
+// Plays from the scene's first frame for `seconds`; the draw list is built every frame when
+// `draw`, and rendered by the software renderer at the window's size when `target`.
+RunAllocs WholeRun(int level, double seconds, bool draw, vt::OffscreenTarget* target) {
+    RunAllocs r;
+    Play p(level);
+    const int firstLevel = LevelManager::level;
+    const vt::RenderMapping m = vt::RenderMapping::Letterbox(1080, 1920, kWindowW, kWindowH);
+    while (p.Now() < seconds) {
+        const bool warm = p.Now() >= 1.0;
+        const Allocs a0 = Allocs::Now();
+        p.Logic();
+        const Allocs a1 = Allocs::Now();
+        if (draw) p.Draw();
+        const Allocs a2 = Allocs::Now();
+        if (target) target->Draw(p.list, app::kClearColor, m);
+        const Allocs a3 = Allocs::Now();
+        r.logic = Plus(r.logic, a1 - a0);
+        r.draw = Plus(r.draw, a2 - a1);
+        r.render = Plus(r.render, a3 - a2);
+        ++r.frames;
+        if (warm) {
+            r.warmLogic = Plus(r.warmLogic, a1 - a0);
+            r.warmDraw = Plus(r.warmDraw, a2 - a1);
+            r.warmRender = Plus(r.warmRender, a3 - a2);
+            ++r.warmFrames;
+        }
+    }
+    r.levels = LevelManager::level - firstLevel;
+    return r;
+}
+
+// ---- the software renderer's frame ---------------------------------------------------------
+
+struct RenderFigures {
+    Dist ms;
+    Allocs allocs{0, 0}, paintAllocs{0, 0};  // the second: in frames that painted a picture on first use
+    int frames = 0, paintFrames = 0;
+};
+
+RenderFigures SoftwareFrames(int level, double after, int frames, int width, int height) {
+    RenderFigures f;
+    std::string error;
+    auto target = vt::OffscreenTarget::Create(width, height, &error);
+    if (!target) return f;
+    const vt::RenderMapping m = vt::RenderMapping::Letterbox(1080, 1920, width, height);
+    Play p(level);
+    p.Until(after);
+    for (int i = 0; i < 30; ++i) {  // every texture seen once, buffers at their size
+        p.Logic();
+        p.Draw();
+        target->Draw(p.list, app::kClearColor, m);
+    }
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) {
+        p.Logic();
+        p.Draw();
+        const size_t painted = vt::Textures::PaintCount();
+        const Allocs a0 = Allocs::Now();
+        const auto t0 = Clock::now();
+        target->Draw(p.list, app::kClearColor, m);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        const Allocs used = Allocs::Now() - a0;
+        if (vt::Textures::PaintCount() != painted) {
+            ++f.paintFrames;
+            f.paintAllocs = Plus(f.paintAllocs, used);
+        } else {
+            f.allocs = Plus(f.allocs, used);
+        }
+    }
+    f.ms = Of(ms);
+    f.frames = frames;
+    return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -419,7 +555,8 @@ int main(int argc, char** argv) {
     std::printf("vantrel_bench: %s\n", exe.c_str());
 
     // ---- start-up -----------------------------------------------------------------------------
-    std::printf("start-up to the first frame (launches of the real executable; ms from launch)\n");
+    std::printf("start-up to the first frame (launches of the real executable pinned to two cores; ms from launch)\n");
+    std::optional<TwoCores> pinned(std::in_place);
     {
         std::vector<double> first, cpu;
         bool reported = true;
@@ -439,13 +576,13 @@ int main(int argc, char** argv) {
         }
         const Dist d = Of(first), c = Of(cpu);
         Line(reported ? "headless, to the first frame" : "headless, launch to exit after one frame",
-             Fmt("median %.1f ms, p99 %.1f ms", d.median, d.p99), "<= 100 ms", d.median <= 100);
+             Fmt("median %.1f ms, p99 %.1f ms", d.median, d.p99), "<= 10 ms", d.median <= 10);
         Line("  processor time of the whole launch (all threads)", Fmt("median %.0f ms, p99 %.0f ms", c.median, c.p99), "",
              std::nullopt);
     }
     Display display;
     if (!display.Ok()) {
-        Line("in a window", "not measured (no Xvfb: apt-get install xvfb)", "<= 100 ms", std::nullopt);
+        Line("in a window", "not measured (no Xvfb: apt-get install xvfb)", "p99 <= 60 ms", std::nullopt);
     } else {
         std::vector<double> first, cpu;
         const int n = quick ? 5 : 11;
@@ -466,15 +603,17 @@ int main(int argc, char** argv) {
             cpu.push_back(l.cpuMs);
         }
         if (first.empty()) {
-            Line("in a window (Xvfb)", "not measured (no first-frame report)", "<= 100 ms", std::nullopt);
+            Line("in a window (Xvfb)", "not measured (no first-frame report)", "p99 <= 60 ms", std::nullopt);
         } else {
             const Dist d = Of(first), c = Of(cpu);
             Line("in a window (Xvfb), to the first frame presented", Fmt("median %.1f ms, p99 %.1f ms", d.median, d.p99),
-                 "<= 100 ms", d.median <= 100);
+                 "p99 <= 60 ms", d.p99 <= 60);
             Line("  processor time of the whole launch (all threads)", Fmt("median %.0f ms, p99 %.0f ms", c.median, c.p99),
                  "", std::nullopt);
         }
     }
+
+    pinned.reset();
 
     // ---- memory -------------------------------------------------------------------------------
     // Launched while this process is still small: a child's peak counts its parent's size at
@@ -513,8 +652,8 @@ int main(int argc, char** argv) {
         std::printf("  %s (%zu lanes listed)\n", c.name, f.lanes);
         Line("  logic", Fmt("median %.1f us, p99 %.1f us", logic.median, logic.p99), "", std::nullopt);
         Line("  draw-list build", Fmt("median %.1f us, p99 %.1f us", draw.median, draw.p99), "", std::nullopt);
-        Line("  logic + draw list", Fmt("median %.1f us, p99 %.1f us", total.median, total.p99), "<= 40 us",
-             total.median <= 40);
+        Line("  logic + draw list", Fmt("median %.1f us, p99 %.1f us, max %.0f us", total.median, total.p99, total.worst),
+             "<= 20 / 40 us", total.median <= 20 && total.p99 <= 40);
         Line("  heap allocations per frame: logic, draw list",
              Fmt("%.2f, %.2f", double(f.logicAllocs.count) / f.frames, double(f.drawAllocs.count) / f.frames), "0",
              f.logicAllocs.count + f.drawAllocs.count == 0);
@@ -552,6 +691,63 @@ int main(int argc, char** argv) {
         }
     }
 
+    // ---- whole runs ---------------------------------------------------------------------------
+    std::printf("heap allocations per frame over whole runs from the first frame, level changes included\n");
+    {
+        const double logicSeconds = quick ? 120 : 600, windowSeconds = quick ? 20 : 90;
+        auto show = [](const char* path, const RunAllocs& r, Allocs all, Allocs warm) {
+            Line(std::string("  ") + path,
+                 Fmt("%.3f per frame (%.0f bytes); after 1 s %.3f", double(all.count) / double(r.frames),
+                     double(all.bytes) / double(r.frames), double(warm.count) / double(std::max(1LL, r.warmFrames))),
+                 "0", all.count == 0);
+        };
+        const RunAllocs headless = WholeRun(1, logicSeconds, false, nullptr);
+        std::printf("  level 1 on, %.0f s (%lld frames, %d levels passed)\n", logicSeconds, headless.frames, headless.levels);
+        show("headless: logic", headless, headless.logic, headless.warmLogic);
+        const RunAllocs browser = WholeRun(1, logicSeconds, true, nullptr);
+        show("browser's path: logic + draw list", browser, Plus(browser.logic, browser.draw),
+             Plus(browser.warmLogic, browser.warmDraw));
+        show("  of which the draw list", browser, browser.draw, browser.warmDraw);
+        std::string error;
+        auto target = vt::OffscreenTarget::Create(kWindowW, kWindowH, &error);
+        if (target) {
+            const RunAllocs window = WholeRun(1, windowSeconds, true, target.get());
+            std::printf("  level 1 on, %.0f s in the window's software renderer (%lld frames, %d levels passed)\n",
+                        windowSeconds, window.frames, window.levels);
+            show("window: logic + draw list + software renderer", window,
+                 Plus(Plus(window.logic, window.draw), window.render),
+                 Plus(Plus(window.warmLogic, window.warmDraw), window.warmRender));
+            show("  of which the software renderer", window, window.render, window.warmRender);
+        } else {
+            Line("  window", "not measured: " + error, "0", std::nullopt);
+        }
+        const RunAllocs deep = WholeRun(25, logicSeconds, false, nullptr);
+        std::printf("  level 25 on, %.0f s (%lld frames, %d levels passed)\n", logicSeconds, deep.frames, deep.levels);
+        show("headless: logic", deep, deep.logic, deep.warmLogic);
+    }
+
+    // ---- software renderer ----------------------------------------------------------------------
+    std::printf("the software renderer's frame, level 25 after 40 s (SDL's software renderer, drawn by our rasteriser)\n");
+    {
+        const int n = quick ? 120 : 600;
+        struct Size {
+            const char* name;
+            int w, h;
+        } sizes[] = {{"the window on a 1280x1024 desktop, 489x870", kWindowW, kWindowH}, {"full size, 1080x1920", 1080, 1920}};
+        for (const Size& z : sizes) {
+            const RenderFigures f = SoftwareFrames(25, 40, n, z.w, z.h);
+            Line(std::string("  ") + z.name,
+                 Fmt("median %.2f ms, p99 %.2f ms, max %.2f ms", f.ms.median, f.ms.p99, f.ms.worst), "<= 3 / max 8 ms",
+                 f.ms.median <= 3 && f.ms.worst <= 8);
+            Line("    heap allocations per frame", Fmt("%.3f (%.0f bytes)", double(f.allocs.count) / std::max(1, f.frames - f.paintFrames),
+                                                     double(f.allocs.bytes) / std::max(1, f.frames - f.paintFrames)),
+                 "0", f.allocs.count == 0);
+            Line("      and in the frames that paint a picture on first use",
+                 Fmt("%.0f frames, %.0f allocations each", f.paintFrames, double(f.paintAllocs.count) / std::max(1, f.paintFrames)),
+                 "", std::nullopt);
+        }
+    }
+
     // ---- tweens -----------------------------------------------------------------------------
     std::printf("tweens\n");
     {
@@ -574,6 +770,93 @@ int main(int argc, char** argv) {
              c.changed ? Fmt("worst %.2f ms (%+.2f s from the change), median %.1f us", c.worstMs, c.worstAt, c.medianUs)
                        : std::string("the level did not change"),
              "<= 4 ms", c.changed && c.worstMs <= 4);
+    }
+
+    // ---- the whole process ----------------------------------------------------------------------
+    std::printf("the headless game as a whole process (bot 'perfect' from level 1, 600 simulated s)\n");
+    {
+        const char* home = std::getenv("HOME");
+        struct Place {
+            const char* name;
+            std::string dir;
+        } places[] = {{"preferences on a disk", std::string(home ? home : "/tmp")}, {"preferences in memory (/dev/shm)", "/dev/shm"}};
+        double ratio[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            std::vector<double> walls;
+            for (int k = 0; k < (quick ? 1 : 3); ++k) {
+                const std::string prefs = places[i].dir + "/vantrel-bench-" + std::to_string(getpid()) + ".json";
+                RemovePrefs(prefs);
+                Launch l = Run({exe, "--headless", "--prefs", prefs, "--now", "2026-01-01T12:00:00", "--autostart", "--autoplay",
+                                "perfect", "--duration", "600", "--trace", "/dev/null"},
+                               {}, 300);
+                RemovePrefs(prefs);
+                if (l.ok) walls.push_back(l.exitMs / 1000);
+            }
+            if (walls.empty()) {
+                Line(std::string("  ") + places[i].name, "the run failed", "", std::nullopt);
+                continue;
+            }
+            ratio[i] = 600 / Of(walls).median;
+            Line(std::string("  ") + places[i].name,
+                 Fmt("%.0fx real time (%.2f s wall)", ratio[i], Of(walls).median), i == 0 ? ">= 1500x" : "", i == 0 ? std::optional<bool>(ratio[0] >= 1500) : std::nullopt);
+        }
+        if (ratio[0] > 0 && ratio[1] > 0)
+            Line("  on a disk against in memory", Fmt("%.0f %%", 100 * ratio[0] / ratio[1]), ">= 80 %", ratio[0] >= 0.8 * ratio[1]);
+    }
+    {
+        // fsyncs and fdatasyncs of a returning player's steady play at level 25 on a disk,
+        // counted by strace over two runs: the second minute less the first.
+        const bool strace = access("/usr/bin/strace", X_OK) == 0;
+        if (!strace) {
+            Line("fsyncs per minute of steady play", "not measured (apt-get install strace)", "a few", std::nullopt);
+        } else {
+            auto count = [&](int seconds) {
+                const char* home = std::getenv("HOME");
+                const std::string dir = home ? home : "/tmp";
+                const std::string prefs = dir + "/vantrel-bench-sync-" + std::to_string(getpid()) + ".json";
+                std::ofstream(prefs) << "{\"launched\":1,\"tutorialComplete\":1,\"soundOn\":1,\"vibrateOn\":1,\"level\":25}";
+                const std::string log = "/tmp/vantrel-bench-strace-" + std::to_string(getpid()) + ".txt";
+                Output("strace -f -c -e trace=fsync,fdatasync -o " + log + " " + exe + " --headless --prefs " + prefs +
+                       " --autostart --autoplay perfect --duration " + std::to_string(seconds) + " --trace /dev/null");
+                RemovePrefs(prefs);
+                long long n = 0;
+                std::ifstream in(log);
+                for (std::string line; std::getline(in, line);) {
+                    if (line.find("fsync") == std::string::npos && line.find("fdatasync") == std::string::npos) continue;
+                    if (line.find("total") != std::string::npos) continue;
+                    double a, b;
+                    long long us, calls;
+                    if (std::sscanf(line.c_str(), "%lf %lf %lld %lld", &a, &b, &us, &calls) == 4) n += calls;
+                }
+                std::remove(log.c_str());
+                return n;
+            };
+            const long long one = count(60), two = count(120);
+            Line("fsyncs per minute of steady play (level 25, the second minute)", Fmt("%.0f", double(two - one)),
+                 "<= 12", two - one <= 12);
+        }
+    }
+
+    // ---- sizes ----------------------------------------------------------------------------------
+    std::printf("sizes\n");
+    {
+        const std::string stripped = "/tmp/vantrel-bench-stripped-" + std::to_string(getpid());
+        Output("strip -o " + stripped + " " + exe + " 2>/dev/null");
+        const long long size = FileSize(stripped);
+        std::remove(stripped.c_str());
+        if (size > 0)
+            Line("the release binary, stripped", Fmt("%.2f MB", double(size) / 1e6), "<= 1.6 MB", size <= 1600000);
+        else
+            Line("the release binary, stripped", "not measured (strip failed)", "<= 1.6 MB", std::nullopt);
+        std::string wasm = std::getenv("VANTREL_WASM") ? std::getenv("VANTREL_WASM") : "build-web/site/game.wasm";
+        if (FileSize(wasm) > 0) {
+            const long long gz = std::atoll(Output("gzip -9 -c " + wasm + " | wc -c").c_str());
+            Line("game.wasm, gzip -9", Fmt("%.0f KB (%.0f KB raw)", double(gz) / 1e3, double(FileSize(wasm)) / 1e3),
+                 "<= 300 KB", gz <= 300000);
+        } else {
+            Line("game.wasm", "not measured (no " + wasm + ": bash scripts/web.sh --no-serve, or VANTREL_WASM)", "<= 300 KB",
+                 std::nullopt);
+        }
     }
 
     return 0;

@@ -15,6 +15,7 @@
 
 #include "app/Press.h"
 #include "content/ProgressMerge.h"
+#include "platform/core/Cores.h"
 #include "platform/core/Trace.h"
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
@@ -118,7 +119,7 @@ void PaintAhead(const vt::DrawList& list) {
     }
     if (due.empty()) return;
 #if VANTREL_THREADS
-    const size_t workers = std::min<size_t>(due.size(), std::max(1u, std::thread::hardware_concurrency()));
+    const size_t workers = std::min<size_t>(due.size(), vt::UsableCores());
     if (workers > 1) {
         std::atomic<size_t> next{0};
         auto work = [&] {

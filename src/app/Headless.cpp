@@ -34,21 +34,21 @@ namespace Vantrel::app {
 namespace {
 
 
-// Writes trace lines stamped with the simulated real time, one flushed line each.
+// Writes trace lines stamped with the simulated real time, whole lines through a buffer.
 class TraceWriter {
 public:
-    TraceWriter(std::ostream& out, const vt::World& world) : out_(out), world_(world) {}
+    TraceWriter(int fd, const vt::World& world) : out_(fd), world_(world) {}
 
     // `members` is "\"ev\":...,..." without braces.
-    void Write(const std::string& members) {
+    void Write(std::string_view members) {
         char stamp[48];
-        std::snprintf(stamp, sizeof stamp, "{\"t\":%.3f,", world_.clock.realtimeSinceStartup);
-        out_ << stamp << members << "}\n";
-        out_.flush();
+        const int n = std::snprintf(stamp, sizeof stamp, "{\"t\":%.3f,", world_.clock.realtimeSinceStartup);
+        out_.Line({std::string_view(stamp, size_t(n)), members, "}"});
     }
+    void Flush() { out_.Flush(); }
 
 private:
-    std::ostream& out_;
+    vt::TraceFile out_;
     const vt::World& world_;
 };
 
@@ -114,19 +114,24 @@ int RunHeadless(const Options& o) {
             return 2;
         }
     }
-    std::ofstream traceFile;
+    int traceFd = 1;
     if (o.trace) {
-        traceFile.open(*o.trace, std::ios::binary | std::ios::trunc);
-        if (!traceFile) {
+        traceFd = ::open(o.trace->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (traceFd < 0) {
             std::cerr << "vantrel: cannot write trace file '" << *o.trace << "'\n";
             return 2;
         }
     }
-    std::ostream& traceOut = o.trace ? static_cast<std::ostream&>(traceFile) : std::cout;
+    struct CloseTrace {
+        int fd;
+        ~CloseTrace() {
+            if (fd != 1) ::close(fd);
+        }
+    } closeTrace{traceFd};
 
     auto session = std::make_unique<GameSession>(o);  // opens the preferences
     vt::World& world = session->world;
-    TraceWriter writer(traceOut, world);
+    TraceWriter writer(traceFd, world);
     Autoplay bot(o.autoplay, o.loseAt, *session->scene, world, o.continueOffer);
 
     bool stopped = false;
@@ -136,7 +141,10 @@ int RunHeadless(const Options& o) {
         writer.Write(members);
         const std::string_view ev = TraceEventName(members);
         if (ev == "GameManager.PlayerFinishComplete") ++levelsFinished;
-        if (o.until && ev == *o.until) stopped = true;
+        if (o.until && ev == *o.until) {
+            stopped = true;
+            writer.Flush();
+        }
     };
     vt::SetTraceSink([&](const vt::TraceLine& line) { emit(line.Members()); });
     for (auto& [name, event] : GameEvents()) {

@@ -21,11 +21,11 @@ void BackgroundPart::Awake() {
 
 void BackgroundPart::Shuffle(std::vector<vt::Vec3>& list) {
     vt::Random& rng = vt::W().random;
-    list.reserve(list.size() + 1);  // the one slot the moves below borrow, kept from then on
+    // Each pick moves to the end in place: no spare slot, so a part cloned with its lists
+    // exactly full shuffles them without growing them.
     for (int k = int(list.size()); k >= 1; --k) {
         int j = rng.Range(0, k);
-        list.push_back(list[size_t(j)]);
-        list.erase(list.begin() + j);
+        std::rotate(list.begin() + j, list.begin() + j + 1, list.end());
     }
 }
 

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "content/SceneValues.h"
-#include "platform/scene/Renderers.h"
 
 namespace Vantrel::content {
 
@@ -11,14 +10,6 @@ using vt::AnimationClip;
 using vt::AnimCurve;
 using vt::AnimProperty;
 using vt::KeyShape;
-
-namespace {
-
-void SetAlpha(vt::Node* n, float a) {
-    if (auto* sr = n->GetComponent<vt::SpriteRenderer>()) sr->color.a = a;
-}
-
-}  // namespace
 
 std::shared_ptr<const AnimationClip> PlayerStartClip() {
     auto c = std::make_shared<AnimationClip>();
@@ -91,7 +82,7 @@ std::shared_ptr<const AnimationClip> BeamClip(int kind) {
     auto c = std::make_shared<AnimationClip>();
     c->name = kind == 0 ? "Idle" : kind == 1 ? "Short" : "Full";
     c->loop = false;
-    AnimCurve alpha{"", AnimProperty::Custom, {}, SetAlpha};
+    AnimCurve alpha{"", AnimProperty::SpriteAlpha, {}, {}};
     AnimCurve height{"", AnimProperty::ScaleY, {}, {}};
     if (kind == 0) {
         c->length = 0.01f;
@@ -133,7 +124,7 @@ std::shared_ptr<const AnimationClip> SilhouetteClip(const char* name) {
     c->name = name;
     c->length = 1.2f;
     c->loop = true;
-    c->curves.push_back({"", AnimProperty::Custom, {{0, 0.2f, KeyShape::Smooth}, {0.6f, 0.7f, KeyShape::Smooth}, {1.2f, 0.2f}}, SetAlpha});
+    c->curves.push_back({"", AnimProperty::Custom, {{0, 0.2f, KeyShape::Smooth}, {0.6f, 0.7f, KeyShape::Smooth}, {1.2f, 0.2f}}, {}});
     return c;
 }
 

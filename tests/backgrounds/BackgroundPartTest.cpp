@@ -30,6 +30,35 @@ TEST(BackgroundShuffleTest, GivesEveryOrderAsOftenAndKeepsTheOrderItMade) {
     }
 }
 
+TEST(BackgroundShuffleTest, AListClonedExactlyFullIsShuffledInItsOwnStorage) {
+    // A part taken from the clone pool has lists copied at their size: shuffling one must not
+    // move it to a bigger block (a heap allocation in the frame the part comes back). Same
+    // seed, same order as picking each place in turn and moving it to the end.
+    for (size_t size : {1u, 2u, 5u, 9u}) {
+        vt::World w;
+        w.random.Seed(7);
+        std::vector<vt::Vec3> source;
+        for (size_t i = 0; i < size; ++i) source.push_back({float(i), 0, 0});
+        std::vector<vt::Vec3> list(source);  // copied: capacity == size
+        ASSERT_EQ(list.capacity(), list.size());
+        const vt::Vec3* storage = list.data();
+        BackgroundPart::Shuffle(list);
+        EXPECT_EQ(list.data(), storage) << size;
+        EXPECT_EQ(list.capacity(), size);
+
+        vt::World again;
+        again.random.Seed(7);
+        std::vector<vt::Vec3> expected = source;
+        for (int k = int(size); k >= 1; --k) {
+            const int j = again.random.Range(0, k);
+            const vt::Vec3 picked = expected[size_t(j)];
+            expected.erase(expected.begin() + j);
+            expected.push_back(picked);
+        }
+        for (size_t i = 0; i < size; ++i) EXPECT_EQ(list[i].x, expected[i].x) << size << " at " << i;
+    }
+}
+
 // Ranges are [min, max); min == max: the element's value stays as it was.
 struct GroupRule {
     const char* name;

@@ -9,6 +9,7 @@
 #include "app/GameSession.h"
 #include "content/Art.h"
 #include "content/ArtTextures.h"
+#include "content/ArtUi.h"
 #include "platform/render/Texture.h"
 
 using namespace Vantrel;
@@ -54,6 +55,14 @@ TEST(ArtLazy, APictureIsTheSameBytesPaintedEarlyLateInAnyOrderOrAgain) {
 }
 
 TEST(ArtLazy, AHeadlessGameThatDrawsNothingPaintsNothing) {
+    // The screens' pictures too: whatever painted them before (another test drawing a screen)
+    // is undone first, so that only this game could paint them again.
+    const UiArt& ui = GetUiArt();
+    std::vector<vt::SpriteRef> pictures{ui.panel, ui.pill, ui.disc, ui.ring, ui.shine, ui.glow, ui.play, ui.replay,
+                                        ui.next, ui.close, ui.gear, ui.skins, ui.trophy, ui.star, ui.share, ui.soundOn,
+                                        ui.soundOff, ui.vibrateOn, ui.vibrateOff, ui.video, ui.hand, ui.lock, ui.flag};
+    pictures.insert(pictures.end(), ui.halfCircles.begin(), ui.halfCircles.end());
+    for (const vt::SpriteRef& p : pictures) p->texture->ReleasePixels();
     const size_t before = vt::Textures::PaintCount();
     app::Options o;
     o.headless = true;
@@ -65,4 +74,5 @@ TEST(ArtLazy, AHeadlessGameThatDrawsNothingPaintsNothing) {
         session.AutostartAfterFrame();
     }
     EXPECT_EQ(vt::Textures::PaintCount(), before);
+    for (const vt::SpriteRef& p : pictures) EXPECT_FALSE(p->texture->Painted()) << p->texture->name;
 }

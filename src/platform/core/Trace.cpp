@@ -1,8 +1,15 @@
 #include "platform/core/Trace.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <stdexcept>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/core/Json.h"
 
@@ -58,6 +65,86 @@ TraceLine& TraceLine::Add(std::string_view key, double v) {
     return *this;
 }
 TraceLine& TraceLine::Add(std::string_view key, std::string_view v) { Key(key); AppendJsonString(members_, v); return *this; }
+
+namespace {
+
+// The open writer's state lives here, where a signal handler may reach it: the buffer is only
+// ever read up to `g_used`, which is raised after a whole line has been copied in.
+int g_fd = -1;
+char g_buffer[TraceFile::kBufferBytes];
+volatile std::sig_atomic_t g_used = 0;
+std::atomic<bool> g_open{false};
+
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTERM, SIGINT, SIGHUP};
+struct sigaction g_previous[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+
+void WriteAll(const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::write(g_fd, p, n);
+        if (k < 0) {
+            if (errno == EINTR) continue;
+            return;  // a full disk or a closed pipe: the trace is lost, the game goes on
+        }
+        p += k;
+        n -= size_t(k);
+    }
+}
+
+void FlushBuffer() {
+    const size_t used = size_t(g_used);
+    g_used = 0;
+    if (used > 0) WriteAll(g_buffer, used);
+}
+
+void OnFatalSignal(int sig) {
+    const int saved = errno;
+    FlushBuffer();
+    // Whoever handled the signal before us (the default, or a sanitizer's report) goes on.
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+        if (kFatalSignals[i] == sig) sigaction(sig, &g_previous[i], nullptr);
+    errno = saved;
+    raise(sig);
+}
+
+}  // namespace
+
+TraceFile::TraceFile(int fd) {
+    if (g_open.exchange(true)) throw std::logic_error("a trace file is already open");
+    g_fd = fd;
+    g_used = 0;
+    struct sigaction sa {};
+    sa.sa_handler = OnFatalSignal;
+    sigemptyset(&sa.sa_mask);
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &sa, &g_previous[i]);
+}
+
+TraceFile::~TraceFile() {
+    Flush();
+    for (size_t i = 0; i < std::size(kFatalSignals); ++i) sigaction(kFatalSignals[i], &g_previous[i], nullptr);
+    g_fd = -1;
+    g_open = false;
+}
+
+void TraceFile::Line(std::initializer_list<std::string_view> parts) {
+    size_t n = 1;
+    for (std::string_view p : parts) n += p.size();
+    if (size_t(g_used) + n > kBufferBytes) FlushBuffer();
+    if (n > kBufferBytes) {  // a line longer than the buffer goes out on its own
+        for (std::string_view p : parts) WriteAll(p.data(), p.size());
+        WriteAll("\n", 1);
+        return;
+    }
+    char* at = g_buffer + g_used;
+    for (std::string_view p : parts) {
+        std::memcpy(at, p.data(), p.size());
+        at += p.size();
+    }
+    *at++ = '\n';
+    std::atomic_signal_fence(std::memory_order_seq_cst);  // the line is in before it counts
+    g_used = std::sig_atomic_t(at - g_buffer);
+}
+
+void TraceFile::Flush() { FlushBuffer(); }
 
 void SetTraceSink(TraceSink sink) { g_sink = std::move(sink); }
 bool Tracing() { return bool(g_sink); }

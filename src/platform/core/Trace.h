@@ -3,6 +3,7 @@
 // sink, tracing costs one branch.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,22 @@ void Trace(const TraceLine& line);
 inline void Trace(std::string_view ev) {
     if (Tracing()) Trace(TraceLine(ev));
 }
+
+// Writes whole lines to a file descriptor through a buffer: one write() per buffer-full
+// instead of one per line. Lines enter the buffer whole, so whatever reaches the file always
+// ends at a line's end, and a fatal signal (a crash, a kill by SIGTERM or SIGINT) writes out
+// what is buffered before the process goes. One writer at a time may be open in a process.
+class TraceFile {
+public:
+    explicit TraceFile(int fd);
+    ~TraceFile();  // flushes
+    TraceFile(const TraceFile&) = delete;
+    TraceFile& operator=(const TraceFile&) = delete;
+    // Appends `parts`, then a newline, as one line.
+    void Line(std::initializer_list<std::string_view> parts);
+    void Flush();
+
+    static constexpr size_t kBufferBytes = 64 * 1024;
+};
 
 }  // namespace vt

@@ -59,8 +59,15 @@ void DrawList::AddQuadCorners(TextureId texture, const Vec2 pos[4], const Vec2 u
                               BlendMode blend) {
     Rgba8 c = PremultipliedRgba8(color);
     if (c.a == 0) return;  // no alpha is no colour either: invisible under both blend modes
-    const Vertex v[4] = {{pos[0], c, uv[0]}, {pos[1], c, uv[1]}, {pos[2], c, uv[2]}, {pos[3], c, uv[3]}};
-    AddTriangles(texture, blend, v, kQuadIndices);
+    // The commonest shape of all, written in place: four vertices and six indices at once.
+    const size_t vi = vertices.size(), ii = indices.size();
+    vertices.resize(vi + 4);
+    indices.resize(ii + 6);
+    Vertex* v = vertices.data() + vi;
+    for (int k = 0; k < 4; ++k) v[k] = {pos[k], c, uv[k]};
+    int* idx = indices.data() + ii;
+    for (int k = 0; k < 6; ++k) idx[k] = int(vi) + kQuadIndices[k];
+    Submit(texture, blend, 6);
 }
 
 void DrawList::AddQuad(TextureId texture, const Affine2& xf, RectF local, RectF uv, Color color,

@@ -104,8 +104,9 @@ protected:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The defaults do nothing, and say so: the world then stops calling them for this component.
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnApplicationFocus(bool) {}
     virtual void OnDestroy() {}
 
@@ -117,6 +118,8 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool registered_ = false;  // in the world's per-frame list
+    // Whether Update / LateUpdate may do something: true until the default one has run.
+    bool updates_ = true, lateUpdates_ = true;
     DrawKind drawKind_ = DrawKind::None;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/scene/World.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/core/Trace.h"
@@ -59,11 +60,27 @@ void World::BuildScene() {
 void World::Register(Component* c) {
     c->registered_ = true;
     serial_order::Insert(active_, c);
+    if (!c->started_) serial_order::Insert(unstarted_, c);
+    if (c->updates_) serial_order::Insert(updaters_, c);
+    if (c->lateUpdates_) serial_order::Insert(lateUpdaters_, c);
 }
 
 void World::Unregister(Component* c) {
     c->registered_ = false;
     serial_order::Erase(active_, c);
+    serial_order::Erase(unstarted_, c);
+    serial_order::Erase(updaters_, c);
+    serial_order::Erase(lateUpdaters_, c);
+}
+
+void Component::Update() {
+    updates_ = false;
+    ++world().droppedUpdaters_;
+}
+
+void Component::LateUpdate() {
+    lateUpdates_ = false;
+    ++world().droppedLateUpdaters_;
 }
 
 void World::Forget(Component* c) {
@@ -100,14 +117,23 @@ void World::Step(double realDelta) {
         }
     }
 
-    takeSnapshot();
-    for (Component* c : snapshot)
-        if (c->registered_ && c->Alive() && !c->started_) {
-            c->started_ = true;
-            c->Start();
-        }
+    // What this frame starts and updates is what was registered as it began.
+    startSnapshot_.assign(unstarted_.begin(), unstarted_.end());
+    snapshot.assign(updaters_.begin(), updaters_.end());
+    if (!startSnapshot_.empty()) {
+        for (Component* c : startSnapshot_)
+            if (c->registered_ && c->Alive() && !c->started_) {
+                c->started_ = true;
+                c->Start();
+            }
+        std::erase_if(unstarted_, [](const Component* c) { return c->started_; });
+    }
     for (Component* c : snapshot)
         if (c->registered_ && c->Alive() && c->started_) c->Update();
+    if (droppedUpdaters_ > 0) {
+        droppedUpdaters_ = 0;
+        std::erase_if(updaters_, [](const Component* c) { return !c->updates_; });
+    }
 
     scheduler.Run();
     animation_->Step(clock);
@@ -115,9 +141,13 @@ void World::Step(double realDelta) {
     tweens.Step(true);
     physics_->Step();
 
-    takeSnapshot();
+    snapshot.assign(lateUpdaters_.begin(), lateUpdaters_.end());
     for (Component* c : snapshot)
         if (c->registered_ && c->Alive() && c->started_) c->LateUpdate();
+    if (droppedLateUpdaters_ > 0) {
+        droppedLateUpdaters_ = 0;
+        std::erase_if(lateUpdaters_, [](const Component* c) { return !c->lateUpdates_; });
+    }
 
     if (onFrameEnd) onFrameEnd();
     graveyard_.clear();

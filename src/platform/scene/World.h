@@ -101,7 +101,11 @@ private:
     // Active-and-enabled components sorted by creation order: a frame copies this list up to
     // three times, registering and unregistering happen far less often.
     std::vector<Component*> active_;
-    std::vector<Component*> snapshot_;  // Step's copy of active_, reused
+    // The same, narrowed to what each step of the frame calls: components not started yet,
+    // and those whose Update / LateUpdate is their own (a default one takes itself out).
+    std::vector<Component*> unstarted_, updaters_, lateUpdaters_;
+    int droppedUpdaters_ = 0, droppedLateUpdaters_ = 0;
+    std::vector<Component*> snapshot_, startSnapshot_;  // Step's copies of those lists, reused
     std::vector<Ref<Node>> activationStack_;  // Node::PropagateActivation's copies of children
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<bool> focusQueue_;

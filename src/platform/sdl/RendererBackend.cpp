@@ -87,11 +87,17 @@ RendererBackend::RendererBackend(SDL_Renderer* renderer, TextureLookup lookup)
 }
 
 RendererBackend::~RendererBackend() {
+    if (frame_) SDL_DestroyTexture(frame_);
     for (auto& [id, entry] : cache_)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
 }
 
 void RendererBackend::Clear(Rgba8 c) {
+    PixelTarget t;
+    if (software_ && BeginFrame(t)) {
+        raster_.Clear(t, c);
+        return;
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
     SDL_RenderClear(renderer_);
@@ -134,6 +140,7 @@ SDL_Texture* RendererBackend::Resolve(TextureId id) {
 }
 
 void RendererBackend::PurgeDeadTextures() {
+    raster_.PurgeDeadTextures();
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (it->second.source.expired()) {
             SDL_DestroyTexture(it->second.texture);
@@ -145,6 +152,13 @@ void RendererBackend::PurgeDeadTextures() {
 }
 
 bool RendererBackend::Draw(const DrawList& list, const RenderMapping& m) {
+    if (software_) {
+        PixelTarget t;
+        if (!BeginFrame(t)) return false;
+        const RectI all{0, 0, t.width, t.height};
+        raster_.Draw(list, t, m.scale, m.offsetX, m.offsetY, m.clipToViewport ? m.viewport : all);
+        return EndFrame();
+    }
     bool ok = true;
     if (++drawsSincePurge_ >= 60) {
         drawsSincePurge_ = 0;
@@ -202,13 +216,6 @@ bool RendererBackend::Draw(const DrawList& list, const RenderMapping& m) {
         } else {
             SDL_RenderSetClipRect(renderer_, nullptr);
         }
-        if (!tex && software_ && !premultiplied_) {
-            if (!DrawFlat(cmd, sdlVerts, vertexCount, list.indices.data(), int(mode))) {
-                lastError_ = std::string("sdl: draw failed: ") + SDL_GetError();
-                ok = false;
-            }
-            continue;
-        }
         if (SDL_RenderGeometry(renderer_, tex, sdlVerts, vertexCount, list.indices.data() + cmd.firstIndex,
                                cmd.indexCount) != 0) {
             lastError_ = std::string("sdl: draw failed: ") + SDL_GetError();
@@ -219,107 +226,50 @@ bool RendererBackend::Draw(const DrawList& list, const RenderMapping& m) {
     return ok;
 }
 
-namespace {
-
-bool SameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-
-// The pixels whose centres lie in [a, b): the rule the triangles are filled by.
-int FirstPixel(float a) { return int(std::ceil(a - 0.5f)); }
-
-// Two triangles that exactly tile an axis-aligned rectangle: four distinct corners, the
-// shared edge a diagonal. Corners come back as top-left, top-right, bottom-left, bottom-right
-// (y down).
-bool AsRectangle(const SDL_Vertex* v, const int* t, const SDL_Vertex* corner[4]) {
-    int ids[4], n = 0, shared[2], ns = 0;
-    for (int i = 0; i < 6; ++i) {
-        bool seen = false;
-        for (int k = 0; k < n; ++k) seen = seen || ids[k] == t[i];
-        if (!seen) {
-            if (n == 4) return false;
-            ids[n++] = t[i];
+bool RendererBackend::BeginFrame(PixelTarget& t) {
+    if (direct_) {
+        t = {static_cast<uint32_t*>(direct_->pixels), direct_->w, direct_->h, direct_->pitch / 4};
+        return true;
+    }
+    if (locked_) {
+        t = locked_Target_;
+        return true;
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    if (!frame_ || w != frameW_ || h != frameH_) {
+        if (frame_) SDL_DestroyTexture(frame_);
+        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!frame_) {
+            lastError_ = std::string("sdl: cannot create the frame texture: ") + SDL_GetError();
+            return false;
         }
+        SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+        frameW_ = w;
+        frameH_ = h;
     }
-    if (n != 4) return false;
-    for (int i = 0; i < 3; ++i)
-        for (int k = 3; k < 6; ++k)
-            if (t[i] == t[k] && ns < 2) shared[ns++] = t[i];
-    if (ns != 2) return false;
-    float x0 = v[ids[0]].position.x, x1 = x0, y0 = v[ids[0]].position.y, y1 = y0;
-    for (int k = 1; k < 4; ++k) {
-        x0 = std::min(x0, v[ids[k]].position.x);
-        x1 = std::max(x1, v[ids[k]].position.x);
-        y0 = std::min(y0, v[ids[k]].position.y);
-        y1 = std::max(y1, v[ids[k]].position.y);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0) {
+        lastError_ = std::string("sdl: cannot lock the frame texture: ") + SDL_GetError();
+        return false;
     }
-    for (auto& c : std::span(corner, 4)) c = nullptr;
-    for (int k = 0; k < 4; ++k) {
-        const SDL_FPoint& p = v[ids[k]].position;
-        bool left = p.x == x0, top = p.y == y0;
-        if ((!left && p.x != x1) || (!top && p.y != y1)) return false;
-        const SDL_Vertex*& slot = corner[(top ? 0 : 2) + (left ? 0 : 1)];
-        if (slot) return false;
-        slot = &v[ids[k]];
-    }
-    const SDL_FPoint &a = v[shared[0]].position, &b = v[shared[1]].position;
-    return a.x != b.x && a.y != b.y;
+    locked_ = true;
+    locked_Target_ = {static_cast<uint32_t*>(pixels), w, h, pitch / 4};
+    t = locked_Target_;
+    return true;
 }
 
-}  // namespace
-
-bool RendererBackend::DrawFlat(const DrawCommand& cmd, const SDL_Vertex* verts, int vertexCount, const int* indices,
-                           int blendMode) {
-    const auto mode = SDL_BlendMode(blendMode);
-    bool ok = true;
-    run_.clear();
-    auto flush = [&] {
-        if (run_.empty()) return;
-        SDL_SetRenderDrawBlendMode(renderer_, mode);  // a fill may have changed it
-        if (SDL_RenderGeometry(renderer_, nullptr, verts, vertexCount, run_.data(), int(run_.size())) != 0) ok = false;
-        run_.clear();
-    };
-    auto fill = [&](SDL_Color c, int x0, int y0, int x1, int y1) {
-        if (c.a == 0 && mode == SDL_BLENDMODE_BLEND) return;
-        // Opaque over anything is a plain store, which SDL does fastest.
-        SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 && mode == SDL_BLENDMODE_BLEND ? SDL_BLENDMODE_NONE : mode);
-        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-        SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-        if (SDL_RenderFillRect(renderer_, &r) != 0) ok = false;
-    };
-    const int* idx = indices + cmd.firstIndex;
-    int i = 0;
-    for (; i + 6 <= cmd.indexCount; i += 3) {
-        const SDL_Vertex* c[4];
-        if (!AsRectangle(verts, idx + i, c)) {
-            run_.insert(run_.end(), idx + i, idx + i + 3);
-            continue;
-        }
-        bool solid = SameColor(c[0]->color, c[1]->color) && SameColor(c[0]->color, c[2]->color) &&
-                     SameColor(c[0]->color, c[3]->color);
-        bool vertical = SameColor(c[0]->color, c[1]->color) && SameColor(c[2]->color, c[3]->color);
-        if (!solid && !vertical) {
-            run_.insert(run_.end(), idx + i, idx + i + 3);
-            continue;
-        }
-        flush();
-        float top = c[0]->position.y, bottom = c[2]->position.y;
-        int x0 = FirstPixel(c[0]->position.x), x1 = FirstPixel(c[1]->position.x);
-        int y0 = FirstPixel(top), y1 = FirstPixel(bottom);
-        if (solid) {
-            if (x1 > x0 && y1 > y0) fill(c[0]->color, x0, y0, x1, y1);
-        } else {
-            // A top-to-bottom gradient, shaded as the triangles would be: row by row at pixel centres.
-            const SDL_Color a = c[0]->color, b = c[2]->color;
-            for (int y = y0; y < y1 && x1 > x0; ++y) {
-                float t = std::clamp((float(y) + 0.5f - top) / (bottom - top), 0.0f, 1.0f);
-                auto mix = [t](Uint8 p, Uint8 q) { return Uint8(std::lround(float(p) + (float(q) - float(p)) * t)); };
-                fill({mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)}, x0, y, x1, y + 1);
-            }
-        }
-        i += 3;  // the pair's second triangle
+bool RendererBackend::EndFrame() {
+    if (!locked_) return true;
+    locked_ = false;
+    SDL_UnlockTexture(frame_);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (SDL_RenderCopy(renderer_, frame_, nullptr, nullptr) != 0) {
+        lastError_ = std::string("sdl: draw failed: ") + SDL_GetError();
+        return false;
     }
-    for (; i + 3 <= cmd.indexCount; i += 3) run_.insert(run_.end(), idx + i, idx + i + 3);
-    flush();
-    return ok;
+    return true;
 }
 
 std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, std::string* error) {
@@ -339,6 +289,7 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, 
     o->sdlRenderer_ = SDL_CreateSoftwareRenderer(o->surface_);
     if (!o->sdlRenderer_) return fail(std::string("sdl: cannot create software renderer: ") + SDL_GetError());
     o->renderer_ = std::make_unique<RendererBackend>(o->sdlRenderer_);
+    o->renderer_->DrawInto(o->surface_);
     return o;
 }
 

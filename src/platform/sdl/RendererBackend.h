@@ -4,11 +4,11 @@
 //
 // Draw lists are premultiplied (see DrawList.h). Where the renderer takes custom blend modes
 // (the GPU renderers), textures are uploaded premultiplied and drawn with premultiplied
-// blending, vertex colours as they are. SDL's software renderer knows only straight-alpha
-// blending: there the vertex colours are divided back by their alpha and textures are
-// uploaded straight with the colour of their visible texels spread into the transparent ones
-// around them, so that filtering never pulls in black (the dark fringe a soft edge would
-// otherwise get) and the result is what premultiplied drawing gives.
+// blending, vertex colours as they are. SDL's software renderer is not used to draw: it
+// blends straight alpha only, and it makes and frees a scaled copy of every filtered sprite
+// it blits (about a thousand allocations and 10 ms a frame). There our own FrameRasteriser
+// draws the whole frame into memory (the offscreen surface itself, or a streaming texture
+// the size of the window that SDL then copies out whole).
 #pragma once
 #include <memory>
 #include <span>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/render/DrawList.h"
+#include "platform/render/FrameRasteriser.h"
 #include "platform/render/Image.h"
 #include "platform/render/Texture.h"
 
@@ -60,11 +61,16 @@ public:
     bool Draw(const DrawList& list, const RenderMapping& mapping = {});
     // Destroys the SDL copies of textures that no longer exist. Draw calls it now and then.
     void PurgeDeadTextures();
-    size_t CachedTextureCount() const { return cache_.size(); }
+    size_t CachedTextureCount() const { return software_ ? raster_.CachedTextureCount() : cache_.size(); }
     const std::string& LastError() const { return lastError_; }
     SDL_Renderer* Handle() const { return renderer_; }
     // Whether this renderer blends premultiplied colours itself (else it is emulated).
     bool BlendsPremultiplied() const { return premultiplied_; }
+    // Whether frames are drawn by our own rasteriser (SDL's software renderer).
+    bool RastersItself() const { return software_; }
+    // Draws straight into this surface (which must be the renderer's target) instead of
+    // going through a streaming texture; for the offscreen target.
+    void DrawInto(SDL_Surface* surface) { direct_ = surface; }
 
 private:
     struct Cached {
@@ -72,11 +78,10 @@ private:
         std::weak_ptr<const Texture> source;
     };
     SDL_Texture* Resolve(TextureId id);
-    // Untextured triangles on a software renderer: axis-aligned quads of one colour or of a
-    // top-to-bottom gradient become rectangle fills, which SDL does many times faster than
-    // shading triangles (a full-screen backdrop costs tens of milliseconds as triangles).
-    bool DrawFlat(const DrawCommand& cmd, const SDL_Vertex* verts, int vertexCount, const int* indices,
-                  int blendMode);
+    // The frame's memory on the software path: the direct surface, or the streaming
+    // texture locked for this frame. False when SDL refused it.
+    bool BeginFrame(PixelTarget& target);
+    bool EndFrame();
 
     SDL_Renderer* renderer_;
     TextureLookup lookup_;
@@ -89,7 +94,12 @@ private:
     std::string lastError_;
     int drawsSincePurge_ = 0;
     bool software_ = false;
-    std::vector<int> run_;
+    FrameRasteriser raster_;
+    SDL_Surface* direct_ = nullptr;
+    SDL_Texture* frame_ = nullptr;  // the streaming texture, the renderer's output size
+    int frameW_ = 0, frameH_ = 0;
+    bool locked_ = false;
+    PixelTarget locked_Target_;
 };
 
 // Renders draw lists into memory with SDL's software renderer: screenshots, benchmarks

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/scene/Renderers.h"
 #include "platform/scene/World.h"
 #include "platform/time/Clock.h"
 #include "platform/time/Tween.h"
@@ -22,7 +23,8 @@ float Shape(KeyShape s, float u) {
     return u;
 }
 
-void ApplyProperty(const AnimCurve& c, Node* n, float v) {
+void ApplyProperty(const AnimCurve& c, const CurveTarget& target, float v) {
+    Node* n = target.node.Get();
     switch (c.property) {
         case AnimProperty::PosX: n->localPosition.x = v; break;
         case AnimProperty::PosY: n->localPosition.y = v; break;
@@ -34,6 +36,9 @@ void ApplyProperty(const AnimCurve& c, Node* n, float v) {
         case AnimProperty::RotX: n->localEulerAngles.x = v; break;
         case AnimProperty::RotZ: n->localEulerAngles.z = v; break;
         case AnimProperty::Active: n->SetActive(v > 0.5f); break;
+        case AnimProperty::SpriteAlpha:
+            if (Component* sr = target.component.Get()) static_cast<SpriteRenderer*>(sr)->color.a = v;
+            break;
         case AnimProperty::Custom: if (c.apply) c.apply(n, v); break;
     }
 }
@@ -51,15 +56,21 @@ float AnimCurve::Sample(float t) const {
     return a.value + (b.value - a.value) * Shape(a.shape, u);
 }
 
-void SampleClip(const AnimationClip& clip, Node* root, float t, std::vector<Ref<Node>>& cache) {
-    if (cache.size() != clip.curves.size()) cache.assign(clip.curves.size(), Ref<Node>());
+void SampleClip(const AnimationClip& clip, Node* root, float t, std::vector<CurveTarget>& cache) {
+    if (cache.size() != clip.curves.size()) cache.assign(clip.curves.size(), CurveTarget{});
     for (size_t i = 0; i < clip.curves.size(); ++i) {
         const AnimCurve& c = clip.curves[i];
-        Node* target = cache[i].Get();
-        if (!target) {
-            target = c.path.empty() ? root : root->Find(c.path);
-            if (!target) continue;
-            cache[i] = target;
+        CurveTarget& target = cache[i];
+        if (!target.node.Get()) {
+            Node* n = c.path.empty() ? root : root->Find(c.path);
+            if (!n) continue;
+            target.node = n;
+            target.component = nullptr;
+        }
+        if (c.property == AnimProperty::SpriteAlpha && !target.component.Get()) {
+            SpriteRenderer* sr = target.node->GetComponent<SpriteRenderer>();
+            if (!sr) continue;
+            target.component = sr;
         }
         ApplyProperty(c, target, c.Sample(t));
     }
@@ -267,17 +278,16 @@ void Animator::OnDisable() { world().animation().Remove(this); }
 
 // ---- AnimationSystem ----------------------------------------------------------------------------
 
-void AnimationSystem::Add(Component* c) { serial_order::Insert(list_, c); }
+void AnimationSystem::Add(Animated* c) { serial_order::Insert(list_, c); }
 
 void AnimationSystem::Remove(Component* c) { serial_order::Erase(list_, c); }
 
 void AnimationSystem::Step(const Clock& clock) {
-    std::vector<Component*>& snapshot = snapshot_;  // kept from frame to frame
+    std::vector<Animated*>& snapshot = snapshot_;  // kept from frame to frame
     snapshot.assign(list_.begin(), list_.end());
-    for (Component* c : snapshot) {
+    for (Animated* c : snapshot) {
         if (!serial_order::Contains(list_, c) || !c->Alive()) continue;
-        if (auto* p = dynamic_cast<AnimationPlayer*>(c)) p->Advance(clock.deltaTime);
-        else if (auto* a = dynamic_cast<Animator*>(c)) a->Advance(clock.deltaTime);
+        c->Advance(clock.deltaTime);
     }
 }
 

@@ -15,7 +15,8 @@ namespace vt {
 
 class Clock;
 
-enum class AnimProperty { PosX, PosY, PosZ, ScaleX, ScaleY, ScaleZ, Scale, RotX, RotZ, Active, Custom };
+// SpriteAlpha: the alpha of the node's sprite renderer, found once when the curve is bound.
+enum class AnimProperty { PosX, PosY, PosZ, ScaleX, ScaleY, ScaleZ, Scale, RotX, RotZ, Active, SpriteAlpha, Custom };
 // How a key moves on to the next one.
 enum class KeyShape { Linear, EaseIn, EaseOut, Smooth, Step };
 
@@ -50,12 +51,24 @@ struct AnimationClip {
     std::vector<ClipEvent> events;
 };
 
-void SampleClip(const AnimationClip& clip, Node* root, float t, std::vector<Ref<Node>>& cache);
+// What a clip's curve animates, resolved on the first sample and kept: its node and, for a
+// property of a component, that component (no lookup per frame).
+struct CurveTarget {
+    Ref<Node> node;
+    Ref<Component> component;
+};
+void SampleClip(const AnimationClip& clip, Node* root, float t, std::vector<CurveTarget>& cache);
+
+// What the animation system advances every frame: clip players and state animators.
+class Animated : public Component {
+public:
+    virtual void Advance(float dt) = 0;
+};
 
 class AnimationSystem;
 
 // Plays clips by name, one at a time.
-class AnimationPlayer : public Cloneable<AnimationPlayer> {
+class AnimationPlayer : public Cloneable<AnimationPlayer, Animated> {
 public:
     void AddClip(std::shared_ptr<const AnimationClip> clip, float speed = 1);
     void Play(const std::string& name);
@@ -67,7 +80,7 @@ public:
     void SetSpeed(const std::string& clip, float speed);
     float Speed(const std::string& clip) const;
 
-    void Advance(float dt);  // called by the animation system
+    void Advance(float dt) override;  // called by the animation system
     // A copy resolves its curves' paths anew under its own node.
     void RemapReferences(const CloneMap& map) override;
 
@@ -90,7 +103,7 @@ private:
     bool playing_ = false;
     bool fresh_ = false;
     uint64_t generation_ = 0;
-    std::vector<Ref<Node>> cache_;
+    std::vector<CurveTarget> cache_;
 };
 
 // Hears a state's normalised time every frame the state is updated.
@@ -100,7 +113,7 @@ public:
     virtual void OnStateUpdate(float normalizedTime) = 0;
 };
 
-class Animator : public Cloneable<Animator> {
+class Animator : public Cloneable<Animator, Animated> {
 public:
     struct State {
         std::string name;
@@ -115,7 +128,7 @@ public:
     float NormalizedTime() const;
     void AddBehaviour(const std::string& state, StateBehaviour* behaviour);
 
-    void Advance(float dt);
+    void Advance(float dt) override;
     // A copy resolves its curves anew and hears the copies of behaviours that were cloned with it.
     void RemapReferences(const CloneMap& map) override;
 
@@ -127,19 +140,19 @@ private:
     std::vector<State> states_;
     int current_ = -1;
     float time_ = 0;
-    std::vector<Ref<Node>> cache_;
+    std::vector<CurveTarget> cache_;
 };
 
 // Steps every enabled player and animator in creation order, on the scaled clock.
 class AnimationSystem {
 public:
-    void Add(Component* c);
+    void Add(Animated* c);
     void Remove(Component* c);
     void Step(const Clock& clock);
 
 private:
-    std::vector<Component*> list_;
-    std::vector<Component*> snapshot_;  // Step's copy of list_, reused
+    std::vector<Animated*> list_;
+    std::vector<Animated*> snapshot_;  // Step's copy of list_, reused
 };
 
 }  // namespace vt

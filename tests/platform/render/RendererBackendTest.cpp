@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sched.h>
+
 #include "platform/render/Rasterise.h"
 #include "platform/sdl/GameWindow.h"
 
@@ -18,6 +20,15 @@ std::unique_ptr<OffscreenTarget> MakeOffscreen(int w, int h) {
     auto target = OffscreenTarget::Create(w, h, &error);
     if (!target) ADD_FAILURE() << "SDL's software renderer needs no display, yet: " << error;
     return target;
+}
+
+// The list drawn by the software path and by the reference rasteriser, over `background`.
+void RenderBothWays(const DrawList& list, int w, int h, Rgba8 background, Image& sdl, Image& reference) {
+    auto target = MakeOffscreen(w, h);
+    ASSERT_TRUE(target);
+    ASSERT_TRUE(target->Render(list, sdl, background)) << target->LastError();
+    reference = Image(w, h, background);
+    RasteriseDrawList(list, reference);
 }
 
 TEST(RenderSdl, OffscreenDrawsAQuadWithoutADisplay) {
@@ -51,12 +62,9 @@ TEST(RenderSdl, MatchesTheReferenceRasteriser) {
     list.AddRect({0, 40, 80, 20}, Color{1, 1, 1, 1});
     list.PopClip();
 
-    auto target = MakeOffscreen(80, 60);
-    ASSERT_TRUE(target);
-    Image sdl;
-    ASSERT_TRUE(target->Render(list, sdl, kBackground)) << target->LastError();
-    Image reference(80, 60, kBackground);
-    RasteriseDrawList(list, reference);
+    Image sdl, reference;
+    RenderBothWays(list, 80, 60, kBackground, sdl, reference);
+    if (::testing::Test::HasFatalFailure()) return;
     const struct {
         int x, y;
     } probes[] = {{10, 10}, {30, 10}, {10, 30}, {30, 30}, {60, 10}, {60, 30}, {10, 55}, {30, 55}, {10, 45}};
@@ -71,6 +79,111 @@ TEST(RenderSdl, MatchesTheReferenceRasteriser) {
     EXPECT_EQ(reference.At(30, 55), kBackground);
 }
 
+// A soft-edged picture (a disc on transparent ground) for the sprite cases below.
+TextureRef SoftDisc(bool smooth) {
+    Image disc(24, 24);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const float d = std::hypot(float(x) + 0.5f - 12, float(y) + 0.5f - 12);
+            const float a = std::clamp((10 - d) / 3, 0.0f, 1.0f);
+            if (a > 0) disc.At(x, y) = Rgba8{uint8_t(40 + 8 * x), uint8_t(250 - 6 * y), 90, uint8_t(std::lround(a * 255))};
+        }
+    return Textures::Create(disc, "disc", smooth);
+}
+
+SpriteStyle Styled(Color color, BlendMode blend = BlendMode::Alpha) {
+    SpriteStyle style;
+    style.color = color;
+    style.blend = blend;
+    return style;
+}
+
+TEST(RenderSdl, EveryPixelOfSpritesAtAnyPlaceSizeAndTurnIsWhereTheReferencePutsIt) {
+    // Not only probes: the whole picture, edges included, so a sprite blitted half a pixel
+    // off (rounded to whole pixels) or sampled differently shows.
+    const TextureRef smooth = SoftDisc(true), pixelated = SoftDisc(false);
+    const auto sprite = Sprite::Create(smooth, 1, {0.5f, 0.5f});
+    const auto blocky = Sprite::Create(pixelated, 1, {0.5f, 0.5f});
+    struct Case {
+        const char* what;
+        Affine2 xf;
+        const Sprite* sprite;
+        SpriteStyle style;
+        bool clip;
+    } cases[] = {
+        {"at a whole pixel, its own size", Affine2::Translate(30, 30) * Affine2::Scale(1, -1), sprite.get(), {}, false},
+        {"at a fraction of a pixel", Affine2::Translate(70.3f, 30.6f) * Affine2::Scale(1, -1), sprite.get(), {}, false},
+        {"magnified 2.7 times", Affine2::Translate(40, 90) * Affine2::Scale(2.7f, -2.7f), sprite.get(), {}, false},
+        {"shrunk to 0.6", Affine2::Translate(100.4f, 80.2f) * Affine2::Scale(0.6f, -0.6f), sprite.get(), {}, false},
+        {"turned 33 degrees", Affine2::Translate(100, 120) * Affine2::RotateDegrees(33) * Affine2::Scale(1.8f, -1.8f),
+         sprite.get(), {}, false},
+        {"nearest sampling, magnified", Affine2::Translate(20.37f, 130.21f) * Affine2::Scale(1.9f, -1.9f), blocky.get(), {},
+         false},
+        {"tinted half transparent", Affine2::Translate(60.7f, 60.2f) * Affine2::Scale(1.4f, -1.4f), sprite.get(),
+         Styled(Color{1, 0.5f, 0.2f, 0.5f}), false},
+        {"faded", Affine2::Translate(85, 55) * Affine2::Scale(1.2f, -1.2f), sprite.get(), Styled(Color{1, 1, 1, 0.35f}),
+         false},
+        {"additive", Affine2::Translate(55, 115) * Affine2::Scale(1.5f, -1.5f), sprite.get(),
+         Styled(Color::White(), BlendMode::Additive), false},
+        {"clipped", Affine2::Translate(125.5f, 30) * Affine2::Scale(2, -2), sprite.get(), {}, true},
+    };
+    for (const Case& c : cases) {
+        DrawList list;
+        list.AddRect({0, 0, 150, 150}, Color{0.2f, 0.3f, 0.8f, 1});
+        if (c.clip) list.PushClip({115, 20, 30, 17});
+        list.AddSprite(*c.sprite, c.xf, c.style);
+        if (c.clip) list.PopClip();
+        Image sdl, reference;
+        RenderBothWays(list, 150, 150, kBackground, sdl, reference);
+        if (::testing::Test::HasFatalFailure()) return;
+        int worst = 0, wx = 0, wy = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 150; ++x) {
+                const Rgba8 a = sdl.At(x, y), b = reference.At(x, y);
+                const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                if (d > worst) {
+                    worst = d;
+                    wx = x;
+                    wy = y;
+                }
+            }
+        EXPECT_LE(worst, 3) << c.what << ": off by " << worst << " at " << wx << "," << wy;
+    }
+}
+
+TEST(RenderSdl, AFrameIsTheSameOnOneCoreAsOnMany) {
+    // Tall enough to be cut into bands where there are cores for them.
+    const TextureRef disc = SoftDisc(true);
+    const auto sprite = Sprite::Create(disc, 1, {0.5f, 0.5f});
+    DrawList list;
+    list.AddRect({0, 0, 120, 400}, Color{0.9f, 0.8f, 0.7f, 1});
+    for (int i = 0; i < 12; ++i)
+        list.AddSprite(*sprite, Affine2::Translate(20.0f + 7.3f * float(i), 15.0f + 31.7f * float(i)) *
+                                    Affine2::RotateDegrees(float(i) * 17) * Affine2::Scale(3, -3),
+                       Styled(Color{1, 1, 1, 0.4f + 0.05f * float(i)}));
+    auto render = [&] {
+        auto target = MakeOffscreen(120, 400);
+        Image out;
+        if (target) {
+            EXPECT_TRUE(target->Render(list, out, kBackground));
+        }
+        return out;
+    };
+    const Image many = render();
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const Image single = render();
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_TRUE(many.pixels == single.pixels);
+}
+
 TEST(RenderSdl, FlatShapesMatchTheReference) {
     // Untextured rectangles and gradients take the software renderer's fill path, turned
     // shapes its triangles; in any mix they must look as the reference draws them.
@@ -82,12 +195,9 @@ TEST(RenderSdl, FlatShapesMatchTheReference) {
     list.AddRect({-6, -6, 12, 12}, Color{1, 1, 1, 0.5f}, Affine2::Translate(70, 70) * Affine2::RotateDegrees(30));
     list.AddRect({75, 5, 20, 20}, Color{0, 0.5f, 1, 1}, {}, BlendMode::Additive);
 
-    auto target = MakeOffscreen(100, 100);
-    ASSERT_TRUE(target);
-    Image sdl;
-    ASSERT_TRUE(target->Render(list, sdl, kBackground)) << target->LastError();
-    Image reference(100, 100, kBackground);
-    RasteriseDrawList(list, reference);
+    Image sdl, reference;
+    RenderBothWays(list, 100, 100, kBackground, sdl, reference);
+    if (::testing::Test::HasFatalFailure()) return;
     const struct {
         int x, y;
     } probes[] = {{30, 2}, {30, 50}, {15, 97}, {45, 20}, {20, 20}, {70, 70}, {66, 66}, {74, 88}, {85, 15}, {97, 50}};
@@ -121,12 +231,9 @@ TEST(RenderSdl, SoftEdgesHaveNoDarkFringe) {
     list.AddSprite(*sprite, Affine2::Translate(100, 96) * Affine2::Scale(1, -1), faint);
 
     constexpr Rgba8 kWhite{255, 255, 255, 255};
-    auto target = MakeOffscreen(200, 100);
-    ASSERT_TRUE(target);
-    Image sdl;
-    ASSERT_TRUE(target->Render(list, sdl, kWhite)) << target->LastError();
-    Image reference(200, 100, kWhite);
-    RasteriseDrawList(list, reference);
+    Image sdl, reference;
+    RenderBothWays(list, 200, 100, kWhite, sdl, reference);
+    if (::testing::Test::HasFatalFailure()) return;
     for (const Image* img : {&sdl, &reference})
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 200; ++x) {

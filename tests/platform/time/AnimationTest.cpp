@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/Renderers.h"
 #include "platform/scene/World.h"
 
 namespace {
@@ -196,6 +197,28 @@ TEST_F(AnimationTest, ACloneAnimatesItsOwnNodesNotTheTemplates) {
     Frames(1, 0.25);
     EXPECT_FLOAT_EQ(body->localPosition.y, 1) << "the template stays where it was";
     EXPECT_FLOAT_EQ(copy->Find("Body")->localPosition.y, 2);
+}
+
+TEST_F(AnimationTest, ASpriteAlphaCurveFadesTheSpriteItFindsAndTheOneThatReplacesIt) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = "Fade";
+    clip->loop = true;
+    clip->curves.push_back({"Glow", vt::AnimProperty::SpriteAlpha, {{0, 0}, {1, 1}}, nullptr});
+    vt::Node* glow = world.CreateNode("Glow", node);
+    player->AddClip(clip);
+    player->Play("Fade");
+    Frames(1, 0.25);  // nothing to fade yet: the curve waits for a renderer
+    auto* first = glow->AddComponent<vt::SpriteRenderer>();
+    Frames(1, 0.25);
+    EXPECT_FLOAT_EQ(first->color.a, 0.5f);
+    Frames(1, 0.25);
+    EXPECT_FLOAT_EQ(first->color.a, 0.75f);
+    // The faded node goes and another of its name takes its place: the curve follows the new one.
+    glow->Destroy();
+    Frames(1, 0.0625);
+    auto* second = world.CreateNode("Glow", node)->AddComponent<vt::SpriteRenderer>();
+    Frames(1, 0.0625);
+    EXPECT_FLOAT_EQ(second->color.a, 0.875f);
 }
 
 // ---- state animator -----------------------------------------------------------------------------

@@ -1,0 +1,483 @@
+#include "platform/render/FrameRasteriser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <span>
+
+#include "platform/core/Cores.h"
+
+namespace vt {
+
+namespace {
+
+// x / 255 rounded, for x up to 255 * 255.
+inline uint32_t Div255(uint32_t x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// A source pixel, premultiplied, channels 0..255.
+struct Src {
+    uint32_t r, g, b, a;
+};
+
+inline Src Unpack(uint32_t argb) { return {(argb >> 16) & 255, (argb >> 8) & 255, argb & 255, argb >> 24}; }
+
+// Mixes two packed pixels, `w` of 256 towards `b`, all four channels at once.
+inline uint32_t Lerp(uint32_t a, uint32_t b, uint32_t w) {
+    const uint32_t iw = 256 - w;
+    const uint32_t rb = (((a & 0xFF00FF) * iw + (b & 0xFF00FF) * w + 0x800080) >> 8) & 0xFF00FF;
+    const uint32_t ag = ((((a >> 8) & 0xFF00FF) * iw + ((b >> 8) & 0xFF00FF) * w + 0x800080) >> 8) & 0xFF00FF;
+    return rb | (ag << 8);
+}
+
+using Tap = FrameRasteriser::Tap;
+// floor() for the range texture coordinates take, without a library call.
+inline int Floor(float x) {
+    const int i = int(x);
+    return float(i) > x ? i - 1 : i;
+}
+inline Tap Bilinear(float t, int size) {
+    const float x = t * float(size) - 0.5f;
+    const int i = Floor(x);
+    return {std::clamp(i, 0, size - 1), std::clamp(i + 1, 0, size - 1), uint32_t((x - float(i)) * 256.0f + 0.5f)};
+}
+inline int Nearest(float t, int size) { return std::clamp(Floor(t * float(size)), 0, size - 1); }
+
+inline uint32_t Sample(const FrameRasteriser::Texels& tex, const Tap& x, const Tap& y) {
+    const uint32_t* r0 = tex.argb.data() + size_t(y.i0) * size_t(tex.width);
+    const uint32_t* r1 = tex.argb.data() + size_t(y.i1) * size_t(tex.width);
+    const uint32_t a = r0[x.i0], b = r0[x.i1], c = r1[x.i0], d = r1[x.i1];
+    if ((a | b | c | d) == 0) return 0;  // clear texels, most of a sprite's corners
+    if (a == b && a == c && a == d) return a;
+    return Lerp(Lerp(a, b, x.w), Lerp(c, d, x.w), y.w);
+}
+// A texture coordinate as the taps it reads: two texels and a weight, or one (nearest).
+inline Tap TapsOf(const FrameRasteriser::Texels& tex, float t, int size) {
+    if (tex.smooth) return Bilinear(t, size);
+    const int i = Nearest(t, size);
+    return {i, i, 0};
+}
+inline uint32_t Sample(const FrameRasteriser::Texels& tex, float u, float v) {
+    return Sample(tex, TapsOf(tex, u, tex.width), TapsOf(tex, v, tex.height));
+}
+
+// The texel times the vertex colour, both premultiplied.
+inline Src Modulate(uint32_t texel, const Src& c) {
+    const Src t = Unpack(texel);
+    if (c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) return t;
+    return {Div255(t.r * c.r), Div255(t.g * c.g), Div255(t.b * c.b), Div255(t.a * c.a)};
+}
+
+inline void Blend(uint32_t& d, const Src& s, BlendMode mode) {
+    if (s.a == 0 && s.r == 0 && s.g == 0 && s.b == 0) return;
+    const uint32_t dr = (d >> 16) & 255, dg = (d >> 8) & 255, db = d & 255;
+    uint32_t r, g, b;
+    if (mode == BlendMode::Alpha) {
+        if (s.a == 255) {
+            d = (std::min(s.r, 255u) << 16) | (std::min(s.g, 255u) << 8) | std::min(s.b, 255u);
+            return;
+        }
+        const uint32_t k = 255 - s.a;
+        r = s.r + Div255(dr * k);
+        g = s.g + Div255(dg * k);
+        b = s.b + Div255(db * k);
+    } else {
+        r = s.r + dr;
+        g = s.g + dg;
+        b = s.b + db;
+    }
+    d = (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+}
+
+inline Src ColorOf(Rgba8 c) { return {c.r, c.g, c.b, c.a}; }
+
+// Each channel of a packed pixel times k / 255.
+inline uint32_t ScalePacked(uint32_t p, uint32_t k) {
+    uint32_t rb = (p & 0xFF00FF) * k + 0x800080;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    uint32_t ag = ((p >> 8) & 0xFF00FF) * k + 0x800080;
+    ag = ((ag + ((ag >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    return rb | (ag << 8);
+}
+
+// A premultiplied texel (0xAARRGGBB) times a premultiplied colour, then blended into `d`.
+inline void BlendTexel(uint32_t& d, uint32_t texel, const Src& c, bool white, bool grey, BlendMode mode) {
+    if (texel == 0) return;
+    if (!white) {
+        if (!grey) {
+            Blend(d, Modulate(texel, c), mode);
+            return;
+        }
+        texel = ScalePacked(texel, c.a);  // a fade: every channel by the same share
+        if (texel == 0) return;
+    }
+    if (mode != BlendMode::Alpha) {
+        Blend(d, Unpack(texel), mode);
+        return;
+    }
+    const uint32_t sa = texel >> 24;
+    d = sa == 255 ? texel & 0xFFFFFF : ScalePacked(d, 255 - sa) + (texel & 0xFFFFFF);
+}
+inline bool Same(Rgba8 a, Rgba8 b) { return a == b; }
+
+float Edge(Vec2 a, Vec2 b, float px, float py) { return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x); }
+// A pixel centre exactly on an edge belongs to one of the two triangles sharing it.
+bool OwnsEdge(Vec2 a, Vec2 b) { return b.y > a.y || (b.y == a.y && b.x < a.x); }
+// The first pixel whose centre is at or past `a`.
+int FirstPixel(float a) { return int(std::ceil(a - 0.5f)); }
+
+struct Job {
+    const FrameRasteriser::Texels* tex;
+    BlendMode blend;
+    RectI clip;  // inclusive of x, exclusive of x + w
+    const PixelTarget* target;
+    std::vector<Tap>* columns;  // scratch, kept from frame to frame
+};
+
+void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Job& job) {
+    const Vertex* v[3] = {&a, &b, &c};
+    float area = Edge(v[0]->position, v[1]->position, v[2]->position.x, v[2]->position.y);
+    if (area == 0 || !std::isfinite(area)) return;
+    if (area < 0) {
+        std::swap(v[1], v[2]);
+        area = -area;
+    }
+    const Vec2 p0 = v[0]->position, p1 = v[1]->position, p2 = v[2]->position;
+    const float minX = std::min({p0.x, p1.x, p2.x}), maxX = std::max({p0.x, p1.x, p2.x});
+    const float minY = std::min({p0.y, p1.y, p2.y}), maxY = std::max({p0.y, p1.y, p2.y});
+    const RectI& clip = job.clip;
+    const int x0 = std::max(clip.x, int(std::floor(minX))), x1 = std::min(clip.x + clip.w - 1, int(std::ceil(maxX)));
+    const int y0 = std::max(clip.y, int(std::floor(minY))), y1 = std::min(clip.y + clip.h - 1, int(std::ceil(maxY)));
+    if (x0 > x1 || y0 > y1) return;
+    const bool own0 = OwnsEdge(p1, p2), own1 = OwnsEdge(p2, p0), own2 = OwnsEdge(p0, p1);
+    const bool flat = Same(v[0]->color, v[1]->color) && Same(v[0]->color, v[2]->color);
+    const Src flatColor = ColorOf(v[0]->color);
+    const float inv = 1 / area;
+    const Vec2 edges[3][2] = {{p1, p2}, {p2, p0}, {p0, p1}};
+    for (int y = y0; y <= y1; ++y) {
+        const float py = float(y) + 0.5f;
+        // The row's span from where each edge crosses it, a pixel wider on each side; the
+        // exact test below decides the pixels at its ends.
+        int xs = x0, xe = x1;
+        for (const auto& e : edges) {
+            const float dy = e[1].y - e[0].y;
+            if (dy == 0) continue;
+            const float cross = e[0].x + (e[1].x - e[0].x) * (py - e[0].y) / dy;
+            if (!std::isfinite(cross)) continue;
+            if (dy < 0)
+                xs = std::max(xs, int(std::floor(cross - 0.5f)) - 1);
+            else
+                xe = std::min(xe, int(std::ceil(cross - 0.5f)) + 1);
+        }
+        uint32_t* row = job.target->pixels + size_t(y) * size_t(job.target->pitch);
+        for (int x = xs; x <= xe; ++x) {
+            const float px = float(x) + 0.5f;
+            const float w0 = Edge(p1, p2, px, py), w1 = Edge(p2, p0, px, py), w2 = Edge(p0, p1, px, py);
+            if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+            if ((w0 == 0 && !own0) || (w1 == 0 && !own1) || (w2 == 0 && !own2)) continue;
+            const float l0 = w0 * inv, l1 = w1 * inv, l2 = w2 * inv;
+            Src col = flatColor;
+            if (!flat) {
+                auto mix = [&](uint8_t Rgba8::*ch) {
+                    const float f = float(v[0]->color.*ch) * l0 + float(v[1]->color.*ch) * l1 + float(v[2]->color.*ch) * l2;
+                    return uint32_t(std::clamp(int(f + 0.5f), 0, 255));
+                };
+                col = {mix(&Rgba8::r), mix(&Rgba8::g), mix(&Rgba8::b), mix(&Rgba8::a)};
+            }
+            if (job.tex) {
+                const float u = v[0]->uv.x * l0 + v[1]->uv.x * l1 + v[2]->uv.x * l2;
+                const float w = v[0]->uv.y * l0 + v[1]->uv.y * l1 + v[2]->uv.y * l2;
+                Blend(row[x], Modulate(Sample(*job.tex, u, w), col), job.blend);
+            } else {
+                Blend(row[x], col, job.blend);
+            }
+        }
+    }
+}
+
+// Two triangles that exactly tile an axis-aligned rectangle: four distinct corners, the
+// shared edge a diagonal. Corners come back as top-left, top-right, bottom-left, bottom-right
+// (y down).
+bool AsRectangle(const Vertex* v, const int* t, const Vertex* corner[4]) {
+    int ids[4], n = 0, shared[2], ns = 0;
+    for (int i = 0; i < 6; ++i) {
+        bool seen = false;
+        for (int k = 0; k < n; ++k) seen = seen || ids[k] == t[i];
+        if (!seen) {
+            if (n == 4) return false;
+            ids[n++] = t[i];
+        }
+    }
+    if (n != 4) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 3; k < 6; ++k)
+            if (t[i] == t[k] && ns < 2) shared[ns++] = t[i];
+    if (ns != 2) return false;
+    float x0 = v[ids[0]].position.x, x1 = x0, y0 = v[ids[0]].position.y, y1 = y0;
+    for (int k = 1; k < 4; ++k) {
+        x0 = std::min(x0, v[ids[k]].position.x);
+        x1 = std::max(x1, v[ids[k]].position.x);
+        y0 = std::min(y0, v[ids[k]].position.y);
+        y1 = std::max(y1, v[ids[k]].position.y);
+    }
+    for (auto& c : std::span(corner, 4)) c = nullptr;
+    for (int k = 0; k < 4; ++k) {
+        const Vec2& p = v[ids[k]].position;
+        const bool left = p.x == x0, top = p.y == y0;
+        if ((!left && p.x != x1) || (!top && p.y != y1)) return false;
+        const Vertex*& slot = corner[(top ? 0 : 2) + (left ? 0 : 1)];
+        if (slot) return false;
+        slot = &v[ids[k]];
+    }
+    const Vec2 &a = v[shared[0]].position, &b = v[shared[1]].position;
+    return a.x != b.x && a.y != b.y;
+}
+
+// An axis-aligned rectangle whose colour is one or runs top to bottom, and whose texture
+// coordinates (if any) follow its axes: filled row by row without edge tests.
+bool Rectangle(const Vertex* c[4], const Job& job) {
+    const bool solid = Same(c[0]->color, c[1]->color) && Same(c[0]->color, c[2]->color) && Same(c[0]->color, c[3]->color);
+    const bool vertical = Same(c[0]->color, c[1]->color) && Same(c[2]->color, c[3]->color);
+    if (!solid && !vertical) return false;
+    if (job.tex && !(c[0]->uv.y == c[1]->uv.y && c[2]->uv.y == c[3]->uv.y && c[0]->uv.x == c[2]->uv.x &&
+                     c[1]->uv.x == c[3]->uv.x))
+        return false;
+    const float left = c[0]->position.x, right = c[1]->position.x, top = c[0]->position.y, bottom = c[2]->position.y;
+    const RectI& clip = job.clip;
+    const int x0 = std::max(FirstPixel(left), clip.x), x1 = std::min(FirstPixel(right), clip.x + clip.w);
+    const int y0 = std::max(FirstPixel(top), clip.y), y1 = std::min(FirstPixel(bottom), clip.y + clip.h);
+    if (x0 >= x1 || y0 >= y1) return true;
+    const Src a = ColorOf(c[0]->color), b = ColorOf(c[2]->color);
+    const Tap* columns = nullptr;
+    if (job.tex) {
+        // Every row reads the same columns of texels.
+        std::vector<Tap>& cols = *job.columns;
+        cols.resize(size_t(x1 - x0));
+        const float u0 = c[0]->uv.x, du = (c[1]->uv.x - c[0]->uv.x) / (right - left);
+        for (int x = x0; x < x1; ++x) cols[size_t(x - x0)] = TapsOf(*job.tex, u0 + (float(x) + 0.5f - left) * du, job.tex->width);
+        columns = cols.data() - x0;
+    }
+    for (int y = y0; y < y1; ++y) {
+        const float t = std::clamp((float(y) + 0.5f - top) / (bottom - top), 0.0f, 1.0f);
+        Src col = a;
+        if (!solid) {
+            auto mix = [t](uint32_t p, uint32_t q) { return uint32_t(float(p) + (float(q) - float(p)) * t + 0.5f); };
+            col = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+        }
+        uint32_t* row = job.target->pixels + size_t(y) * size_t(job.target->pitch);
+        if (!job.tex) {
+            if (job.blend == BlendMode::Alpha && col.a == 255) {
+                std::fill(row + x0, row + x1, (std::min(col.r, 255u) << 16) | (std::min(col.g, 255u) << 8) | std::min(col.b, 255u));
+            } else {
+                for (int x = x0; x < x1; ++x) Blend(row[x], col, job.blend);
+            }
+            continue;
+        }
+        const Tap rowTap = TapsOf(*job.tex, c[0]->uv.y + (c[2]->uv.y - c[0]->uv.y) * t, job.tex->height);
+        const bool white = col.r == 255 && col.g == 255 && col.b == 255 && col.a == 255;
+        const bool grey = col.r == col.a && col.g == col.a && col.b == col.a;
+        for (int x = x0; x < x1; ++x) BlendTexel(row[x], Sample(*job.tex, columns[x], rowTap), col, white, grey, job.blend);
+    }
+    return true;
+}
+
+}  // namespace
+
+FrameRasteriser::FrameRasteriser(TextureLookup lookup) : lookup_(std::move(lookup)) {}
+
+void FrameRasteriser::Clear(const PixelTarget& t, Rgba8 c) {
+    const uint32_t px = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+    for (int y = 0; y < t.height; ++y) std::fill_n(t.pixels + size_t(y) * size_t(t.pitch), t.width, px);
+}
+
+const FrameRasteriser::Texels* FrameRasteriser::Resolve(TextureId id) {
+    auto it = cache_.find(id);
+    if (it != cache_.end()) {
+        if (!it->second.source.expired()) return &it->second;
+        cache_.erase(it);
+        return nullptr;
+    }
+    TextureRef source = lookup_ ? lookup_(id) : nullptr;
+    if (!source || source->Width() <= 0 || source->Height() <= 0) return nullptr;
+    const Image& img = source->Pixels();  // painted now if it was not yet
+    Texels& t = cache_[id];
+    t.width = img.width;
+    t.height = img.height;
+    t.smooth = source->smooth;
+    t.source = source;
+    t.argb.resize(img.pixels.size());
+    for (size_t i = 0; i < img.pixels.size(); ++i) {
+        const Rgba8 p = img.pixels[i];
+        const uint32_t a = p.a;
+        t.argb[i] = (a << 24) | (Div255(p.r * a) << 16) | (Div255(p.g * a) << 8) | Div255(p.b * a);
+    }
+    // The copy is what gets drawn now: a picture that can be painted again drops its own.
+    source->ReleasePixels();
+    return &t;
+}
+
+void FrameRasteriser::PurgeDeadTextures() {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->second.source.expired())
+            it = cache_.erase(it);
+        else
+            ++it;
+    }
+}
+
+// Worker threads that each draw one band of the frame; the calling thread draws band 0.
+class FrameRasteriser::Bands {
+public:
+    Bands(FrameRasteriser& owner, int count) : owner_(owner), count_(count) {
+#if VANTREL_THREADS
+        for (int b = 1; b < count; ++b) threads_.emplace_back([this, b] { Work(b); });
+#endif
+    }
+    ~Bands() {
+#if VANTREL_THREADS
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        start_.notify_all();
+        for (std::thread& t : threads_) t.join();
+#endif
+    }
+    int Count() const { return count_; }
+    void Run() {
+#if VANTREL_THREADS
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++generation_;
+            pending_ = count_ - 1;
+        }
+        start_.notify_all();
+#endif
+        owner_.DrawBand(0, count_);
+#if VANTREL_THREADS
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return pending_ == 0; });
+#endif
+    }
+
+private:
+#if VANTREL_THREADS
+    void Work(int band) {
+        unsigned seen = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                start_.wait(lock, [&] { return quit_ || generation_ != seen; });
+                if (quit_) return;
+                seen = generation_;
+            }
+            owner_.DrawBand(band, count_);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (--pending_ == 0) done_.notify_one();
+        }
+    }
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable start_, done_;
+    unsigned generation_ = 0;
+    int pending_ = 0;
+    bool quit_ = false;
+#endif
+    FrameRasteriser& owner_;
+    int count_;
+};
+
+FrameRasteriser::~FrameRasteriser() = default;
+
+void FrameRasteriser::DrawBand(int band, int bandCount) {
+    const int rows = bounds_.h;
+    const int top = bounds_.y + rows * band / bandCount, bottom = bounds_.y + rows * (band + 1) / bandCount;
+    if (bottom <= top) return;
+    const RectI area{bounds_.x, top, bounds_.w, bottom - top};
+    const int vertexCount = int(list_->vertices.size());
+    const Vertex* verts = verts_;
+    for (const Pass& pass : passes_) {
+        Job job{pass.tex, pass.blend, RectI::Intersect(pass.clip, area), &target_, &columns_[size_t(band)]};
+        if (job.clip.Empty()) continue;
+        const int* idx = list_->indices.data() + pass.firstIndex;
+        auto valid = [&](int k) { return idx[k] >= 0 && idx[k] < vertexCount; };
+        for (int i = 0; i + 3 <= pass.indexCount; i += 3) {
+            if (!valid(i) || !valid(i + 1) || !valid(i + 2)) continue;
+            if (i + 6 <= pass.indexCount && valid(i + 3) && valid(i + 4) && valid(i + 5)) {
+                const Vertex* corner[4];
+                if (AsRectangle(verts, idx + i, corner) && Rectangle(corner, job)) {
+                    i += 3;  // the pair's second triangle
+                    continue;
+                }
+            }
+            Triangle(verts[idx[i]], verts[idx[i + 1]], verts[idx[i + 2]], job);
+        }
+    }
+}
+
+void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, float scale, float offsetX, float offsetY,
+                           RectI bounds) {
+    if (++drawsSincePurge_ >= 60) {
+        drawsSincePurge_ = 0;
+        PurgeDeadTextures();
+    }
+    bounds = RectI::Intersect(bounds, {0, 0, target.width, target.height});
+    if (list.commands.empty() || bounds.Empty()) return;
+    const Vertex* verts = list.vertices.data();
+    if (scale != 1 || offsetX != 0 || offsetY != 0) {
+        mapped_.resize(list.vertices.size());
+        for (size_t i = 0; i < list.vertices.size(); ++i) {
+            Vertex v = list.vertices[i];
+            v.position = {v.position.x * scale + offsetX, v.position.y * scale + offsetY};
+            mapped_[i] = v;
+        }
+        verts = mapped_.data();
+    }
+    // Textures are resolved (and copied on first use) here, before any band runs.
+    passes_.clear();
+    const TextureId white = Textures::White()->id;
+    for (const DrawCommand& cmd : list.commands) {
+        if (cmd.indexCount <= 0) continue;
+        Pass pass{nullptr, cmd.blend, bounds, cmd.firstIndex, cmd.indexCount};
+        // Plain white times the vertex colour is the vertex colour.
+        if (cmd.texture != kNoTexture && cmd.texture != white) {
+            pass.tex = Resolve(cmd.texture);
+            if (!pass.tex) continue;  // the texture died before this frame was drawn
+        }
+        if (cmd.clipped) {
+            const float cx0 = float(cmd.clip.x) * scale + offsetX, cy0 = float(cmd.clip.y) * scale + offsetY;
+            const float cx1 = float(cmd.clip.x + cmd.clip.w) * scale + offsetX;
+            const float cy1 = float(cmd.clip.y + cmd.clip.h) * scale + offsetY;
+            const RectI c{int(std::lround(cx0)), int(std::lround(cy0)), int(std::lround(cx1 - cx0)), int(std::lround(cy1 - cy0))};
+            pass.clip = RectI::Intersect(bounds, c);
+            if (pass.clip.Empty()) continue;
+        }
+        passes_.push_back(pass);
+    }
+    list_ = &list;
+    verts_ = verts;
+    target_ = target;
+    bounds_ = bounds;
+    // Bands of at least 64 rows; as many as there are cores to draw them, at most four.
+    constexpr int kMinRows = 64, kMaxBands = 4;
+    int bands = 1;
+#if VANTREL_THREADS
+    bands = std::clamp(std::min(int(UsableCores()), bounds.h / kMinRows), 1, kMaxBands);
+#endif
+    if (!bands_ || bands_->Count() != bands) {
+        bands_.reset();
+        bands_ = std::make_unique<Bands>(*this, bands);
+    }
+    if (columns_.size() < size_t(bands)) columns_.resize(size_t(bands));
+    for (auto& c : columns_) c.reserve(size_t(target.width));  // a row is never wider
+    if (bands == 1)
+        DrawBand(0, 1);
+    else
+        bands_->Run();
+    list_ = nullptr;
+}
+
+}  // namespace vt

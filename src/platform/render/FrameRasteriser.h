@@ -1,0 +1,86 @@
+// Draws whole frames of draw lists into 32-bit pixel memory (0x00RRGGBB, the layout of SDL's
+// RGB888 surfaces and of most window framebuffers): the renderer for machines without a GPU.
+// It follows the reference rasteriser's rules (pixel centres, premultiplied bilinear sampling,
+// nearest for textures that are not smooth, premultiplied over and additive blending, each
+// pixel of a shared edge drawn once) in integer arithmetic, within a byte or two of it.
+//
+// A frame allocates nothing once every texture it draws has been seen: textures are copied
+// premultiplied on first use and kept until they die; the working buffers are kept. A tall
+// frame is cut into bands of rows drawn at once on the cores the process may use, each pixel
+// by one thread in the list's order, so the picture is the same on any number of cores.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/DrawList.h"
+#include "platform/render/Texture.h"
+
+namespace vt {
+
+struct PixelTarget {
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int pitch = 0;  // in pixels
+};
+
+class FrameRasteriser {
+public:
+    explicit FrameRasteriser(TextureLookup lookup = TextureLookup(&Textures::Find));
+    ~FrameRasteriser();
+    FrameRasteriser(const FrameRasteriser&) = delete;
+    FrameRasteriser& operator=(const FrameRasteriser&) = delete;
+
+    void Clear(const PixelTarget& target, Rgba8 color);
+    // Draws the list with its positions mapped to target = list * scale + offset, nothing
+    // outside `bounds` (target pixels) touched.
+    void Draw(const DrawList& list, const PixelTarget& target, float scale, float offsetX, float offsetY,
+              RectI bounds);
+    // Forgets the copies of textures that no longer exist (Draw does it now and then).
+    void PurgeDeadTextures();
+    size_t CachedTextureCount() const { return cache_.size(); }
+
+    struct Texels {
+        std::vector<uint32_t> argb;  // premultiplied, 0xAARRGGBB
+        int width = 0, height = 0;
+        bool smooth = true;
+        std::weak_ptr<const Texture> source;
+    };
+    // Where a texture coordinate falls: two neighbouring texels and the share of the second
+    // (0..256), or one texel twice for nearest sampling.
+    struct Tap {
+        int i0, i1;
+        uint32_t w;
+    };
+
+    // What one command draws with: its texture's copy, its blend and its clip in target pixels.
+    struct Pass {
+        const Texels* tex;
+        BlendMode blend;
+        RectI clip;
+        int firstIndex, indexCount;
+    };
+
+private:
+    class Bands;
+    const Texels* Resolve(TextureId id);
+    void DrawBand(int band, int bandCount);
+
+    TextureLookup lookup_;
+    std::unordered_map<TextureId, Texels> cache_;
+    std::vector<Vertex> mapped_;
+    std::vector<Pass> passes_;
+    std::vector<std::vector<Tap>> columns_;  // per band
+    // The frame being drawn, for the bands.
+    const DrawList* list_ = nullptr;
+    const Vertex* verts_ = nullptr;
+    PixelTarget target_;
+    RectI bounds_;
+    std::unique_ptr<Bands> bands_;
+    int drawsSincePurge_ = 0;
+};
+
+}  // namespace vt
