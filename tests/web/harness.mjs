@@ -95,3 +95,23 @@ export async function screenshotPixels(page, path) {
     return { width: d.width, height: d.height, data: Array.from(d.data) };
   }, png);
 }
+
+// What the server has sent since the call, headers included, as the network would carry it:
+// returns () => ({ bytes, requests, paths }). Counts every connection the server accepts.
+export function countTraffic(server) {
+  const sockets = new Set(), base = new Map(), paths = [];
+  let closed = 0;
+  const onConnection = (s) => {
+    sockets.add(s);
+    base.set(s, s.bytesWritten);
+    s.once("close", () => { closed += s.bytesWritten - base.get(s); sockets.delete(s); });
+  };
+  const onRequest = (req) => paths.push(req.url);
+  server.on("connection", onConnection);
+  server.on("request", onRequest);
+  return () => {
+    let bytes = closed;
+    for (const s of sockets) bytes += s.bytesWritten - base.get(s);
+    return { bytes, requests: paths.length, paths: [...paths] };
+  };
+}
