@@ -26,10 +26,12 @@ cp "$build/game.js" "$build/game.wasm" "$site/"
 # its old fetch-based loader wants a browser, so node's fetch is switched off).
 read -r theme theme2 < <(node --no-experimental-fetch "$build/vantrel_icons.js" "$site")
 
-# The font, cut down to what the game can show: its text is baked from ASCII and Latin-1.
+# The font, cut down to what the game can show: its text is baked from ASCII and Latin-1, kerned
+# from the old kerning table alone (the same pairs as the layout tables, which are dropped: the
+# baker reads that table's pairs at once instead of looking up every pair).
 pyftsubset /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
   --unicodes='U+0020-007E,U+00A0-00FF' --layout-features='kern' --legacy-kern --no-hinting \
-  --desubroutinize --drop-tables+=FFTM --output-file="$site/font.ttf"
+  --desubroutinize --drop-tables+=FFTM,GPOS,GSUB,GDEF --output-file="$site/font.ttf"
 
 sed -e "s/@THEME@/$theme/g" -e "s/@THEME2@/$theme2/g" -e "s/@WASM_BYTES@/$(stat -c %s "$site/game.wasm")/" web/index.html > "$site/index.html"
 cat > "$site/manifest.webmanifest" <<JSON

@@ -63,6 +63,13 @@ EM_JS(void, vt_web_font_copy, (unsigned char* out), { HEAPU8.set(Module.vtFont, 
 EM_JS(void, vt_web_log, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, vt_web_error, (const char* line), { console.error(UTF8ToString(line)); });
 EM_JS(void, vt_web_first_frame, (), { if (Module.onFirstFrame) Module.onFirstFrame(); });
+// One call of vt_web_idle in a task of its own when the page is idle (within a second, even
+// on a page whose frames leave no idle time); without requestIdleCallback, after a short pause.
+EM_JS(void, vt_web_request_idle, (), {
+    var run = function () { Module._vt_web_idle(); };
+    if (window.requestIdleCallback) requestIdleCallback(run, { timeout: 1000 });
+    else setTimeout(run, 50);
+});
 
 std::optional<std::string> Query(const char* name) {
     char* raw = vt_web_query(name);
@@ -86,6 +93,7 @@ public:
     void Frame();
     std::optional<vt::RectF> ElementRect(std::string_view name);
     const Frames& Stats() const { return stats_; }
+    void Idle();
     vt::web::Page page;
 
 private:
@@ -105,6 +113,7 @@ private:
     double lastCarrierTrace_ = -1;
     double last_ = 0;
     bool firstFrame_ = true;
+    bool audioOpen_ = false;
     Frames stats_;
 };
 
@@ -202,7 +211,6 @@ bool WebGame::Start() {
         object(vt::ToJson(r));
     };
 
-    audio_.Open(world.audio);  // silent until the first touch; without Web Audio, for good
     session_->Build();
     last_ = emscripten_get_now();
     return true;
@@ -254,7 +262,27 @@ void WebGame::Frame() {
         firstFrame_ = false;
         stats_.firstFrameMs = emscripten_get_now();
         vt_web_first_frame();
+        vt_web_request_idle();
     }
+}
+
+// Pictures are painted the first time they are drawn; painted then, the pictures of a new level
+// (its colours' bricks, glass and scenery) would stall the frame that starts it. So from the
+// first frame on, idle moments paint and upload the rest, one picture per task, oldest first,
+// until none is left.
+void WebGame::Idle() {
+    // The sound output first (browsers start it only on the first touch anyway): opening it
+    // is a task of its own, out of the way of the first frame.
+    if (!audioOpen_) {
+        audioOpen_ = true;
+        audio_.Open(session_->world.audio);  // without Web Audio, silent for good
+        vt_web_request_idle();
+        return;
+    }
+    vt::TextureRef next = vt::Textures::OldestUnpainted();
+    if (!next) return;
+    gl_->Prepare(next->id);
+    vt_web_request_idle();
 }
 
 std::optional<vt::RectF> WebGame::ElementRect(std::string_view name) {
@@ -267,6 +295,10 @@ WebGame* gGame = nullptr;
 void RunFrame() { gGame->Frame(); }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_idle() {
+    if (gGame) gGame->Idle();
+}
 
 // For the page and its tests: the rectangle of a visible UI element in CSS pixels of the
 // page (x, y, width, height into `out`); 0 when it is hidden or unknown.

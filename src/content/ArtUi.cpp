@@ -17,19 +17,20 @@ const Paint kInk = Paint::Solid(kWhite);
 // A white icon on a square canvas of `size` pixels, drawn by `draw` in a unit box scaled
 // to the canvas (0..1 on both axes, y down).
 template <class Draw>
+// Painted on first use, like the scene's pictures: most screens are not shown at start.
 vt::SpriteRef Icon(const char* name, int size, Draw draw) {
-    Canvas c(size, size);
-    c.p.Clear();
-    draw(c, float(size));
-    return ToSprite(c, 1, name);
+    return LazySprite(size, size, [draw](Canvas& c) {
+        c.p.Clear();
+        draw(c, c.W());
+    }, 1, name);
 }
 
 vt::SpriteRef Sliced(const char* name, int size, float radius) {
-    Canvas c(size, size);
-    c.p.Clear();
-    c.p.Fill(Shape::RoundRect(1, 1, float(size) - 2, float(size) - 2, radius), kInk);
     const float b = radius + 2;
-    return ToSprite(c, 1, name, {0.5f, 0.5f}, {b, b, b, b});
+    return LazySprite(size, size, [radius](Canvas& c) {
+        c.p.Clear();
+        c.p.Fill(Shape::RoundRect(1, 1, c.W() - 2, c.H() - 2, radius), kInk);
+    }, 1, name, {0.5f, 0.5f}, {b, b, b, b});
 }
 
 std::vector<Vec2> Pts(std::initializer_list<Vec2> unit, float s) {
@@ -176,23 +177,21 @@ UiArt PaintUi() {
         c.p.Fill(Shape::Capsule({0.67f * s, 0.42f * s}, {0.67f * s, 0.5f * s}, 0.08f * s), kInk);
         c.p.Fill(Shape::RoundRect(0.24f * s, 0.48f * s, 0.52f * s, 0.38f * s, 0.06f * s), kInk);
     });
-    {
-        // The flag: a pole and a pennant, drawn at 128 pixels per world unit.
-        Canvas c(96, 160);
+    // The flag: a pole and a pennant, drawn at 128 pixels per world unit.
+    a.flag = LazySprite(96, 160, [](Canvas& c) {
         c.p.Clear();
         c.p.Fill(Shape::Capsule({14, 10}, {14, 154}, 7), Paint::Solid(Grey(0.92f)));
         c.p.Fill(Shape::Polygon(Smooth({{18, 14}, {90, 34}, {18, 62}}, 1)), Paint::Linear({18, 14}, {90, 60}, Hex(0xffd34d), Hex(0xff7a3d)));
-        a.flag = ToSprite(c, 128, "ui_flag", {14.0f / 96, 6.0f / 160});
-    }
+    }, 128, "ui_flag", {14.0f / 96, 6.0f / 160});
     // The perfect counter: a half ring over the ball that fills in four steps, then a full
     // flash; painted white, coloured by the stage colours.
     for (int stage = 1; stage <= 5; ++stage) {
-        Canvas c(256, 144);
-        c.p.Clear();
-        const Vec2 m{128, 132};
-        const float turn = stage == 5 ? 1.0f : float(stage) / 4;
-        Arc(c, m, 108, kPi, kPi + kPi * turn, stage == 5 ? 20 : 16);
-        a.halfCircles.push_back(ToSprite(c, 128, "ui_half_circle_" + std::to_string(stage), {0.5f, 12.0f / 144}));
+        a.halfCircles.push_back(LazySprite(256, 144, [stage](Canvas& c) {
+            c.p.Clear();
+            const Vec2 m{128, 132};
+            const float turn = stage == 5 ? 1.0f : float(stage) / 4;
+            Arc(c, m, 108, kPi, kPi + kPi * turn, stage == 5 ? 20 : 16);
+        }, 128, "ui_half_circle_" + std::to_string(stage), {0.5f, 12.0f / 144}));
     }
     return a;
 }

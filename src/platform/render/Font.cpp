@@ -91,22 +91,32 @@ std::shared_ptr<Font> Font::LoadFromMemory(std::vector<unsigned char> data, floa
         return fail("font: data is not a TrueType font");
     impl->scale = stbtt_ScaleForPixelHeight(&impl->info, pixelHeight);
 
-    // Bake into the smallest power-of-two atlas that holds the set.
+    // Bake into the smallest power-of-two atlas that holds the set. Boxes are packed first
+    // and the glyphs rendered once, into the size that holds them all.
     std::array<stbtt_packedchar, kAsciiCount> ascii{};
     std::array<stbtt_packedchar, kLatinCount> latin{};
+    stbtt_pack_range ranges[2] = {};
+    ranges[0] = {pixelHeight, kAsciiFirst, nullptr, kAsciiCount, ascii.data(), 0, 0};
+    ranges[1] = {pixelHeight, kLatinFirst, nullptr, kLatinCount, latin.data(), 0, 0};
+    std::vector<stbrp_rect> rects(size_t(kAsciiCount + kLatinCount));
     std::vector<unsigned char> coverage;
     int w = 128, h = 128;
     for (;;) {
-        coverage.assign(size_t(w) * size_t(h), 0);
         stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, coverage.data(), w, h, 0, 2, nullptr)) return fail("font: out of memory");
+        if (!stbtt_PackBegin(&pc, nullptr, w, h, 0, 2, nullptr)) return fail("font: out of memory");
         stbtt_PackSetOversampling(&pc, 1, 1);
-        stbtt_pack_range ranges[2] = {};
-        ranges[0] = {pixelHeight, kAsciiFirst, nullptr, kAsciiCount, ascii.data(), 0, 0};
-        ranges[1] = {pixelHeight, kLatinFirst, nullptr, kLatinCount, latin.data(), 0, 0};
-        int ok = stbtt_PackFontRanges(&pc, impl->data.data(), 0, ranges, 2);
+        const int n = stbtt_PackFontRangesGatherRects(&pc, &impl->info, ranges, 2, rects.data());
+        stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+        const bool fits = std::all_of(rects.begin(), rects.begin() + n, [](const stbrp_rect& r) { return r.was_packed; });
+        if (fits) {
+            coverage.assign(size_t(w) * size_t(h), 0);
+            pc.pixels = coverage.data();
+            const int ok = stbtt_PackFontRangesRenderIntoRects(&pc, &impl->info, ranges, 2, rects.data());
+            stbtt_PackEnd(&pc);
+            if (!ok) return fail("font: glyphs do not render");
+            break;
+        }
         stbtt_PackEnd(&pc);
-        if (ok) break;
         if (w >= 4096 && h >= 4096) return fail("font: glyphs do not fit a 4096 atlas");
         (w <= h ? w : h) *= 2;
     }
@@ -125,14 +135,34 @@ std::shared_ptr<Font> Font::LoadFromMemory(std::vector<unsigned char> data, floa
     for (int i = 0; i < kLatinCount; ++i) take(kLatinFirst + i, latin[size_t(i)]);
 
     impl->kerning.assign(size_t(impl->slots) * size_t(impl->slots), 0.0f);
-    for (int a = 0; a < 256; ++a) {
-        if (!impl->present[size_t(a)]) continue;
-        for (int b = 0; b < 256; ++b) {
-            if (!impl->present[size_t(b)]) continue;
-            const Glyph& ga = impl->glyphs[size_t(a)];
-            const Glyph& gb = impl->glyphs[size_t(b)];
-            int k = stbtt_GetGlyphKernAdvance(&impl->info, ga.glyphIndex, gb.glyphIndex);
-            impl->kerning[size_t(ga.slot) * size_t(impl->slots) + size_t(gb.slot)] = float(k) * impl->scale;
+    // A font with only the old kerning table lists its pairs: read them all at once rather
+    // than looking up every pair of the set (the page's font is cut down to that table).
+    const int pairs = impl->info.gpos ? 0 : stbtt_GetKerningTableLength(&impl->info);
+    if (pairs > 0) {
+        std::vector<int> slotOfGlyph(size_t(impl->info.numGlyphs), -1);
+        for (int c = 0; c < 256; ++c)
+            if (impl->present[size_t(c)]) {
+                const Glyph& g = impl->glyphs[size_t(c)];
+                if (g.glyphIndex >= 0 && g.glyphIndex < impl->info.numGlyphs) slotOfGlyph[size_t(g.glyphIndex)] = g.slot;
+            }
+        std::vector<stbtt_kerningentry> table(static_cast<size_t>(pairs));
+        const int got = stbtt_GetKerningTable(&impl->info, table.data(), pairs);
+        for (int i = 0; i < got; ++i) {
+            const stbtt_kerningentry& e = table[size_t(i)];
+            if (e.glyph1 < 0 || e.glyph2 < 0 || e.glyph1 >= impl->info.numGlyphs || e.glyph2 >= impl->info.numGlyphs) continue;
+            const int a = slotOfGlyph[size_t(e.glyph1)], b = slotOfGlyph[size_t(e.glyph2)];
+            if (a >= 0 && b >= 0) impl->kerning[size_t(a) * size_t(impl->slots) + size_t(b)] = float(e.advance) * impl->scale;
+        }
+    } else {
+        for (int a = 0; a < 256; ++a) {
+            if (!impl->present[size_t(a)]) continue;
+            for (int b = 0; b < 256; ++b) {
+                if (!impl->present[size_t(b)]) continue;
+                const Glyph& ga = impl->glyphs[size_t(a)];
+                const Glyph& gb = impl->glyphs[size_t(b)];
+                int k = stbtt_GetGlyphKernAdvance(&impl->info, ga.glyphIndex, gb.glyphIndex);
+                impl->kerning[size_t(ga.slot) * size_t(impl->slots) + size_t(gb.slot)] = float(k) * impl->scale;
+            }
         }
     }
 

@@ -39,6 +39,8 @@ struct Texture {
     bool Painted() const { return ready_.load(std::memory_order_acquire); }
     // Whether the pixels can be painted again after ReleasePixels.
     bool Repaintable() const { return static_cast<bool>(painter_); }
+    // Whether the pixels were ever painted (they may be released since).
+    bool EverPainted() const { return everPainted_.load(std::memory_order_acquire); }
     // Frees the pixels of a repaintable texture (a backend holds its own copy); no effect on
     // one made from pixels. No reference from Pixels() may be in use meanwhile.
     void ReleasePixels() const;
@@ -55,6 +57,7 @@ private:
     mutable Image image_;
     mutable std::mutex mutex_;
     mutable std::atomic<bool> ready_{false};
+    mutable std::atomic<bool> everPainted_{false};
 };
 
 using TextureRef = std::shared_ptr<const Texture>;
@@ -78,6 +81,9 @@ public:
     static size_t LiveCount();
     // Lazily painted textures painted so far in this process (for tests and benchmarks).
     static size_t PaintCount();
+    // The oldest live texture whose pixels were never painted, or null: for a front end that
+    // paints pictures ahead of their first use in idle time, so that first use costs nothing.
+    static TextureRef OldestUnpainted();
 
 private:
     friend struct Texture;
