@@ -65,6 +65,15 @@ EM_JS(void, vt_web_error, (const char* line), { console.error(UTF8ToString(line)
 EM_JS(void, vt_web_first_frame, (), { if (Module.onFirstFrame) Module.onFirstFrame(); });
 // One call of vt_web_idle in a task of its own when the page is idle (within a second, even
 // on a page whose frames leave no idle time); without requestIdleCallback, after a short pause.
+// One call of vt_web_start_step in a task of its own, as soon as the page has none waiting.
+EM_JS(void, vt_web_next_task, (), {
+    if (!Module.vtNextTask) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function () { Module._vt_web_start_step(); };
+        Module.vtNextTask = channel.port2;
+    }
+    Module.vtNextTask.postMessage(0);
+});
 EM_JS(void, vt_web_request_idle, (), {
     var run = function () { Module._vt_web_idle(); };
     if (window.requestIdleCallback) requestIdleCallback(run, { timeout: 1000 });
@@ -90,7 +99,10 @@ struct Frames {
 class WebGame {
 public:
     bool Start();
+    bool Continue();
     void Frame();
+    void Step();
+    void Present();
     std::optional<vt::RectF> ElementRect(std::string_view name);
     const Frames& Stats() const { return stats_; }
     void Idle();
@@ -99,6 +111,7 @@ public:
 private:
     void Emit(const std::string& members);
     void TraceControl();
+    void MakeSession();
 
     vt::web::Store store_;
     std::unique_ptr<GameSession> session_;
@@ -114,6 +127,11 @@ private:
     double last_ = 0;
     bool firstFrame_ = true;
     bool audioOpen_ = false;
+    Options options_;
+    std::unique_ptr<vt::FontBaking> bake_;
+    bool firstStepped_ = false;
+    double frameStart_ = 0;
+    std::vector<vt::TextureRef> firstPictures_;  // the first frame's, not painted yet
     Frames stats_;
 };
 
@@ -149,7 +167,7 @@ bool WebGame::Start() {
         return false;
     }
 
-    Options o;
+    Options& o = options_;
     o.screenW = page.VirtualWidth();
     o.screenH = page.VirtualHeight();
     if (auto seed = Query("seed")) o.seed = std::strtoull(seed->c_str(), nullptr, 10);
@@ -165,14 +183,50 @@ bool WebGame::Start() {
     if (fontBytes > 0) {
         std::vector<unsigned char> data(static_cast<size_t>(fontBytes));
         vt_web_font_copy(data.data());
-        if (auto font = vt::Font::LoadFromMemory(std::move(data), vt::SceneRenderer::kTextPixelHeight, &error))
-            scene_.SetFont(font);
-        else
-            vt_web_error(("vantrel: " + error + "; text is not drawn").c_str());
+        bake_ = vt::FontBaking::Begin(std::move(data), vt::SceneRenderer::kTextPixelHeight, &error);
+        if (!bake_) vt_web_error(("vantrel: " + error + "; text is not drawn").c_str());
     } else {
         vt_web_error("vantrel: the font did not load; text is not drawn");
     }
+    return true;
+}
 
+// The rest of the start, one short task at a time so that a slow phone's page never stops for
+// long: the font a few dozen glyphs per task, then the game, then the pictures of its first
+// frame one by one. True once the first frame can be drawn.
+bool WebGame::Continue() {
+    constexpr int kGlyphsPerTask = 32;
+    if (bake_) {
+        if (bake_->Step(kGlyphsPerTask)) {
+            scene_.SetFont(bake_->Finish());
+            bake_.reset();
+        }
+        return false;
+    }
+    if (!session_) {
+        MakeSession();
+        return false;
+    }
+    if (!firstStepped_) {
+        // The first frame's step; it is drawn once the pictures it shows are painted.
+        firstStepped_ = true;
+        last_ = emscripten_get_now();
+        Step();
+        firstPictures_ = UnpaintedIn(list_);
+        std::reverse(firstPictures_.begin(), firstPictures_.end());
+        return false;
+    }
+    if (!firstPictures_.empty()) {
+        gl_->Prepare(firstPictures_.back()->id);
+        firstPictures_.pop_back();
+        return false;
+    }
+    Present();
+    return true;
+}
+
+void WebGame::MakeSession() {
+    const Options& o = options_;
     session_ = std::make_unique<GameSession>(o, store_.Load());
     vt::World& world = session_->world;
     bot_ = std::make_unique<Autoplay>(o.autoplay, o.loseAt, *session_->scene, world);
@@ -212,12 +266,16 @@ bool WebGame::Start() {
     };
 
     session_->Build();
-    last_ = emscripten_get_now();
-    return true;
 }
 
 void WebGame::Frame() {
-    const double start = emscripten_get_now();
+    Step();
+    Present();
+}
+
+// Input, one step of the world and the frame's draw list.
+void WebGame::Step() {
+    const double start = frameStart_ = emscripten_get_now();
     vt::World& world = session_->world;
     page.Resize();
     events_.clear();
@@ -251,16 +309,19 @@ void WebGame::Frame() {
 
     list_.Clear();
     scene_.Build(world, list_);
+}
+
+void WebGame::Present() {
     gl_->Draw(list_, page.Box(), page.CanvasWidth(), page.CanvasHeight(), kBars, kBackground);
 
-    const double cpu = emscripten_get_now() - start;
+    const double cpu = emscripten_get_now() - frameStart_;
     ++stats_.count;
     stats_.cpuMsTotal += cpu;
     stats_.cpuMsMax = std::max(stats_.cpuMsMax, cpu);
     stats_.drawCalls = gl_->LastDrawCalls();
     if (firstFrame_) {
         firstFrame_ = false;
-        stats_.firstFrameMs = emscripten_get_now();
+        stats_.firstFrameMs = last_ = emscripten_get_now();  // the pictures' tasks are no game time
         vt_web_first_frame();
         vt_web_request_idle();
     }
@@ -286,6 +347,7 @@ void WebGame::Idle() {
 }
 
 std::optional<vt::RectF> WebGame::ElementRect(std::string_view name) {
+    if (!session_) return std::nullopt;
     vt::World& world = session_->world;
     return ElementScreenRect(world, name);
 }
@@ -295,6 +357,22 @@ WebGame* gGame = nullptr;
 void RunFrame() { gGame->Frame(); }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_start_step() {
+    // Steps are short; several go into one task while it stays well under the 50 ms that
+    // makes a task long (a step seldom takes more than 20 ms on a slow phone).
+    constexpr double kTaskBudgetMs = 25;
+    const double start = emscripten_get_now();
+    bool ready = false;
+    while (!(ready = gGame->Continue()) && emscripten_get_now() - start < kTaskBudgetMs) {}
+    if (!ready) {
+        vt_web_next_task();
+        return;
+    }
+    // Played at once, so the game takes the loss of focus (and pauses) before it is frozen.
+    gGame->page.onHidden = [] { gGame->Frame(); };
+    emscripten_set_main_loop(RunFrame, 0, false);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_idle() {
     if (gGame) gGame->Idle();
@@ -333,8 +411,6 @@ int main() {
     static WebGame game;
     gGame = &game;
     if (!game.Start()) return 1;
-    // Played at once, so the game takes the loss of focus (and pauses) before it is frozen.
-    game.page.onHidden = [] { gGame->Frame(); };
-    emscripten_set_main_loop(RunFrame, 0, false);
+    vt_web_next_task();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -76,13 +77,33 @@ std::u32string DecodeUtf8(std::string_view s) {
 
 Font::~Font() = default;
 
-std::shared_ptr<Font> Font::LoadFromMemory(std::vector<unsigned char> data, float pixelHeight, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::shared_ptr<Font> {
+// What a bake keeps between its steps: the packed boxes and the coverage they render into.
+struct FontBaking::State {
+    std::shared_ptr<Font> font;  // made, not yet handed out
+    std::array<stbtt_packedchar, kAsciiCount> ascii{};
+    std::array<stbtt_packedchar, kLatinCount> latin{};
+    stbtt_pack_range ranges[2] = {};
+    std::vector<stbrp_rect> rects;
+    std::vector<unsigned char> coverage;
+    stbtt_pack_context pc{};
+    bool packing = false;
+    int w = 0, h = 0;
+    int rendered = 0;  // glyphs of the set rendered so far, in set order
+    ~State() {
+        if (packing) stbtt_PackEnd(&pc);
+    }
+};
+
+FontBaking::FontBaking() = default;
+FontBaking::~FontBaking() = default;
+
+std::unique_ptr<FontBaking> FontBaking::Begin(std::vector<unsigned char> data, float pixelHeight, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<FontBaking> {
         if (error) *error = why;
         return nullptr;
     };
     if (pixelHeight < 1 || pixelHeight > 512) return fail("font: pixel height out of range");
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_unique<Font::Impl>();
     impl->data = std::move(data);
     // stb_truetype trusts its input; refuse anything too short to hold a table directory.
     if (impl->data.size() < 64) return fail("font: data is not a TrueType font");
@@ -91,37 +112,67 @@ std::shared_ptr<Font> Font::LoadFromMemory(std::vector<unsigned char> data, floa
         return fail("font: data is not a TrueType font");
     impl->scale = stbtt_ScaleForPixelHeight(&impl->info, pixelHeight);
 
-    // Bake into the smallest power-of-two atlas that holds the set. Boxes are packed first
-    // and the glyphs rendered once, into the size that holds them all.
-    std::array<stbtt_packedchar, kAsciiCount> ascii{};
-    std::array<stbtt_packedchar, kLatinCount> latin{};
-    stbtt_pack_range ranges[2] = {};
-    ranges[0] = {pixelHeight, kAsciiFirst, nullptr, kAsciiCount, ascii.data(), 0, 0};
-    ranges[1] = {pixelHeight, kLatinFirst, nullptr, kLatinCount, latin.data(), 0, 0};
-    std::vector<stbrp_rect> rects(size_t(kAsciiCount + kLatinCount));
-    std::vector<unsigned char> coverage;
-    int w = 128, h = 128;
+    // The smallest power-of-two atlas that holds the set. Boxes are packed first; the glyphs
+    // are rendered later, once, into the size that holds them all.
+    auto bake = std::unique_ptr<FontBaking>(new FontBaking);
+    bake->s_ = std::make_unique<State>();
+    State& s = *bake->s_;
+    s.ranges[0] = {pixelHeight, kAsciiFirst, nullptr, kAsciiCount, s.ascii.data(), 0, 0};
+    s.ranges[1] = {pixelHeight, kLatinFirst, nullptr, kLatinCount, s.latin.data(), 0, 0};
+    s.rects.resize(size_t(kAsciiCount + kLatinCount));
+    s.w = 128;
+    s.h = 128;
     for (;;) {
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, nullptr, w, h, 0, 2, nullptr)) return fail("font: out of memory");
-        stbtt_PackSetOversampling(&pc, 1, 1);
-        const int n = stbtt_PackFontRangesGatherRects(&pc, &impl->info, ranges, 2, rects.data());
-        stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
-        const bool fits = std::all_of(rects.begin(), rects.begin() + n, [](const stbrp_rect& r) { return r.was_packed; });
-        if (fits) {
-            coverage.assign(size_t(w) * size_t(h), 0);
-            pc.pixels = coverage.data();
-            const int ok = stbtt_PackFontRangesRenderIntoRects(&pc, &impl->info, ranges, 2, rects.data());
-            stbtt_PackEnd(&pc);
-            if (!ok) return fail("font: glyphs do not render");
-            break;
-        }
-        stbtt_PackEnd(&pc);
-        if (w >= 4096 && h >= 4096) return fail("font: glyphs do not fit a 4096 atlas");
-        (w <= h ? w : h) *= 2;
+        if (!stbtt_PackBegin(&s.pc, nullptr, s.w, s.h, 0, 2, nullptr)) return fail("font: out of memory");
+        s.packing = true;
+        stbtt_PackSetOversampling(&s.pc, 1, 1);
+        const int n = stbtt_PackFontRangesGatherRects(&s.pc, &impl->info, s.ranges, 2, s.rects.data());
+        stbtt_PackFontRangesPackRects(&s.pc, s.rects.data(), n);
+        if (std::all_of(s.rects.begin(), s.rects.begin() + n, [](const stbrp_rect& r) { return r.was_packed; })) break;
+        stbtt_PackEnd(&s.pc);
+        s.packing = false;
+        if (s.w >= 4096 && s.h >= 4096) return fail("font: glyphs do not fit a 4096 atlas");
+        (s.w <= s.h ? s.w : s.h) *= 2;
     }
+    s.coverage.assign(size_t(s.w) * size_t(s.h), 0);
+    s.pc.pixels = s.coverage.data();
+    s.font = std::shared_ptr<Font>(new Font);
+    s.font->pixelHeight_ = pixelHeight;
+    s.font->impl_ = std::move(impl);
+    return bake;
+}
 
-    auto font = std::shared_ptr<Font>(new Font);
+bool FontBaking::Step(int glyphs) {
+    State& s = *s_;
+    const int total = kAsciiCount + kLatinCount;
+    while (glyphs > 0 && s.rendered < total) {
+        // A run of the next glyphs inside one range of the set.
+        const int range = s.rendered < kAsciiCount ? 0 : 1;
+        const int first = range == 0 ? 0 : kAsciiCount;
+        const int j = s.rendered - first;
+        const int n = std::min(glyphs, s.ranges[range].num_chars - j);
+        stbtt_pack_range part = s.ranges[range];
+        part.first_unicode_codepoint_in_range += j;
+        part.num_chars = n;
+        part.chardata_for_range += j;
+        // A glyph the font lacks renders nothing and is left out of the set below.
+        stbtt_PackFontRangesRenderIntoRects(&s.pc, &s.font->impl_->info, &part, 1, s.rects.data() + s.rendered);
+        s.rendered += n;
+        glyphs -= n;
+    }
+    return s.rendered == total;
+}
+
+std::shared_ptr<Font> FontBaking::Finish() {
+    State& s = *s_;
+    if (s.rendered < kAsciiCount + kLatinCount || !s.font) return nullptr;
+    stbtt_PackEnd(&s.pc);
+    s.packing = false;
+    std::shared_ptr<Font> font = std::move(s.font);
+    Font::Impl* impl = font->impl_.get();
+    const std::array<stbtt_packedchar, kAsciiCount>& ascii = s.ascii;
+    const std::array<stbtt_packedchar, kLatinCount>& latin = s.latin;
+    using Glyph = Font::Glyph;
     auto take = [&](int cp, const stbtt_packedchar& pc) {
         int g = stbtt_FindGlyphIndex(&impl->info, cp);
         if (g == 0 && cp != ' ') return;  // not in the font: falls back to '?'
@@ -168,17 +219,23 @@ std::shared_ptr<Font> Font::LoadFromMemory(std::vector<unsigned char> data, floa
 
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&impl->info, &ascent, &descent, &gap);
-    font->pixelHeight_ = pixelHeight;
     font->ascent_ = float(ascent) * impl->scale;
     font->descent_ = -float(descent) * impl->scale;
     font->lineGap_ = float(gap) * impl->scale;
 
     // White glyphs whose alpha is the coverage: vertex colour tints them.
-    Image atlas(w, h);
-    for (size_t i = 0; i < coverage.size(); ++i) atlas.pixels[i] = {255, 255, 255, coverage[i]};
+    Image atlas(s.w, s.h);
+    for (size_t i = 0; i < s.coverage.size(); ++i) atlas.pixels[i] = {255, 255, 255, s.coverage[i]};
+    s.coverage = {};
     font->atlas_ = Textures::Create(std::move(atlas), "font atlas");
-    font->impl_ = std::move(impl);
     return font;
+}
+
+std::shared_ptr<Font> Font::LoadFromMemory(std::vector<unsigned char> data, float pixelHeight, std::string* error) {
+    std::unique_ptr<FontBaking> bake = FontBaking::Begin(std::move(data), pixelHeight, error);
+    if (!bake) return nullptr;
+    bake->Step(std::numeric_limits<int>::max());
+    return bake->Finish();
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight, std::string* error) {
