@@ -80,6 +80,16 @@ EM_JS(void, vt_web_request_idle, (), {
     else setTimeout(run, 50);
 });
 
+// Text is baked at the size the largest of it (the title) is shown on this screen, so that it
+// is as sharp as the pictures; smaller text is drawn from the atlas's mipmaps. The base size
+// suits the 1920 pixels of height the screens are laid out for, where the title is drawn at
+// about one and a half times it; a phone's screen is taller in device pixels.
+float TextPixelHeight(int screenHeight) {
+    constexpr float kLayoutHeight = 1920, kLargestText = 1.5f, kMost = 192;
+    const float base = vt::SceneRenderer::kTextPixelHeight;
+    return std::clamp(base * kLargestText * float(screenHeight) / kLayoutHeight, base, kMost);
+}
+
 std::optional<std::string> Query(const char* name) {
     char* raw = vt_web_query(name);
     if (!raw) return std::nullopt;
@@ -183,7 +193,7 @@ bool WebGame::Start() {
     if (fontBytes > 0) {
         std::vector<unsigned char> data(static_cast<size_t>(fontBytes));
         vt_web_font_copy(data.data());
-        bake_ = vt::FontBaking::Begin(std::move(data), vt::SceneRenderer::kTextPixelHeight, &error);
+        bake_ = vt::FontBaking::Begin(std::move(data), TextPixelHeight(page.VirtualHeight()), &error);
         if (!bake_) vt_web_error(("vantrel: " + error + "; text is not drawn").c_str());
     } else {
         vt_web_error("vantrel: the font did not load; text is not drawn");
@@ -359,9 +369,10 @@ void RunFrame() { gGame->Frame(); }
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_start_step() {
-    // Steps are short; several go into one task while it stays well under the 50 ms that
-    // makes a task long (a step seldom takes more than 20 ms on a slow phone).
-    constexpr double kTaskBudgetMs = 25;
+    // Steps are short; several go into one task while it stays short on this machine. The
+    // budget is a quarter of the 50 ms that makes a task long, so that a phone four times
+    // slower than the machine measured still gets tasks under that.
+    constexpr double kTaskBudgetMs = 12;
     const double start = emscripten_get_now();
     bool ready = false;
     while (!(ready = gGame->Continue()) && emscripten_get_now() - start < kTaskBudgetMs) {}

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
 import { extname, join } from "node:path";
 import { brotliDecompressSync, gunzipSync, gzipSync } from "node:zlib";
-import { SITE, countTraffic, launch, openGame, startServer } from "./harness.mjs";
+import { PHONE, SITE, countTraffic, launch, openGame, screenshotPixels, startServer } from "./harness.mjs";
 
 let browser, server, url;
 before(async () => {
@@ -103,4 +103,37 @@ test("the precompressed copies hold the files they stand beside", () => {
     assert.ok(brotliDecompressSync(readFileSync(join(SITE, name + ".br"))).equals(raw), `${name}.br`);
     assert.ok(gunzipSync(readFileSync(join(SITE, name + ".gz"))).equals(raw), `${name}.gz`);
   }
+});
+
+// Text is baked at the size it is shown: the title's letters have edges as crisp as the
+// screen's pixels (a 96-pixel bake drawn twice as large ramps over two pixels and more).
+test("the title's letters are sharp at a device pixel ratio of 3", async () => {
+  const page = await openGame(browser, url, { viewport: PHONE, query: "seed=1" });
+  await new Promise((r) => setTimeout(r, 2000));  // the title has come down
+  const t = await page.evaluate(() => Module.elementRect("title"));
+  assert.ok(t, "the start menu shows the title");
+  const shot = await screenshotPixels(page);
+  const k = PHONE.deviceScaleFactor;
+  const lum = (x, y) => {
+    const i = 4 * (y * shot.width + x), d = shot.data;
+    return 0.299 * d[i] + 0.587 * d[i + 1] + 0.114 * d[i + 2];
+  };
+  // Rows through the letters' middle: a run of in-between pixels where the white fill meets
+  // the dark outline is one edge's ramp (the sky between letters is a long run, left out).
+  const ramps = [];
+  const x0 = Math.round(t.x * k), x1 = Math.round((t.x + t.width) * k), ym = Math.round((t.y + t.height / 2) * k);
+  for (let y = ym - 20; y <= ym + 20; y += 4) {
+    let state = null, run = 0;
+    for (let x = x0; x < x1; ++x) {
+      const v = lum(x, y), s = v >= 235 ? "fill" : v <= 120 ? "dark" : null;
+      if (!s) { ++run; continue; }
+      if (state && s !== state && run <= 8) ramps.push(run);
+      state = s;
+      run = 0;
+    }
+  }
+  assert.ok(ramps.length > 100, `edges found: ${ramps.length}`);
+  const mean = ramps.reduce((a, b) => a + b, 0) / ramps.length;
+  assert.ok(mean <= 1.3, `mean edge ramp ${mean.toFixed(2)} pixels`);
+  await page.browserContext().close();
 });

@@ -227,7 +227,7 @@ std::shared_ptr<Font> FontBaking::Finish() {
     Image atlas(s.w, s.h);
     for (size_t i = 0; i < s.coverage.size(); ++i) atlas.pixels[i] = {255, 255, 255, s.coverage[i]};
     s.coverage = {};
-    font->atlas_ = Textures::Create(std::move(atlas), "font atlas");
+    font->atlas_ = Textures::Create(std::move(atlas), "font atlas", true, /*mipmaps=*/true);
     return font;
 }
 

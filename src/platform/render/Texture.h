@@ -30,6 +30,9 @@ struct Texture {
     std::string name;
     // Bilinear filtering on the GPU path; pixel art may want nearest.
     bool smooth = true;
+    // Drawn far smaller than its pixels at times (a font atlas baked for large text): a GPU
+    // backend that can keeps mipmaps of it, so small text stays clean.
+    bool mipmaps = false;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -69,7 +72,7 @@ class Textures {
 public:
     // Registers a copy of `image` under a fresh id.
     static TextureRef Create(const Image& image, std::string name = {}, bool smooth = true);
-    static TextureRef Create(Image&& image, std::string name = {}, bool smooth = true);
+    static TextureRef Create(Image&& image, std::string name = {}, bool smooth = true, bool mipmaps = false);
     // A `width` x `height` texture whose pixels `paint` makes on first use (into a
     // transparent image of that size). `paint` must paint the same bytes every time.
     static TextureRef CreateLazy(int width, int height, TexturePainter paint, std::string name = {},
