@@ -85,7 +85,9 @@ EM_JS(void, vt_web_request_idle, (), {
 // suits the 1920 pixels of height the screens are laid out for, where the title is drawn at
 // about one and a half times it; a phone's screen is taller in device pixels.
 float TextPixelHeight(int screenHeight) {
-    constexpr float kLayoutHeight = 1920, kLargestText = 1.5f, kMost = 192;
+    // At most 144: beyond, the atlas doubles to 2048 x 2048 (16 MB), too much to fill and
+    // upload on a slow phone for the last third of sharpness.
+    constexpr float kLayoutHeight = 1920, kLargestText = 1.5f, kMost = 144;
     const float base = vt::SceneRenderer::kTextPixelHeight;
     return std::clamp(base * kLargestText * float(screenHeight) / kLayoutHeight, base, kMost);
 }
@@ -202,10 +204,10 @@ bool WebGame::Start() {
 }
 
 // The rest of the start, one short task at a time so that a slow phone's page never stops for
-// long: the font a few dozen glyphs per task, then the game, then the pictures of its first
+// long: the font a few glyphs per step, then the game, then the pictures of its first
 // frame one by one. True once the first frame can be drawn.
 bool WebGame::Continue() {
-    constexpr int kGlyphsPerTask = 32;
+    constexpr int kGlyphsPerTask = 8;
     if (bake_) {
         if (bake_->Step(kGlyphsPerTask)) {
             scene_.SetFont(bake_->Finish());

@@ -89,6 +89,8 @@ struct FontBaking::State {
     bool packing = false;
     int w = 0, h = 0;
     int rendered = 0;  // glyphs of the set rendered so far, in set order
+    Image atlas;       // the coverage as white texels, filled band by band once all are rendered
+    int converted = 0;  // rows of `atlas` filled
     ~State() {
         if (packing) stbtt_PackEnd(&pc);
     }
@@ -142,6 +144,9 @@ std::unique_ptr<FontBaking> FontBaking::Begin(std::vector<unsigned char> data, f
     return bake;
 }
 
+// The atlas rows that cost about as much to fill as one glyph to render.
+constexpr int kRowsPerGlyph = 16;
+
 bool FontBaking::Step(int glyphs) {
     State& s = *s_;
     const int total = kAsciiCount + kLatinCount;
@@ -160,12 +165,21 @@ bool FontBaking::Step(int glyphs) {
         s.rendered += n;
         glyphs -= n;
     }
-    return s.rendered == total;
+    if (s.rendered < total) return false;
+    // White glyphs whose alpha is the coverage (vertex colour tints them), a band at a time.
+    if (s.atlas.width == 0) s.atlas = Image(s.w, s.h);
+    if (glyphs > 0 && s.converted < s.h) {
+        const int rows = std::min(s.h - s.converted, glyphs > s.h ? s.h : glyphs * kRowsPerGlyph);
+        const size_t from = size_t(s.converted) * size_t(s.w), to = from + size_t(rows) * size_t(s.w);
+        for (size_t i = from; i < to; ++i) s.atlas.pixels[i] = {255, 255, 255, s.coverage[i]};
+        s.converted += rows;
+    }
+    return s.converted == s.h;
 }
 
 std::shared_ptr<Font> FontBaking::Finish() {
     State& s = *s_;
-    if (s.rendered < kAsciiCount + kLatinCount || !s.font) return nullptr;
+    if (s.rendered < kAsciiCount + kLatinCount || s.converted < s.h || !s.font) return nullptr;
     stbtt_PackEnd(&s.pc);
     s.packing = false;
     std::shared_ptr<Font> font = std::move(s.font);
@@ -223,11 +237,8 @@ std::shared_ptr<Font> FontBaking::Finish() {
     font->descent_ = -float(descent) * impl->scale;
     font->lineGap_ = float(gap) * impl->scale;
 
-    // White glyphs whose alpha is the coverage: vertex colour tints them.
-    Image atlas(s.w, s.h);
-    for (size_t i = 0; i < s.coverage.size(); ++i) atlas.pixels[i] = {255, 255, 255, s.coverage[i]};
     s.coverage = {};
-    font->atlas_ = Textures::Create(std::move(atlas), "font atlas", true, /*mipmaps=*/true);
+    font->atlas_ = Textures::Create(std::move(s.atlas), "font atlas", true, /*mipmaps=*/true);
     return font;
 }
 

@@ -88,7 +88,8 @@ public:
     ~FontBaking();
     FontBaking(const FontBaking&) = delete;
     FontBaking& operator=(const FontBaking&) = delete;
-    // Renders up to `glyphs` more glyphs; true once all of them are in.
+    // Does about as much work as rendering `glyphs` glyphs (rendering them, then filling the
+    // atlas, 16 rows for a glyph); true once the font is ready.
     bool Step(int glyphs);
     // The font, once Step has returned true; null before (and after it was handed out).
     std::shared_ptr<Font> Finish();

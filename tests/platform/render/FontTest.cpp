@@ -142,7 +142,10 @@ TEST(RenderFontLoad, AFontBakedInStepsIsTheFontBakedAtOnce) {
             EXPECT_EQ(bake->Finish(), nullptr) << "not before the last glyph";
             ++steps;
         }
-        EXPECT_EQ(steps, (191 + step - 1) / step) << step;
+        // 191 glyphs, then the atlas 16 rows for a glyph's worth.
+        const int work = 191 + (whole->Atlas()->Height() + 15) / 16;
+        EXPECT_LE(steps, (work + step - 1) / step + 1) << step;
+        EXPECT_GE(steps, (191 + step - 1) / step) << step;
         const FontRef parts = bake->Finish();
         ASSERT_TRUE(parts);
         EXPECT_EQ(bake->Finish(), nullptr) << "handed out once";
