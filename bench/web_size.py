@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The browser build's download: every file of build-web/site/ that a first visit fetches,
-uncompressed, gzip-compressed and brotli-compressed as the build precompressed them (the copies
-the server sends), and the totals. Pictures are sent as they are. Exits 1 when what a browser
+uncompressed, gzip-compressed (level 9, as the server sends a browser without brotli) and as the
+build's brotli copies, and the totals. Pictures are sent as they are. Exits 1 when what a browser
 that takes brotli downloads passes the 1 MB budget."""
+import gzip
 import sys
 from pathlib import Path
 
 BUDGET = 1_000_000
 site = Path(sys.argv[1] if len(sys.argv) > 1 else "build-web/site")
-files = sorted(p for p in site.iterdir() if p.is_file() and p.suffix not in (".br", ".gz"))
+files = sorted(p for p in site.iterdir() if p.is_file() and p.suffix != ".br")
 if not files:
     sys.exit(f"web_size: {site} is empty; run bash scripts/web.sh --no-serve")
 
@@ -21,7 +22,9 @@ def sent(p: Path, suffix: str) -> int:
 raw_total = gz_total = br_total = 0
 print(f"{'file':28} {'bytes':>10} {'gzip':>10} {'brotli':>10}")
 for p in files:
-    raw, gz, br = p.stat().st_size, sent(p, ".gz"), sent(p, ".br")
+    data = p.read_bytes()
+    raw, br = len(data), sent(p, ".br")
+    gz = len(gzip.compress(data, 9, mtime=0)) if br < raw else raw
     raw_total += raw
     gz_total += gz
     br_total += br

@@ -2,9 +2,9 @@
 // Serves files only from DIR, with the types browsers insist on for wasm and manifests.
 //
 // Every answer carries validators (a strong ETag from the content, Last-Modified), so a
-// revisit costs a 304 per file instead of the file; text and wasm go out brotli- or
-// gzip-compressed from the copies made at build time (node web/serve.mjs --precompress DIR),
-// never compressed per request.
+// revisit costs a 304 per file instead of the file; text and wasm go out brotli-compressed from
+// the copies made at build time (node web/serve.mjs --precompress DIR), or, to a browser that
+// takes no brotli (plain http to another machine), gzip-compressed once per file and kept.
 import { createServer } from "node:http";
 import { createHash } from "node:crypto";
 import { readFile, readdir, stat, writeFile } from "node:fs/promises";
@@ -18,11 +18,8 @@ const TYPES = {
 };
 // Already compressed formats gain nothing from another pass.
 const COMPRESSIBLE = new Set([".html", ".js", ".mjs", ".wasm", ".ttf", ".webmanifest", ".json"]);
-// The precompressed copies, best first, by the Accept-Encoding token that allows each.
-const ENCODINGS = [["br", ".br"], ["gzip", ".gz"]];
-
-// Writes FILE.br and FILE.gz beside every compressible file of `dir` (at the strongest
-// settings: this runs once per build). Returns [{name, bytes, br, gz}].
+// Writes FILE.br beside every compressible file of `dir` (at the strongest setting: this runs
+// once per build). Returns [{name, bytes, br, gz}], gz being what gzip -9 would make.
 export async function precompress(dir) {
   const out = [];
   for (const name of (await readdir(dir)).sort()) {
@@ -32,10 +29,8 @@ export async function precompress(dir) {
     const data = await readFile(file);
     const br = brotliCompressSync(data, { params: { [Z.BROTLI_PARAM_QUALITY]: Z.BROTLI_MAX_QUALITY,
                                                    [Z.BROTLI_PARAM_SIZE_HINT]: data.length } });
-    const gz = gzipSync(data, { level: 9 });
     await writeFile(file + ".br", br);
-    await writeFile(file + ".gz", gz);
-    out.push({ name, bytes: data.length, br: br.length, gz: gz.length });
+    out.push({ name, bytes: data.length, br: br.length, gz: gzipSync(data, { level: 9 }).length });
   }
   return out;
 }
@@ -60,6 +55,7 @@ export function serve(dir, { host = "127.0.0.1", port = 8080 } = {}) {
   const root = resolve(dir);
   // Tags by path, valid while the file's size and time stay the same: a rebuild changes both.
   const tags = new Map();
+  const gzipped = new Map();  // file -> {etag, body}: the gzip copies made so far
   async function etagOf(file, info) {
     const key = `${info.size}:${info.mtimeMs}`;
     const hit = tags.get(file);
@@ -87,13 +83,10 @@ export function serve(dir, { host = "127.0.0.1", port = 8080 } = {}) {
       let encoding = null, source = file;
       if (COMPRESSIBLE.has(ext)) {
         const ok = accepted(req.headers["accept-encoding"]);
-        for (const [token, suffix] of ENCODINGS) {
-          if (!ok.has(token)) continue;
-          try { if (!(await stat(file + suffix)).isFile()) continue; } catch { continue; }
-          encoding = token;
-          source = file + suffix;
-          break;
-        }
+        let brotli = false;
+        if (ok.has("br")) try { brotli = (await stat(file + ".br")).isFile(); } catch {}
+        if (brotli) [encoding, source] = ["br", file + ".br"];
+        else if (ok.has("gzip")) encoding = "gzip";
       }
       const base = await etagOf(file, info);
       const etag = encoding ? `${base.slice(0, -1)}-${encoding}"` : base;
@@ -117,7 +110,14 @@ export function serve(dir, { host = "127.0.0.1", port = 8080 } = {}) {
         res.end();
         return;
       }
-      const body = await readFile(source);
+      let body;
+      if (encoding === "gzip") {
+        let hit = gzipped.get(file);
+        if (hit?.etag !== etag) gzipped.set(file, hit = { etag, body: gzipSync(await readFile(file), { level: 9 }) });
+        body = hit.body;
+      } else {
+        body = await readFile(source);
+      }
       headers["Content-Length"] = body.length;
       res.writeHead(200, headers);
       res.end(req.method === "HEAD" ? undefined : body);

@@ -5,7 +5,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
 import { extname, join } from "node:path";
-import { brotliDecompressSync, gunzipSync, gzipSync } from "node:zlib";
+import { brotliDecompressSync, gzipSync } from "node:zlib";
 import { PHONE, SITE, countTraffic, launch, openGame, screenshotPixels, startServer } from "./harness.mjs";
 
 let browser, server, url;
@@ -20,7 +20,7 @@ after(async () => {
 
 const TEXT = new Set([".html", ".js", ".wasm", ".ttf", ".webmanifest"]);
 // The site's own files (not the precompressed copies beside them).
-const siteFiles = () => readdirSync(SITE).filter((n) => !/\.(br|gz)$/.test(n) && !n.startsWith("."));
+const siteFiles = () => readdirSync(SITE).filter((n) => !/\.br$/.test(n) && !n.startsWith("."));
 
 // Waits until the page's service worker has cached every file it keeps.
 async function workerFilled(page) {
@@ -101,12 +101,12 @@ test("the precompressed copies hold the files they stand beside", () => {
   for (const name of siteFiles().filter((n) => TEXT.has(extname(n)))) {
     const raw = readFileSync(join(SITE, name));
     assert.ok(brotliDecompressSync(readFileSync(join(SITE, name + ".br"))).equals(raw), `${name}.br`);
-    assert.ok(gunzipSync(readFileSync(join(SITE, name + ".gz"))).equals(raw), `${name}.gz`);
   }
 });
 
-// Text is baked at the size it is shown: the title's letters have edges as crisp as the
-X
+// Text is baked near the size it is shown: the title's letters have edges about as crisp as
+// the screen's pixels (a 96-pixel bake drawn twice as large ramps over 1.7 pixels on average,
+// the 144-pixel one over 1.25).
 test("the title's letters are sharp at a device pixel ratio of 3", async () => {
   const page = await openGame(browser, url, { viewport: PHONE, query: "seed=1" });
   await new Promise((r) => setTimeout(r, 2000));  // the title has come down
