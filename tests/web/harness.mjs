@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import puppeteer from "puppeteer-core";
 import { serve } from "../../web/serve.mjs";
 
@@ -114,4 +115,19 @@ export function countTraffic(server) {
     for (const s of sockets) bytes += s.bytesWritten - base.get(s);
     return { bytes, requests: paths.length, paths: [...paths] };
   };
+}
+
+// One server and one browser for all the tests of the calling file, started before the first
+// and closed after the last: the returned object holds them ({server, url, browser}) meanwhile.
+export function sharedSite() {
+  const site = {};
+  before(async () => {
+    Object.assign(site, await startServer());
+    site.browser = await launch();
+  });
+  after(async () => {
+    await site.browser?.close();
+    site.server?.close();
+  });
+  return site;
 }

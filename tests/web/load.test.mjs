@@ -1,22 +1,14 @@
 // The site as the network sees it: what a first visit costs in bytes, what a revisit costs,
 // and how the server answers validators and compression. The built site
 // (bash scripts/web.sh --no-serve) on the project's own static server.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
 import { extname, join } from "node:path";
 import { brotliDecompressSync, gzipSync } from "node:zlib";
-import { PHONE, SITE, countTraffic, launch, openGame, screenshotPixels, startServer } from "./harness.mjs";
+import { PHONE, SITE, countTraffic, openGame, screenshotPixels, sharedSite } from "./harness.mjs";
 
-let browser, server, url;
-before(async () => {
-  ({ server, url } = await startServer());
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const site = sharedSite();
 
 const TEXT = new Set([".html", ".js", ".wasm", ".ttf", ".webmanifest"]);
 // The site's own files (not the precompressed copies beside them).
@@ -40,9 +32,9 @@ test("a first visit moves the compressed site once, and a revisit moves next to 
     const data = readFileSync(join(SITE, name));
     once += TEXT.has(extname(name)) ? Math.min(data.length, gzipSync(data, { level: 9 }).length) : data.length;
   }
-  const traffic = countTraffic(server);
-  const context = await browser.createBrowserContext();
-  const page = await openGame(browser, url, { context });
+  const traffic = countTraffic(site.server);
+  const context = await site.browser.createBrowserContext();
+  const page = await openGame(site.browser, site.url, { context });
   await workerFilled(page);
   const first = traffic();
   assert.ok(first.bytes <= once + 1024 * first.requests,
@@ -72,7 +64,7 @@ test("the server compresses from the build's copies and answers validators with 
     const tags = new Set();
     for (const c of cases) {
       const where = `${name} with Accept-Encoding: ${c.accept}`;
-      const res = await fetch(url + name, { headers: { "Accept-Encoding": c.accept } });
+      const res = await fetch(site.url + name, { headers: { "Accept-Encoding": c.accept } });
       assert.equal(res.status, 200, where);
       assert.equal(res.headers.get("content-encoding"), c.encoding, where);
       const body = Buffer.from(await res.arrayBuffer());
@@ -84,11 +76,11 @@ test("the server compresses from the build's copies and answers validators with 
       tags.add(etag);
       for (const validator of [{ "If-None-Match": etag }, { "If-None-Match": `"other", W/${etag}` },
                                { "If-Modified-Since": modified }]) {
-        const again = await fetch(url + name, { headers: { "Accept-Encoding": c.accept, ...validator } });
+        const again = await fetch(site.url + name, { headers: { "Accept-Encoding": c.accept, ...validator } });
         assert.equal(again.status, 304, `${where}, ${JSON.stringify(validator)}`);
         assert.equal((await again.arrayBuffer()).byteLength, 0);
       }
-      const stale = await fetch(url + name, { headers: { "Accept-Encoding": c.accept, "If-None-Match": '"other"' } });
+      const stale = await fetch(site.url + name, { headers: { "Accept-Encoding": c.accept, "If-None-Match": '"other"' } });
       assert.equal(stale.status, 200, `${where}: a tag of another version gets the file`);
       await stale.arrayBuffer();
     }
@@ -108,7 +100,7 @@ test("the precompressed copies hold the files they stand beside", () => {
 // the screen's pixels (a 96-pixel bake drawn twice as large ramps over 1.7 pixels on average,
 // the 144-pixel one over 1.25).
 test("the title's letters are sharp at a device pixel ratio of 3", async () => {
-  const page = await openGame(browser, url, { viewport: PHONE, query: "seed=1" });
+  const page = await openGame(site.browser, site.url, { viewport: PHONE, query: "seed=1" });
   await new Promise((r) => setTimeout(r, 2000));  // the title has come down
   const t = await page.evaluate(() => Module.elementRect("title"));
   assert.ok(t, "the start menu shows the title");
