@@ -18,7 +18,7 @@ export NODE_PATH=/usr/share/nodejs  # emscripten's JavaScript optimiser needs De
 
 build=build-web site=build-web/site
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-cmake --build "$build" -j "$(nproc)" --target game synth vantrel_icons
+cmake --build "$build" -j "${VT_JOBS:-$(nproc)}" --target game synth vantrel_icons
 rm -rf "$site" && mkdir -p "$site"
 cp "$build/game.js" "$build/game.wasm" "$build/synth.js" "$build/synth.wasm" "$site/"
 
@@ -26,12 +26,14 @@ cp "$build/game.js" "$build/game.wasm" "$build/synth.js" "$build/synth.wasm" "$s
 # its old fetch-based loader wants a browser, so node's fetch is switched off).
 read -r theme theme2 < <(node --no-experimental-fetch "$build/vantrel_icons.js" "$site")
 
-# The font, cut down to what the game can show: its text is baked from ASCII and Latin-1.
+# The font, cut down to what the game can show: its text is baked from ASCII and Latin-1, kerned
+# from the old kerning table alone (the same pairs as the layout tables, which are dropped: the
+# baker reads that table's pairs at once instead of looking up every pair).
 pyftsubset /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
   --unicodes='U+0020-007E,U+00A0-00FF' --layout-features='kern' --legacy-kern --no-hinting \
-  --desubroutinize --drop-tables+=FFTM --output-file="$site/font.ttf"
+  --desubroutinize --drop-tables+=FFTM,GPOS,GSUB,GDEF --output-file="$site/font.ttf"
 
-sed -e "s/@THEME@/$theme/g" -e "s/@THEME2@/$theme2/g" web/index.html > "$site/index.html"
+sed -e "s/@THEME@/$theme/g" -e "s/@THEME2@/$theme2/g" -e "s/@WASM_BYTES@/$(stat -c %s "$site/game.wasm")/" web/index.html > "$site/index.html"
 cat > "$site/manifest.webmanifest" <<JSON
 {
   "name": "Vantrel",
@@ -53,6 +55,8 @@ JSON
 # A new build gets a new cache: the stamp is the content of everything the worker caches.
 stamp=$(cat "$site"/game.js "$site"/game.wasm "$site"/synth.js "$site"/synth.wasm "$site"/font.ttf "$site"/index.html "$site"/*.png | sha256sum | cut -c1-12)
 sed -e "s/@BUILD@/$stamp/" web/sw.js > "$site/sw.js"
+# Brotli and gzip copies beside every text file, for the server to send as they are.
+node web/serve.mjs --precompress "$site" >/dev/null
 echo "built $site"
 if [ "$serve" = 1 ]; then
   exec node web/serve.mjs "$site" --host "$host" --port 8080

@@ -109,7 +109,7 @@ bool FrameExit::AfterFrame() {
     return frames_ >= limit_;
 }
 
-void PaintAhead(const vt::DrawList& list) {
+std::vector<vt::TextureRef> UnpaintedIn(const vt::DrawList& list) {
     std::vector<vt::TextureRef> due;
     std::unordered_set<vt::TextureId> seen;
     for (const vt::DrawCommand& cmd : list.commands) {
@@ -117,6 +117,11 @@ void PaintAhead(const vt::DrawList& list) {
         vt::TextureRef t = vt::Textures::Find(cmd.texture);
         if (t && !t->Painted()) due.push_back(std::move(t));
     }
+    return due;
+}
+
+void PaintAhead(const vt::DrawList& list) {
+    std::vector<vt::TextureRef> due = UnpaintedIn(list);
     if (due.empty()) return;
 #if VANTREL_THREADS
     const size_t workers = std::min<size_t>(due.size(), vt::UsableCores());

@@ -64,6 +64,8 @@ private:
 // core where the build has threads (the first frame shows several dozen pictures), else one
 // after the other. Each picture is the same bytes however it is painted.
 void PaintAhead(const vt::DrawList& list);
+// The pictures `list` uses whose pixels are not in memory, each once, in the list's order.
+std::vector<vt::TextureRef> UnpaintedIn(const vt::DrawList& list);
 
 // Every game-wide event, by the name the trace gives it (the runner's and the page's traces).
 std::vector<std::pair<const char*, vt::Event*>> GameEvents();

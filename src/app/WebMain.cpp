@@ -67,6 +67,34 @@ EM_JS(void, vt_web_font_copy, (unsigned char* out), { HEAPU8.set(Module.vtFont, 
 EM_JS(void, vt_web_log, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, vt_web_error, (const char* line), { console.error(UTF8ToString(line)); });
 EM_JS(void, vt_web_first_frame, (), { if (Module.onFirstFrame) Module.onFirstFrame(); });
+// One call of vt_web_idle in a task of its own when the page is idle (within a second, even
+// on a page whose frames leave no idle time); without requestIdleCallback, after a short pause.
+// One call of vt_web_start_step in a task of its own, as soon as the page has none waiting.
+EM_JS(void, vt_web_next_task, (), {
+    if (!Module.vtNextTask) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function () { Module._vt_web_start_step(); };
+        Module.vtNextTask = channel.port2;
+    }
+    Module.vtNextTask.postMessage(0);
+});
+EM_JS(void, vt_web_request_idle, (), {
+    var run = function () { Module._vt_web_idle(); };
+    if (window.requestIdleCallback) requestIdleCallback(run, { timeout: 1000 });
+    else setTimeout(run, 50);
+});
+
+// Text is baked at the size the largest of it (the title) is shown on this screen, so that it
+// is as sharp as the pictures; smaller text is drawn from the atlas's mipmaps. The base size
+// suits the 1920 pixels of height the screens are laid out for, where the title is drawn at
+// about one and a half times it; a phone's screen is taller in device pixels.
+float TextPixelHeight(int screenHeight) {
+    // At most 144: beyond, the atlas doubles to 2048 x 2048 (16 MB), too much to fill and
+    // upload on a slow phone for the last third of sharpness.
+    constexpr float kLayoutHeight = 1920, kLargestText = 1.5f, kMost = 144;
+    const float base = vt::SceneRenderer::kTextPixelHeight;
+    return std::clamp(base * kLargestText * float(screenHeight) / kLayoutHeight, base, kMost);
+}
 
 std::optional<std::string> Query(const char* name) {
     char* raw = vt_web_query(name);
@@ -87,14 +115,19 @@ struct Frames {
 class WebGame {
 public:
     bool Start();
+    bool Continue();
     void Frame();
+    void Step();
+    void Present();
     std::optional<vt::RectF> ElementRect(std::string_view name);
     const Frames& Stats() const { return stats_; }
+    void Idle();
     vt::web::Page page;
 
 private:
     void Emit(const std::string& members);
     void TraceControl();
+    void MakeSession();
 
     vt::web::Store store_;
     vt::web::Store boardStore_{"vantrel.leaderboard", "leaderboard"};
@@ -114,6 +147,12 @@ private:
     double lastCarrierTrace_ = -1;
     double last_ = 0;
     bool firstFrame_ = true;
+    bool audioOpen_ = false;
+    Options options_;
+    std::unique_ptr<vt::FontBaking> bake_;
+    bool firstStepped_ = false;
+    double frameStart_ = 0;
+    std::vector<vt::TextureRef> firstPictures_;  // the first frame's, not painted yet
     Frames stats_;
 };
 
@@ -149,7 +188,7 @@ bool WebGame::Start() {
         return false;
     }
 
-    Options o;
+    Options& o = options_;
     o.screenW = page.VirtualWidth();
     o.screenH = page.VirtualHeight();
     // Every visit plays a stack of its own; ?seed=N replays one.
@@ -171,14 +210,50 @@ bool WebGame::Start() {
     if (fontBytes > 0) {
         std::vector<unsigned char> data(static_cast<size_t>(fontBytes));
         vt_web_font_copy(data.data());
-        if (auto font = vt::Font::LoadFromMemory(std::move(data), vt::SceneRenderer::kTextPixelHeight, &error))
-            scene_.SetFont(font);
-        else
-            vt_web_error(("vantrel: " + error + "; text is not drawn").c_str());
+        bake_ = vt::FontBaking::Begin(std::move(data), TextPixelHeight(page.VirtualHeight()), &error);
+        if (!bake_) vt_web_error(("vantrel: " + error + "; text is not drawn").c_str());
     } else {
         vt_web_error("vantrel: the font did not load; text is not drawn");
     }
+    return true;
+}
 
+// The rest of the start, one short task at a time so that a slow phone's page never stops for
+// long: the font a few glyphs per step, then the game, then the pictures of its first
+// frame one by one. True once the first frame can be drawn.
+bool WebGame::Continue() {
+    constexpr int kGlyphsPerTask = 8;
+    if (bake_) {
+        if (bake_->Step(kGlyphsPerTask)) {
+            scene_.SetFont(bake_->Finish());
+            bake_.reset();
+        }
+        return false;
+    }
+    if (!session_) {
+        MakeSession();
+        return false;
+    }
+    if (!firstStepped_) {
+        // The first frame's step; it is drawn once the pictures it shows are painted.
+        firstStepped_ = true;
+        last_ = emscripten_get_now();
+        Step();
+        firstPictures_ = UnpaintedIn(list_);
+        std::reverse(firstPictures_.begin(), firstPictures_.end());
+        return false;
+    }
+    if (!firstPictures_.empty()) {
+        gl_->Prepare(firstPictures_.back()->id);
+        firstPictures_.pop_back();
+        return false;
+    }
+    Present();
+    return true;
+}
+
+void WebGame::MakeSession() {
+    const Options& o = options_;
     store_.SetMergeRule(MergeStoredProgress);
     session_ = std::make_unique<GameSession>(o, store_.Load(), boardStore_.Load());
     vt::World& world = session_->world;
@@ -213,14 +288,17 @@ bool WebGame::Start() {
     world.services.share = share_.get();
     world.services.vibration = vibration_.get();
 
-    audio_.Open(world.audio);  // silent until the first touch; without Web Audio, for good
     session_->Build();
-    last_ = emscripten_get_now();
-    return true;
 }
 
 void WebGame::Frame() {
-    const double start = emscripten_get_now();
+    Step();
+    Present();
+}
+
+// Input, one step of the world and the frame's draw list.
+void WebGame::Step() {
+    const double start = frameStart_ = emscripten_get_now();
     vt::World& world = session_->world;
     page.Resize();
     events_.clear();
@@ -260,21 +338,45 @@ void WebGame::Frame() {
 
     list_.Clear();
     scene_.Build(world, list_);
+}
+
+void WebGame::Present() {
     gl_->Draw(list_, page.Box(), page.CanvasWidth(), page.CanvasHeight(), kBars, kBackground);
 
-    const double cpu = emscripten_get_now() - start;
+    const double cpu = emscripten_get_now() - frameStart_;
     ++stats_.count;
     stats_.cpuMsTotal += cpu;
     stats_.cpuMsMax = std::max(stats_.cpuMsMax, cpu);
     stats_.drawCalls = gl_->LastDrawCalls();
     if (firstFrame_) {
         firstFrame_ = false;
-        stats_.firstFrameMs = emscripten_get_now();
+        stats_.firstFrameMs = last_ = emscripten_get_now();  // the pictures' tasks are no game time
         vt_web_first_frame();
+        vt_web_request_idle();
     }
 }
 
+// Pictures are painted the first time they are drawn; painted then, the pictures of a new level
+// (its colours' bricks, glass and scenery) would stall the frame that starts it. So from the
+// first frame on, idle moments paint and upload the rest, one picture per task, oldest first,
+// until none is left.
+void WebGame::Idle() {
+    // The sound output first (browsers start it only on the first touch anyway): opening it
+    // is a task of its own, out of the way of the first frame.
+    if (!audioOpen_) {
+        audioOpen_ = true;
+        audio_.Open(session_->world.audio);  // without Web Audio, silent for good
+        vt_web_request_idle();
+        return;
+    }
+    vt::TextureRef next = vt::Textures::OldestUnpainted();
+    if (!next) return;
+    gl_->Prepare(next->id);
+    vt_web_request_idle();
+}
+
 std::optional<vt::RectF> WebGame::ElementRect(std::string_view name) {
+    if (!session_) return std::nullopt;
     vt::World& world = session_->world;
     return ElementScreenRect(world, name);
 }
@@ -284,6 +386,27 @@ WebGame* gGame = nullptr;
 void RunFrame() { gGame->Frame(); }
 
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_start_step() {
+    // Steps are short; several go into one task while it stays short on this machine. The
+    // budget is a quarter of the 50 ms that makes a task long, so that a phone four times
+    // slower than the machine measured still gets tasks under that.
+    constexpr double kTaskBudgetMs = 12;
+    const double start = emscripten_get_now();
+    bool ready = false;
+    while (!(ready = gGame->Continue()) && emscripten_get_now() - start < kTaskBudgetMs) {}
+    if (!ready) {
+        vt_web_next_task();
+        return;
+    }
+    // Played at once, so the game takes the loss of focus (and pauses) before it is frozen.
+    gGame->page.onHidden = [] { gGame->Frame(); };
+    emscripten_set_main_loop(RunFrame, 0, false);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_idle() {
+    if (gGame) gGame->Idle();
+}
 
 // For the page and its tests: the rectangle of a visible UI element in CSS pixels of the
 // page (x, y, width, height into `out`); 0 when it is hidden or unknown.
@@ -318,8 +441,6 @@ int main() {
     static WebGame game;
     gGame = &game;
     if (!game.Start()) return 1;
-    // Played at once, so the game takes the loss of focus (and pauses) before it is frozen.
-    game.page.onHidden = [] { gGame->Frame(); };
-    emscripten_set_main_loop(RunFrame, 0, false);
+    vt_web_next_task();
     return 0;
 }

@@ -18,6 +18,7 @@ const Paint kInk = Paint::Solid(kWhite);
 // to the canvas (0..1 on both axes, y down). Painted when first drawn: a headless run, which
 // shows nothing, never pays for it.
 template <class Draw>
+// Painted on first use, like the scene's pictures: most screens are not shown at start.
 vt::SpriteRef Icon(const char* name, int size, Draw draw) {
     return LazySprite(size, size, [draw](Canvas& c) {
         c.p.Clear();

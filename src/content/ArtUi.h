@@ -1,6 +1,6 @@
 // The screens' pictures, painted by our own code in the game's style (light from the
-// top-left, soft shadows, white shapes tinted by their images). Painted once, the first time
-// a scene asks for them.
+// top-left, soft shadows, white shapes tinted by their images). Made the first time a scene
+// asks for them; each picture is painted the first time it is drawn.
 #pragma once
 #include <vector>
 

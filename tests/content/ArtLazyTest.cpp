@@ -76,3 +76,20 @@ TEST(ArtLazy, AHeadlessGameThatDrawsNothingPaintsNothing) {
     EXPECT_EQ(vt::Textures::PaintCount(), before);
     for (const vt::SpriteRef& p : pictures) EXPECT_FALSE(p->texture->Painted()) << p->texture->name;
 }
+
+TEST(ArtLazy, MakingTheScreensPicturesPaintsNoneOfThem) {
+    const UiArt& ui = GetUiArt();
+    std::vector<vt::SpriteRef> all = {ui.panel, ui.pill, ui.disc, ui.ring, ui.shine, ui.glow, ui.play,
+                                      ui.replay, ui.next, ui.close, ui.gear, ui.skins, ui.trophy, ui.star,
+                                      ui.share, ui.soundOn, ui.soundOff, ui.vibrateOn, ui.vibrateOff,
+                                      ui.video, ui.hand, ui.lock, ui.flag};
+    all.insert(all.end(), ui.halfCircles.begin(), ui.halfCircles.end());
+    for (const vt::SpriteRef& s : all) {
+        ASSERT_TRUE(s && s->texture);
+        EXPECT_FALSE(s->texture->EverPainted()) << s->texture->name;
+        EXPECT_TRUE(s->texture->Repaintable()) << s->texture->name;
+    }
+    // Painted when asked, at the size it was made with.
+    EXPECT_EQ(ui.flag->texture->Pixels().width, 96);
+    EXPECT_TRUE(ui.flag->texture->EverPainted());
+}

@@ -6,6 +6,7 @@ import { mkdtempSync, rmSync, existsSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after, before } from "node:test";
 import puppeteer from "puppeteer-core";
 import { serve } from "../../web/serve.mjs";
 
@@ -128,4 +129,39 @@ export async function listen(page, ms) {
   await page.evaluate(() => { window.vtHeard = { callbacks: 0, peak: 0 }; });
   await new Promise((r) => setTimeout(r, ms));
   return page.evaluate(() => window.vtHeard);
+}
+
+// What the server has sent since the call, headers included, as the network would carry it:
+// returns () => ({ bytes, requests, paths }). Counts every connection the server accepts.
+export function countTraffic(server) {
+  const sockets = new Set(), base = new Map(), paths = [];
+  let closed = 0;
+  const onConnection = (s) => {
+    sockets.add(s);
+    base.set(s, s.bytesWritten);
+    s.once("close", () => { closed += s.bytesWritten - base.get(s); sockets.delete(s); });
+  };
+  const onRequest = (req) => paths.push(req.url);
+  server.on("connection", onConnection);
+  server.on("request", onRequest);
+  return () => {
+    let bytes = closed;
+    for (const s of sockets) bytes += s.bytesWritten - base.get(s);
+    return { bytes, requests: paths.length, paths: [...paths] };
+  };
+}
+
+// One server and one browser for all the tests of the calling file, started before the first
+// and closed after the last: the returned object holds them ({server, url, browser}) meanwhile.
+export function sharedSite() {
+  const site = {};
+  before(async () => {
+    Object.assign(site, await startServer());
+    site.browser = await launch();
+  });
+  after(async () => {
+    await site.browser?.close();
+    site.server?.close();
+  });
+  return site;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -76,13 +77,35 @@ std::u32string DecodeUtf8(std::string_view s) {
 
 Font::~Font() = default;
 
-std::shared_ptr<Font> Font::LoadFromMemory(std::vector<unsigned char> data, float pixelHeight, std::string* error) {
-    auto fail = [&](const std::string& why) -> std::shared_ptr<Font> {
+// What a bake keeps between its steps: the packed boxes and the coverage they render into.
+struct FontBaking::State {
+    std::shared_ptr<Font> font;  // made, not yet handed out
+    std::array<stbtt_packedchar, kAsciiCount> ascii{};
+    std::array<stbtt_packedchar, kLatinCount> latin{};
+    stbtt_pack_range ranges[2] = {};
+    std::vector<stbrp_rect> rects;
+    std::vector<unsigned char> coverage;
+    stbtt_pack_context pc{};
+    bool packing = false;
+    int w = 0, h = 0;
+    int rendered = 0;  // glyphs of the set rendered so far, in set order
+    Image atlas;       // the coverage as white texels, filled band by band once all are rendered
+    int converted = 0;  // rows of `atlas` filled
+    ~State() {
+        if (packing) stbtt_PackEnd(&pc);
+    }
+};
+
+FontBaking::FontBaking() = default;
+FontBaking::~FontBaking() = default;
+
+std::unique_ptr<FontBaking> FontBaking::Begin(std::vector<unsigned char> data, float pixelHeight, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<FontBaking> {
         if (error) *error = why;
         return nullptr;
     };
     if (pixelHeight < 1 || pixelHeight > 512) return fail("font: pixel height out of range");
-    auto impl = std::make_unique<Impl>();
+    auto impl = std::make_unique<Font::Impl>();
     impl->data = std::move(data);
     // stb_truetype trusts its input; refuse anything too short to hold a table directory.
     if (impl->data.size() < 64) return fail("font: data is not a TrueType font");
@@ -91,27 +114,79 @@ std::shared_ptr<Font> Font::LoadFromMemory(std::vector<unsigned char> data, floa
         return fail("font: data is not a TrueType font");
     impl->scale = stbtt_ScaleForPixelHeight(&impl->info, pixelHeight);
 
-    // Bake into the smallest power-of-two atlas that holds the set.
-    std::array<stbtt_packedchar, kAsciiCount> ascii{};
-    std::array<stbtt_packedchar, kLatinCount> latin{};
-    std::vector<unsigned char> coverage;
-    int w = 128, h = 128;
+    // The smallest power-of-two atlas that holds the set. Boxes are packed first; the glyphs
+    // are rendered later, once, into the size that holds them all.
+    auto bake = std::unique_ptr<FontBaking>(new FontBaking);
+    bake->s_ = std::make_unique<State>();
+    State& s = *bake->s_;
+    s.ranges[0] = {pixelHeight, kAsciiFirst, nullptr, kAsciiCount, s.ascii.data(), 0, 0};
+    s.ranges[1] = {pixelHeight, kLatinFirst, nullptr, kLatinCount, s.latin.data(), 0, 0};
+    s.rects.resize(size_t(kAsciiCount + kLatinCount));
+    s.w = 128;
+    s.h = 128;
     for (;;) {
-        coverage.assign(size_t(w) * size_t(h), 0);
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, coverage.data(), w, h, 0, 2, nullptr)) return fail("font: out of memory");
-        stbtt_PackSetOversampling(&pc, 1, 1);
-        stbtt_pack_range ranges[2] = {};
-        ranges[0] = {pixelHeight, kAsciiFirst, nullptr, kAsciiCount, ascii.data(), 0, 0};
-        ranges[1] = {pixelHeight, kLatinFirst, nullptr, kLatinCount, latin.data(), 0, 0};
-        int ok = stbtt_PackFontRanges(&pc, impl->data.data(), 0, ranges, 2);
-        stbtt_PackEnd(&pc);
-        if (ok) break;
-        if (w >= 4096 && h >= 4096) return fail("font: glyphs do not fit a 4096 atlas");
-        (w <= h ? w : h) *= 2;
+        if (!stbtt_PackBegin(&s.pc, nullptr, s.w, s.h, 0, 2, nullptr)) return fail("font: out of memory");
+        s.packing = true;
+        stbtt_PackSetOversampling(&s.pc, 1, 1);
+        const int n = stbtt_PackFontRangesGatherRects(&s.pc, &impl->info, s.ranges, 2, s.rects.data());
+        stbtt_PackFontRangesPackRects(&s.pc, s.rects.data(), n);
+        if (std::all_of(s.rects.begin(), s.rects.begin() + n, [](const stbrp_rect& r) { return r.was_packed; })) break;
+        stbtt_PackEnd(&s.pc);
+        s.packing = false;
+        if (s.w >= 4096 && s.h >= 4096) return fail("font: glyphs do not fit a 4096 atlas");
+        (s.w <= s.h ? s.w : s.h) *= 2;
     }
+    s.coverage.assign(size_t(s.w) * size_t(s.h), 0);
+    s.pc.pixels = s.coverage.data();
+    s.font = std::shared_ptr<Font>(new Font);
+    s.font->pixelHeight_ = pixelHeight;
+    s.font->impl_ = std::move(impl);
+    return bake;
+}
 
-    auto font = std::shared_ptr<Font>(new Font);
+// The atlas rows that cost about as much to fill as one glyph to render.
+constexpr int kRowsPerGlyph = 16;
+
+bool FontBaking::Step(int glyphs) {
+    State& s = *s_;
+    const int total = kAsciiCount + kLatinCount;
+    while (glyphs > 0 && s.rendered < total) {
+        // A run of the next glyphs inside one range of the set.
+        const int range = s.rendered < kAsciiCount ? 0 : 1;
+        const int first = range == 0 ? 0 : kAsciiCount;
+        const int j = s.rendered - first;
+        const int n = std::min(glyphs, s.ranges[range].num_chars - j);
+        stbtt_pack_range part = s.ranges[range];
+        part.first_unicode_codepoint_in_range += j;
+        part.num_chars = n;
+        part.chardata_for_range += j;
+        // A glyph the font lacks renders nothing and is left out of the set below.
+        stbtt_PackFontRangesRenderIntoRects(&s.pc, &s.font->impl_->info, &part, 1, s.rects.data() + s.rendered);
+        s.rendered += n;
+        glyphs -= n;
+    }
+    if (s.rendered < total) return false;
+    // White glyphs whose alpha is the coverage (vertex colour tints them), a band at a time.
+    if (s.atlas.width == 0) s.atlas = Image(s.w, s.h);
+    if (glyphs > 0 && s.converted < s.h) {
+        const int rows = std::min(s.h - s.converted, glyphs > s.h ? s.h : glyphs * kRowsPerGlyph);
+        const size_t from = size_t(s.converted) * size_t(s.w), to = from + size_t(rows) * size_t(s.w);
+        for (size_t i = from; i < to; ++i) s.atlas.pixels[i] = {255, 255, 255, s.coverage[i]};
+        s.converted += rows;
+    }
+    return s.converted == s.h;
+}
+
+std::shared_ptr<Font> FontBaking::Finish() {
+    State& s = *s_;
+    if (s.rendered < kAsciiCount + kLatinCount || s.converted < s.h || !s.font) return nullptr;
+    stbtt_PackEnd(&s.pc);
+    s.packing = false;
+    std::shared_ptr<Font> font = std::move(s.font);
+    Font::Impl* impl = font->impl_.get();
+    const std::array<stbtt_packedchar, kAsciiCount>& ascii = s.ascii;
+    const std::array<stbtt_packedchar, kLatinCount>& latin = s.latin;
+    using Glyph = Font::Glyph;
     auto take = [&](int cp, const stbtt_packedchar& pc) {
         int g = stbtt_FindGlyphIndex(&impl->info, cp);
         if (g == 0 && cp != ' ') return;  // not in the font: falls back to '?'
@@ -125,30 +200,53 @@ std::shared_ptr<Font> Font::LoadFromMemory(std::vector<unsigned char> data, floa
     for (int i = 0; i < kLatinCount; ++i) take(kLatinFirst + i, latin[size_t(i)]);
 
     impl->kerning.assign(size_t(impl->slots) * size_t(impl->slots), 0.0f);
-    for (int a = 0; a < 256; ++a) {
-        if (!impl->present[size_t(a)]) continue;
-        for (int b = 0; b < 256; ++b) {
-            if (!impl->present[size_t(b)]) continue;
-            const Glyph& ga = impl->glyphs[size_t(a)];
-            const Glyph& gb = impl->glyphs[size_t(b)];
-            int k = stbtt_GetGlyphKernAdvance(&impl->info, ga.glyphIndex, gb.glyphIndex);
-            impl->kerning[size_t(ga.slot) * size_t(impl->slots) + size_t(gb.slot)] = float(k) * impl->scale;
+    // A font with only the old kerning table lists its pairs: read them all at once rather
+    // than looking up every pair of the set (the page's font is cut down to that table).
+    const int pairs = impl->info.gpos ? 0 : stbtt_GetKerningTableLength(&impl->info);
+    if (pairs > 0) {
+        std::vector<int> slotOfGlyph(size_t(impl->info.numGlyphs), -1);
+        for (int c = 0; c < 256; ++c)
+            if (impl->present[size_t(c)]) {
+                const Glyph& g = impl->glyphs[size_t(c)];
+                if (g.glyphIndex >= 0 && g.glyphIndex < impl->info.numGlyphs) slotOfGlyph[size_t(g.glyphIndex)] = g.slot;
+            }
+        std::vector<stbtt_kerningentry> table(static_cast<size_t>(pairs));
+        const int got = stbtt_GetKerningTable(&impl->info, table.data(), pairs);
+        for (int i = 0; i < got; ++i) {
+            const stbtt_kerningentry& e = table[size_t(i)];
+            if (e.glyph1 < 0 || e.glyph2 < 0 || e.glyph1 >= impl->info.numGlyphs || e.glyph2 >= impl->info.numGlyphs) continue;
+            const int a = slotOfGlyph[size_t(e.glyph1)], b = slotOfGlyph[size_t(e.glyph2)];
+            if (a >= 0 && b >= 0) impl->kerning[size_t(a) * size_t(impl->slots) + size_t(b)] = float(e.advance) * impl->scale;
+        }
+    } else {
+        for (int a = 0; a < 256; ++a) {
+            if (!impl->present[size_t(a)]) continue;
+            for (int b = 0; b < 256; ++b) {
+                if (!impl->present[size_t(b)]) continue;
+                const Glyph& ga = impl->glyphs[size_t(a)];
+                const Glyph& gb = impl->glyphs[size_t(b)];
+                int k = stbtt_GetGlyphKernAdvance(&impl->info, ga.glyphIndex, gb.glyphIndex);
+                impl->kerning[size_t(ga.slot) * size_t(impl->slots) + size_t(gb.slot)] = float(k) * impl->scale;
+            }
         }
     }
 
     int ascent = 0, descent = 0, gap = 0;
     stbtt_GetFontVMetrics(&impl->info, &ascent, &descent, &gap);
-    font->pixelHeight_ = pixelHeight;
     font->ascent_ = float(ascent) * impl->scale;
     font->descent_ = -float(descent) * impl->scale;
     font->lineGap_ = float(gap) * impl->scale;
 
-    // White glyphs whose alpha is the coverage: vertex colour tints them.
-    Image atlas(w, h);
-    for (size_t i = 0; i < coverage.size(); ++i) atlas.pixels[i] = {255, 255, 255, coverage[i]};
-    font->atlas_ = Textures::Create(std::move(atlas), "font atlas");
-    font->impl_ = std::move(impl);
+    s.coverage = {};
+    font->atlas_ = Textures::Create(std::move(s.atlas), "font atlas", true, /*mipmaps=*/true);
     return font;
+}
+
+std::shared_ptr<Font> Font::LoadFromMemory(std::vector<unsigned char> data, float pixelHeight, std::string* error) {
+    std::unique_ptr<FontBaking> bake = FontBaking::Begin(std::move(data), pixelHeight, error);
+    if (!bake) return nullptr;
+    bake->Step(std::numeric_limits<int>::max());
+    return bake->Finish();
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight, std::string* error) {

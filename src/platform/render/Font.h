@@ -60,6 +60,7 @@ public:
     void Layout(std::string_view utf8, const TextStyle& style, std::vector<GlyphQuad>& out) const;
 
 private:
+    friend class FontBaking;
     Font() = default;
     struct Impl;
     struct Glyph;
@@ -75,6 +76,29 @@ private:
 };
 
 using FontRef = std::shared_ptr<Font>;
+
+// A font baked a few glyphs at a time, for a front end that must not stop for the whole bake:
+// it calls Step between frames. Font::LoadFromMemory is the same bake in one go, and a font
+// baked in steps is the same font.
+class FontBaking {
+public:
+    // Null with a one-line reason in `error` when the data is not a font or will not fit.
+    static std::unique_ptr<FontBaking> Begin(std::vector<unsigned char> data, float pixelHeight,
+                                             std::string* error = nullptr);
+    ~FontBaking();
+    FontBaking(const FontBaking&) = delete;
+    FontBaking& operator=(const FontBaking&) = delete;
+    // Does about as much work as rendering `glyphs` glyphs (rendering them, then filling the
+    // atlas, 16 rows for a glyph); true once the font is ready.
+    bool Step(int glyphs);
+    // The font, once Step has returned true; null before (and after it was handed out).
+    std::shared_ptr<Font> Finish();
+
+private:
+    FontBaking();
+    struct State;
+    std::unique_ptr<State> s_;
+};
 
 // UTF-8 to code points; malformed bytes become U+FFFD.
 std::u32string DecodeUtf8(std::string_view utf8);

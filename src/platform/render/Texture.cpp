@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace vt {
 
@@ -40,6 +42,7 @@ const Image& Texture::Pixels() const {
         if (painter_) painter_(image_);
         Textures::Finish(image_);
         g_paints.fetch_add(1, std::memory_order_relaxed);
+        everPainted_.store(true, std::memory_order_release);
         ready_.store(true, std::memory_order_release);
     }
     return image_;
@@ -63,14 +66,16 @@ TextureRef Textures::Register(std::shared_ptr<Texture> texture) {
     return texture;
 }
 
-TextureRef Textures::Create(Image&& image, std::string name, bool smooth) {
+TextureRef Textures::Create(Image&& image, std::string name, bool smooth, bool mipmaps) {
     auto texture = std::make_shared<Texture>();
     texture->name = std::move(name);
     texture->smooth = smooth;
+    texture->mipmaps = mipmaps;
     texture->width_ = image.width;
     texture->height_ = image.height;
     texture->image_ = std::move(image);
     Finish(texture->image_);
+    texture->everPainted_.store(true, std::memory_order_release);
     texture->ready_.store(true, std::memory_order_release);
     return Register(std::move(texture));
 }
@@ -109,5 +114,20 @@ size_t Textures::LiveCount() {
 }
 
 size_t Textures::PaintCount() { return g_paints.load(std::memory_order_relaxed); }
+
+TextureRef Textures::OldestUnpainted() {
+    // The handles are taken outside the registry's lock: one of them may turn out to be the
+    // last, and a texture's destructor takes that lock.
+    std::vector<std::pair<TextureId, std::weak_ptr<const Texture>>> live;
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard lock(r.mutex);
+        live.assign(r.live.begin(), r.live.end());
+    }
+    std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [id, weak] : live)
+        if (TextureRef t = weak.lock(); t && !t->EverPainted()) return t;
+    return nullptr;
+}
 
 }  // namespace vt

@@ -30,6 +30,9 @@ struct Texture {
     std::string name;
     // Bilinear filtering on the GPU path; pixel art may want nearest.
     bool smooth = true;
+    // Drawn far smaller than its pixels at times (a font atlas baked for large text): a GPU
+    // backend that can keeps mipmaps of it, so small text stays clean.
+    bool mipmaps = false;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -39,6 +42,8 @@ struct Texture {
     bool Painted() const { return ready_.load(std::memory_order_acquire); }
     // Whether the pixels can be painted again after ReleasePixels.
     bool Repaintable() const { return static_cast<bool>(painter_); }
+    // Whether the pixels were ever painted (they may be released since).
+    bool EverPainted() const { return everPainted_.load(std::memory_order_acquire); }
     // Frees the pixels of a repaintable texture (a backend holds its own copy); no effect on
     // one made from pixels. No reference from Pixels() may be in use meanwhile.
     void ReleasePixels() const;
@@ -55,6 +60,7 @@ private:
     mutable Image image_;
     mutable std::mutex mutex_;
     mutable std::atomic<bool> ready_{false};
+    mutable std::atomic<bool> everPainted_{false};
 };
 
 using TextureRef = std::shared_ptr<const Texture>;
@@ -66,7 +72,7 @@ class Textures {
 public:
     // Registers a copy of `image` under a fresh id.
     static TextureRef Create(const Image& image, std::string name = {}, bool smooth = true);
-    static TextureRef Create(Image&& image, std::string name = {}, bool smooth = true);
+    static TextureRef Create(Image&& image, std::string name = {}, bool smooth = true, bool mipmaps = false);
     // A `width` x `height` texture whose pixels `paint` makes on first use (into a
     // transparent image of that size). `paint` must paint the same bytes every time.
     static TextureRef CreateLazy(int width, int height, TexturePainter paint, std::string name = {},
@@ -78,6 +84,9 @@ public:
     static size_t LiveCount();
     // Lazily painted textures painted so far in this process (for tests and benchmarks).
     static size_t PaintCount();
+    // The oldest live texture whose pixels were never painted, or null: for a front end that
+    // paints pictures ahead of their first use in idle time, so that first use costs nothing.
+    static TextureRef OldestUnpainted();
 
 private:
     friend struct Texture;

@@ -41,6 +41,8 @@ public:
     // Clears the canvas to `bars`, the letterbox viewport to `background`, draws the list.
     void Draw(const DrawList& list, const Letterbox& box, int canvasWidth, int canvasHeight, Rgba8 bars,
               Rgba8 background);
+    // Uploads a texture now (painting it first if need be) instead of at its first draw.
+    void Prepare(TextureId id) { Resolve(id); }
     // GL draw calls of the last frame, for the frame benchmark.
     int LastDrawCalls() const { return drawCalls_; }
     size_t CachedTextureCount() const { return cache_.size(); }

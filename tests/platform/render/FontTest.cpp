@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "platform/render/Rasterise.h"
 
@@ -118,6 +120,46 @@ TEST(RenderFontLoad, BadFilesGiveOneLineErrors) {
     EXPECT_FALSE(Font::Load(path.string(), 20, &error));
     EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;
     std::filesystem::remove(path);
+}
+
+// A page bakes its font a few glyphs per task; whatever the steps, it is the font baked at once.
+TEST(RenderFontLoad, AFontBakedInStepsIsTheFontBakedAtOnce) {
+    std::vector<unsigned char> data;
+    for (const std::string& path : Font::DefaultPaths())
+        if (std::ifstream in{path, std::ios::binary}) {
+            data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            break;
+        }
+    ASSERT_FALSE(data.empty());
+    const FontRef whole = Font::LoadFromMemory(data, 40);
+    ASSERT_TRUE(whole);
+    const std::string text = "Vantrel: AV To\nLEVEL 12 \xc3\xa9\xc3\x97\xc2\xb0";
+    for (int step : {1, 7, 95, 96, 1000}) {
+        auto bake = FontBaking::Begin(data, 40);
+        ASSERT_TRUE(bake);
+        int steps = 1;
+        while (!bake->Step(step)) {
+            EXPECT_EQ(bake->Finish(), nullptr) << "not before the last glyph";
+            ++steps;
+        }
+        // 191 glyphs, then the atlas 16 rows for a glyph's worth.
+        const int work = 191 + (whole->Atlas()->Height() + 15) / 16;
+        EXPECT_LE(steps, (work + step - 1) / step + 1) << step;
+        EXPECT_GE(steps, (191 + step - 1) / step) << step;
+        const FontRef parts = bake->Finish();
+        ASSERT_TRUE(parts);
+        EXPECT_EQ(bake->Finish(), nullptr) << "handed out once";
+        EXPECT_TRUE(parts->Atlas()->Pixels().pixels == whole->Atlas()->Pixels().pixels) << step;
+        const auto a = parts->Layout(text), b = whole->Layout(text);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].local, b[i].local) << step << " " << i;
+            EXPECT_EQ(a[i].uv, b[i].uv) << step << " " << i;
+        }
+    }
+    std::string error;
+    EXPECT_EQ(FontBaking::Begin(std::vector<unsigned char>(100, 'x'), 40, &error), nullptr);
+    EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;
 }
 
 }  // namespace
