@@ -5,6 +5,7 @@
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
 #include "platform/core/Trace.h"
+#include "platform/scene/World.h"
 #include "platform/time/Tween.h"
 #include "services/Monetization_System.h"
 #include "skins/Challenges.h"
@@ -196,11 +197,21 @@ void GameContinue::StartAnimation() {
     if (img_timer) img_timer->fillAmount = 1;
     if (tr_continue) {
         tr_continue->localScale = {1.1f, 1.1f, 1.1f};
-        auto t = vt::Tweens::Scale(tr_continue, 1, kContinueTime);
-        if (curve_scale) t.SetEase(curve_scale);
+        pulse_ = vt::Tweens::Scale(tr_continue, 1, kContinueTime);
+        if (curve_scale) pulse_.SetEase(curve_scale);
     }
     if (img_timer)
-        vt::Tweens::FillAmount(img_timer, 0, kContinueTime).SetEase(vt::Ease::Linear).OnComplete([this] { TimeLeft(); });
+        timer_ = vt::Tweens::FillAmount(img_timer, 0, kContinueTime).SetEase(vt::Ease::Linear).OnComplete([this] { TimeLeft(); });
+    HoldFor(!vt::W().HasFocus());
+}
+
+void GameContinue::OnApplicationFocus(bool focused) { HoldFor(!focused); }
+
+void GameContinue::HoldFor(bool away) {
+    for (vt::TweenHandle* t : {&timer_, &pulse_}) {
+        if (away) t->Pause();
+        else t->Play();
+    }
 }
 
 void GameContinue::Close() { node()->SetActive(false); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene/Scene.h"
+#include "platform/time/Tween.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel {
@@ -94,11 +95,16 @@ protected:
     void Awake() override;     // wires the two buttons
     void OnEnable() override;  // the offer comes in: StartAnimation
     void OnDisable() override;
+    // Away from the game the offer holds, so switching apps does not silently spend it.
+    void OnApplicationFocus(bool focused) override;
 
 private:
     void StartAnimation();
     void TimeLeft() { OnSkipButton(); }
     void Close();
+    void HoldFor(bool away);
+
+    vt::TweenHandle timer_, pulse_;
 };
 
 }  // namespace Vantrel

@@ -92,6 +92,7 @@ void World::Step(double realDelta) {
         auto focus = std::move(focusQueue_);
         focusQueue_.clear();
         for (bool f : focus) {
+            focused_ = f;
             takeSnapshot();
             for (Component* c : snapshot)
                 if (c->registered_ && c->Alive()) c->OnApplicationFocus(f);
