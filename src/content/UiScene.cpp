@@ -305,6 +305,8 @@ void BuildStartMenu(Node* canvas) {
     Node* skins = Elem(root, "rtr_button_skins", {0, -1300}, {170, 170});
     menu->rtr_button_skins = skins->GetComponent<ui::RectElement>();
     menu->btn_skins = RoundButton(skins, "btn_skins", {}, 170, art.skins);
+    menu->obj_skinsAttention = ImgNode(skins, "obj_skinsAttention", {58, 58}, {44, 44}, art.disc, kAccent)->node();
+    menu->obj_skinsAttention->SetActive(false);
     menu->tr_skins = skins;
 
     Node* board = Elem(root, "rtr_button_leaderboard", {240, -1300}, {170, 170});

@@ -8,6 +8,7 @@
 #include "platform/scene/World.h"
 #include "player/PlayerManager.h"
 #include "skins/Challenges.h"
+#include "skins/StoredIndices.h"
 #include "ui/MenuManager.h"
 #include "ui/ScreenTrace.h"
 
@@ -33,6 +34,23 @@ void SkinsManager::Awake() {
         selectedOrnament = -1;
     }
     if (LanesManager::instance) LanesManager::instance->ornamentIndex = selectedOrnament;
+    for (int challenge : ReadIndices(prefs, kMarksKey, 1, Challenges::kChallengeCount - 1)) MarkAttention(challenge);
+}
+
+void SkinsManager::MarkAttention(int challenge) {
+    for (int i = 0; i < kSkinCount; ++i)
+        if (SkinChallenge(i) == challenge) skinAttention_[size_t(i)] = true;
+    for (int k = 0; k < kOrnamentCount; ++k)
+        if (OrnamentChallenge(k) == challenge) ornamentAttention_[size_t(k)] = true;
+}
+
+void SkinsManager::StoreMarks() {
+    std::vector<int> marks;
+    for (int i = 0; i < kSkinCount; ++i)
+        if (skinAttention_[size_t(i)]) marks.push_back(SkinChallenge(i));
+    for (int k = 0; k < kOrnamentCount; ++k)
+        if (ornamentAttention_[size_t(k)]) marks.push_back(OrnamentChallenge(k));
+    WriteIndices(*vt::W().prefs, kMarksKey, marks);
 }
 
 bool SkinsManager::IsSkinUnlocked(int index) {
@@ -86,11 +104,8 @@ void SkinsManager::RefreshCells() {
     // Marks only ever go on here; they go off when their item is picked, so a mark stays
     // across openings even though each completion is handed over once.
     const std::vector<int> attention = Challenges::GetAttentionList();
-    auto pending = [&](int challenge) { return std::find(attention.begin(), attention.end(), challenge) != attention.end(); };
-    for (int i = 0; i < kSkinCount; ++i)
-        if (pending(SkinChallenge(i))) skinAttention_[size_t(i)] = true;
-    for (int k = 0; k < kOrnamentCount; ++k)
-        if (pending(OrnamentChallenge(k))) ornamentAttention_[size_t(k)] = true;
+    for (int challenge : attention) MarkAttention(challenge);
+    StoreMarks();
     Call(hooks.cellsChanged);
 }
 
@@ -137,6 +152,7 @@ void SkinsManager::SelectSkin(int index) {
     if (index == selectedSkin || !IsSkinUnlocked(index)) return;
     selectedSkin = index;
     skinAttention_[size_t(index)] = false;
+    StoreMarks();
     // The ball behind the menu wears the pick at once; it is stored when the menu closes.
     PlayerManager::ChangeSkin();
     SelectionShown();
@@ -150,6 +166,7 @@ void SkinsManager::SelectOrnament(int index) {
     } else {
         selectedOrnament = index;
         ornamentAttention_[size_t(index)] = false;
+        StoreMarks();
     }
     SelectionShown();
     event_ornament_changed.Raise();

@@ -87,6 +87,10 @@ protected:
 private:
     void Open();
     void RefreshCells();
+    void MarkAttention(int challengeIndex);
+    void StoreMarks();
+    // The attention marks still on, by challenge index, kept between sessions.
+    static constexpr const char* kMarksKey = "attentionMarks";
     void OpenPage(int index);
     void ShowArrowsFor(int page);
     static void SelectionShown();  // {"ev":"skin",...}

@@ -1,5 +1,6 @@
 #include "ui/GameOverMenu.h"
 
+#include <algorithm>
 #include <string>
 
 #include "flow/GameManager.h"
@@ -10,6 +11,7 @@
 #include "services/Monetization_System.h"
 #include "skins/Challenges.h"
 #include "skins/Container.h"
+#include "skins/StoredIndices.h"
 #include "ui/LevelPassedMenu.h"
 #include "ui/MenuManager.h"
 #include "ui/ProgressBar.h"
@@ -33,6 +35,11 @@ void GameOverMenu::Appear() {
 void GameOverMenu::SkinUnlocked(int index) {
     if (vt::Tracing()) vt::Trace(vt::TraceLine("GameOverMenu.SkinUnlocked").Add("index", index));
     list_unlockedSkins.push_back(index);
+    StoreQueue();
+}
+
+void GameOverMenu::StoreQueue() {
+    if (vt::W().prefs) WriteIndices(*vt::W().prefs, kQueueKey, QueuedUnlocks());
 }
 
 void GameOverMenu::ContinueGameRejected() {
@@ -41,6 +48,11 @@ void GameOverMenu::ContinueGameRejected() {
 }
 
 void GameOverMenu::Awake() {
+    // Unlocks of earlier sessions that no game-over screen has shown yet (a run that ended
+    // at the level-passed screen, and then the game was quit).
+    for (int index : ReadIndices(*vt::W().prefs, kQueueKey, 1, Challenges::kChallengeCount - 1))
+        if (std::find(list_unlockedSkins.begin(), list_unlockedSkins.end(), index) == list_unlockedSkins.end())
+            list_unlockedSkins.push_back(index);
     if (btn_replay) btn_replay->onClick.Subscribe(this, [this] { OnReplayButton(); });
     if (btn_unlockInfoOk) btn_unlockInfoOk->onClick.Subscribe(this, [this] { OnUnlockInfoOk(); });
     Monetization_System::OnReward.Subscribe(this, [this] { OnRewardedWatched(); });
@@ -117,6 +129,7 @@ void GameOverMenu::ShowUnlockedSkins() {
     if (obj_unlockInfo) obj_unlockInfo->SetActive(true);
     const int index = list_unlockedSkins.front();
     list_unlockedSkins.pop_front();
+    StoreQueue();
     if (txt_unlockInfo) txt_unlockInfo->SetText(Challenges::GetChallangeText(index));
     if (obj_unlockSkin) obj_unlockSkin->SetActive(false);
     if (obj_unlockOrnament) obj_unlockOrnament->SetActive(false);

@@ -75,6 +75,8 @@ private:
     void Disappear();
     void DisappearComplete();
 
+    static void StoreQueue();
+    static constexpr const char* kQueueKey = "unseenUnlocks";
     static inline std::deque<int> list_unlockedSkins;
     bool waitingForVideo_ = false;
 };

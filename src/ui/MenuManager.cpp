@@ -8,6 +8,7 @@
 #include "player/PlayerManager.h"
 #include "settings/Settings.h"
 #include "settings/SoundManager.h"
+#include "skins/Challenges.h"
 #include "skins/SkinsManager.h"
 #include "ui/GameOverMenu.h"
 #include "ui/GameplayMenu.h"
@@ -128,6 +129,15 @@ void MenuManager::MenuAppear() {
     GameplayMenu::Disappear();
     ActivateButton(btn_play, true);
     if (btn_play) btn_play->interactable = true;
+    ShowSkinsAttention();
+}
+
+void MenuManager::ShowSkinsAttention() {
+    if (!obj_skinsAttention) return;
+    const bool on = Challenges::HasAttention();
+    if (obj_skinsAttention->ActiveSelf() == on) return;
+    obj_skinsAttention->SetActive(on);
+    TraceScreen("skins_news", on);
 }
 
 void MenuManager::MenuDisappear() {
@@ -156,6 +166,7 @@ void MenuManager::SkinsAppear() {
     if (txt_highScoreUnder) vt::Tweens::Fade(txt_highScoreUnder, 0, 0.5f).SetDelay(0.25f);
     if (img_background) vt::Tweens::Fade(img_background, 0.3f, 0.5f);
     SkinsManager::OpenSkins();
+    ShowSkinsAttention();
 }
 
 void MenuManager::SkinDisappear() {
@@ -166,6 +177,7 @@ void MenuManager::SkinDisappear() {
     if (txt_highScoreUnder) vt::Tweens::Fade(txt_highScoreUnder, 1, 0.5f).SetDelay(0.15f);
     if (img_background) vt::Tweens::Fade(img_background, 0, 1);
     ActivateButton(btn_play, true);
+    ShowSkinsAttention();
 }
 
 void MenuManager::OnSoundToggle(bool value) {

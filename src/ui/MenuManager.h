@@ -31,6 +31,8 @@ public:
     vt::ui::Toggle* tgl_sound = nullptr;
     vt::ui::Toggle* tgl_vibrate = nullptr;
     vt::ui::Button* btn_skins = nullptr;  // bound to SkinsAppear
+    // A dot on the skins button while unlocks wait that the skins menu has not shown yet.
+    vt::Node* obj_skinsAttention = nullptr;
     // The whole menu's input: off while it leaves, so a drag that starts the moment play is
     // pressed steers the ball instead of catching a button on its way out.
     vt::ui::GroupAlpha* cg_input = nullptr;
@@ -59,6 +61,7 @@ public:
 
 protected:
     void ShowToggles(bool soundOn, bool vibrateOn);
+    void ShowSkinsAttention();
     void Awake() override;  // wires the buttons and toggles
     void Start() override { MenuAppear(); }
 };

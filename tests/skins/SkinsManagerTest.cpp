@@ -186,6 +186,35 @@ TEST(SkinsManagerTest, AttentionMarksStayAcrossOpeningsUntilTheItemIsPicked) {
     EXPECT_EQ(marks(), (std::set<std::string>{"skin 7", "ornament 5"}));
 }
 
+std::set<std::string> Marks(MenuRig& rig) {
+    std::set<std::string> out;
+    for (int i = 0; i < 9; ++i) {
+        if (rig.menu().SkinCell(i).attention) out.insert("skin " + std::to_string(i));
+        if (rig.menu().OrnamentCell(i).attention) out.insert("ornament " + std::to_string(i));
+    }
+    return out;
+}
+
+TEST(SkinsManagerTest, UnseenUnlocksAndTheirMarksOutliveARestart) {
+    vt::Prefs::Map stored;
+    {
+        MenuRig rig(Earned({{"crashed_platforms", 499}, {"perfect_modes", 199}}));
+        rig.menu().OnCloseButton();
+        Challenges::PlatformCrashed();     // skin 4
+        Challenges::PerfectModeReached();  // skin 7, ornament 5
+        stored = rig.prefs().Values();     // and the game is quit before the menu opens again
+    }
+    {
+        MenuRig rig(stored);  // opens the menu
+        EXPECT_EQ(Marks(rig), (std::set<std::string>{"skin 4", "skin 7", "ornament 5"}));
+        rig.menu().PressSkinCell(4);
+        rig.menu().OnCloseButton();
+        stored = rig.prefs().Values();
+    }
+    MenuRig rig(stored);
+    EXPECT_EQ(Marks(rig), (std::set<std::string>{"skin 7", "ornament 5"})) << "a picked item's mark stays off";
+}
+
 TEST(SkinsManagerTest, NewLevelsDrawAnotherEarnedOrnamentAndShowItOnTheBlocks) {
     struct Case {
         std::set<int> earned;
