@@ -323,6 +323,7 @@ Node* BuildGameOver(Node* canvas) {
     const UiArt& art = GetUiArt();
     Node* root = Stretch(canvas, "GameOverMenu");
     auto* over = root->AddComponent<GameOverMenu>();
+    over->cg_input = root->AddComponent<ui::GroupAlpha>();
     over->img_background = Dim(root, "img_background", true);
 
     Node* panel = Stretch(root, "cg_over");
@@ -399,6 +400,7 @@ Node* BuildGameOver(Node* canvas) {
 void BuildLevelPassed(Node* canvas) {
     Node* root = Stretch(canvas, "LevelPassedMenu");
     auto* passed = root->AddComponent<LevelPassedMenu>();
+    passed->cg_input = root->AddComponent<ui::GroupAlpha>();
     passed->img_background = Dim(root, "img_background", true);
     Node* panel = Stretch(root, "cg_passed");
     passed->cg_passed = panel->AddComponent<ui::GroupAlpha>();

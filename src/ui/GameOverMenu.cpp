@@ -69,6 +69,7 @@ void GameOverMenu::Awake() {
 
 void GameOverMenu::_Appear() {
     node()->SetActive(true);
+    if (cg_input) cg_input->blocksRaycasts = true;
     TraceScreen("game_over", true);
     if (img_background) {
         vt::Tweens::Kill(img_background);
@@ -175,6 +176,7 @@ void GameOverMenu::OnReplayButton() {
 
 void GameOverMenu::Disappear() {
     TraceScreen("game_over", false);
+    if (cg_input) cg_input->blocksRaycasts = false;
     if (img_background) vt::Tweens::Fade(img_background, 0, 0.5f);
     if (gr_over) gr_over->SetEnabled(false);
     if (cg_over) vt::Tweens::Alpha(cg_over, 0, 0.5f).OnComplete([this] { DisappearComplete(); });

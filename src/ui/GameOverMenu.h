@@ -29,6 +29,9 @@ public:
     vt::Node* obj_shines = nullptr;
     std::vector<vt::Node*> tr_shines;
     vt::ui::Image* img_background = nullptr;
+    // The whole screen's input: off from the moment it starts to leave, so that its fading
+    // dimming layer does not swallow the first press on the start menu.
+    vt::ui::GroupAlpha* cg_input = nullptr;
     vt::Node* obj_unlockInfo = nullptr;
     vt::ui::Text* txt_unlockInfo = nullptr;
     vt::ui::Button* btn_unlockInfoOk = nullptr;

@@ -499,6 +499,43 @@ TEST(LevelPassedTest, NextPressedTwiceQuicklyStartsOneLevel) {
     EXPECT_TRUE(GameManager::inGame);
 }
 
+// A screen on its way out takes no press, and once gone it blocks nothing: the first drag
+// of the new level steers the ball, and play can be pressed the moment the start menu is back.
+TEST(LeavingScreenTest, TakesNoPressWhileItFades) {
+    {
+        SCOPED_TRACE("next");
+        Screens s;
+        s.Press("btn_play");
+        GameManager::PlayerFinishComplete();
+        ASSERT_TRUE(s.StepUntil([&] { return s.CanPress("btn_next"); }, 1));
+        s.TapOn("btn_next");
+        s.Step(2);
+        ASSERT_TRUE(GameManager::inGame);
+        const float before = PlayerManager::PlayerTransform()->Position().x;
+        EXPECT_EQ(s.w().ui().HitTest(s.w(), {540, 1700}), nullptr) << "the fading screen still takes presses";
+        s.w().input.QueuePointer(vt::PointerPhase::Down, {540, 1700});
+        s.Step();
+        for (float x : {600.f, 660.f, 720.f}) {
+            s.w().input.QueuePointer(vt::PointerPhase::Move, {x, 1700});
+            s.Step();
+        }
+        EXPECT_GT(PlayerManager::PlayerTransform()->Position().x, before + 0.5f) << "the drag was taken by the fading screen";
+    }
+    {
+        SCOPED_TRACE("replay");
+        Screens s;
+        s.Press("btn_play");
+        ScoreManager::highScore = 10;
+        ScoreManager::score = 3;
+        GameManager::inGame = false;
+        MenuManager::GameOver();
+        ASSERT_TRUE(s.StepUntil([&] { return s.CanPress("btn_replay"); }, 1));
+        s.TapOn("btn_replay");
+        s.Step();
+        EXPECT_TRUE(s.CanPress("btn_play")) << "play is covered by the fading game-over screen";
+    }
+}
+
 TEST(MenuTogglesTest, VibrationTurnedOnPlaysOnePulseBeforeItIsStoredAndOffPlaysNone) {
     Screens s;
     s.StepFor(0.6);
