@@ -25,10 +25,11 @@ bool ValidOrnament(int i) { return i >= 0 && i < SkinsManager::kOrnamentCount; }
 void SkinsManager::Awake() {
     instance = this;
     auto& prefs = *vt::W().prefs;
-    selectedSkin = prefs.GetIntInRange("selectedSkin", 0, kSkinCount - 1, 0);
+    // A pick outside the catalogue is not a near one: it falls back to the default.
+    selectedSkin = prefs.GetIntOfRange("selectedSkin", 0, kSkinCount - 1, 0);
     // An absent key must read as "no ornament", not as ornament 0.
     if (prefs.HasKey("selectedOrnament")) {
-        selectedOrnament = prefs.GetIntInRange("selectedOrnament", -1, kOrnamentCount - 1, -1);
+        selectedOrnament = prefs.GetIntOfRange("selectedOrnament", -1, kOrnamentCount - 1, -1);
     } else {
         prefs.SetInt("selectedOrnament", -1);
         selectedOrnament = -1;

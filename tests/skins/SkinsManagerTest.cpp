@@ -186,6 +186,28 @@ TEST(SkinsManagerTest, AttentionMarksStayAcrossOpeningsUntilTheItemIsPicked) {
     EXPECT_EQ(marks(), (std::set<std::string>{"skin 7", "ornament 5"}));
 }
 
+TEST(SkinsManagerTest, AStoredPickOutsideTheCatalogueFallsBackToTheDefault) {
+    struct Case {
+        int skin, ornament;
+        int wornSkin, wornOrnament;
+    } cases[] = {
+        {12, 40, 0, -1},  // beyond the last: not the last (a locked skin), but the default
+        {-3, -7, 0, -1},
+        {5, 4, 5, 4},     // in range: as stored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.skin) + "/" + std::to_string(c.ornament));
+        MenuRig rig(Earned({{"selectedSkin", c.skin}, {"selectedOrnament", c.ornament}}));
+        EXPECT_TRUE(rig.BallWears(c.wornSkin));
+        EXPECT_EQ(SkinsManager::selectedOrnament, c.wornOrnament);
+        rig.ExpectBlocksShow(c.wornOrnament);
+        for (int i = 0; i < SkinsManager::kSkinCount; ++i) {
+            EXPECT_EQ(rig.menu().SkinCell(i).marked, i == c.wornSkin) << "skin cell " << i;
+            EXPECT_EQ(rig.menu().OrnamentCell(i).marked, i == c.wornOrnament) << "ornament cell " << i;
+        }
+    }
+}
+
 std::set<std::string> Marks(MenuRig& rig) {
     std::set<std::string> out;
     for (int i = 0; i < 9; ++i) {

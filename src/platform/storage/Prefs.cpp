@@ -329,10 +329,18 @@ int Prefs::GetInt(std::string_view key, int def) const {
 }
 
 int Prefs::GetIntInRange(std::string_view key, int lo, int hi, int def) const {
+    return ReadInRange(key, lo, hi, def, false);
+}
+
+int Prefs::GetIntOfRange(std::string_view key, int lo, int hi, int def) const {
+    return ReadInRange(key, lo, hi, def, true);
+}
+
+int Prefs::ReadInRange(std::string_view key, int lo, int hi, int def, bool outsideIsDefault) const {
     std::optional<long long> n = ReadNumber(key, def);
     if (!n) return def;
     if (*n >= lo && *n <= hi) return int(*n);
-    const int v = *n < lo ? lo : hi;
+    const int v = outsideIsDefault ? def : *n < lo ? lo : hi;
     if (warned_.insert(std::string(key)).second)
         Warn("stored " + JsonQuote(key) + " " + std::to_string(*n) + " is outside " + std::to_string(lo) + ".." +
              std::to_string(hi) + "; reading it as " + std::to_string(v));

@@ -70,6 +70,9 @@ public:
     // warning line (a damaged key still reads as `def`). For stored numbers the game can only
     // play within a range.
     int GetIntInRange(std::string_view key, int lo, int hi, int def) const;
+    // The same, but a value outside reads as `def`: for stored picks from a fixed set, where
+    // the nearest bound would be another item than the one stored.
+    int GetIntOfRange(std::string_view key, int lo, int hi, int def) const;
     // A key holding an integer reads as the default.
     std::string GetString(std::string_view key, std::string_view def = "") const;
     bool HasKey(std::string_view key) const;
@@ -113,6 +116,7 @@ private:
     void Write(std::string_view key, Value value);
     void Save();
     void Warn(const std::string& line) const;
+    int ReadInRange(std::string_view key, int lo, int hi, int def, bool outsideIsDefault) const;
     void StopSaving(std::string reason);
     // The stored integer, read as GetInt does: nullopt when absent or damaged (warned).
     std::optional<long long> ReadNumber(std::string_view key, int def) const;
