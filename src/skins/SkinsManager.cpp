@@ -73,15 +73,12 @@ void SkinsManager::SelectionShown() {
 
 void SkinsManager::NewRandomOrnament() {
     if (!instance) return;
-    // Only what the player has earned, and never the same one twice in a row; with nothing
-    // else earned the ornament stays as it is (none for a player who has earned none).
-    std::vector<int> choices;
-    for (int k = 0; k < kOrnamentCount; ++k)
-        if (k != selectedOrnament && IsOrnamentUnlocked(k)) choices.push_back(k);
-    if (choices.empty()) return;
-    selectedOrnament = choices[size_t(vt::W().random.Range(0, int(choices.size())))];
+    // Any of the nine, earned or not (a later level shows what is still to be won), never the
+    // same one twice in a row. No event: the new level's lanes read it as they are made.
+    int next = selectedOrnament;
+    while (next == selectedOrnament) next = vt::W().random.Range(0, kOrnamentCount);
+    selectedOrnament = next;
     SelectionShown();
-    event_ornament_changed.Raise();
     vt::W().prefs->SetInt("selectedOrnament", selectedOrnament);
 }
 

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "flow/GameManager.h"
 #include "lanes/LaneRig.h"
 #include "skins/Challenges.h"
 #include "skins/SkinsManager.h"
@@ -237,17 +238,14 @@ TEST(SkinsManagerTest, UnseenUnlocksAndTheirMarksOutliveARestart) {
     EXPECT_EQ(Marks(rig), (std::set<std::string>{"skin 7", "ornament 5"})) << "a picked item's mark stays off";
 }
 
-TEST(SkinsManagerTest, NewLevelsDrawAnotherEarnedOrnamentAndShowItOnTheBlocks) {
+TEST(SkinsManagerTest, NewLevelsDrawAnyOtherOrnamentAndTheNextLanesWearIt) {
     struct Case {
         std::set<int> earned;
         int wearing;
-        std::set<int> seen;  // what 60 draws in a row wear
     } cases[] = {
-        {{}, -1, {-1}},           // nothing earned: no ornament
-        {{4}, 4, {4}},            // nothing else earned: it stays
-        {{4}, -1, {4}},
-        {{1, 4, 6}, 4, {1, 4, 6}},
-        {{0, 1, 2, 3, 4, 5, 6, 7, 8}, -1, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {{}, -1},  // nothing earned: still any of the nine
+        {{4}, 4},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.earned.size());
@@ -257,25 +255,22 @@ TEST(SkinsManagerTest, NewLevelsDrawAnotherEarnedOrnamentAndShowItOnTheBlocks) {
         for (int k : c.earned) prefs["challengeDone_" + std::to_string(9 + k)] = 1;
         MenuRig rig(prefs);
         rig.menu().OnCloseButton();
-        int raised = 0, changes = 0;
+        int raised = 0;
         SkinsManager::event_ornament_changed.Subscribe([&] { ++raised; });
         std::set<int> seen;
         int previous = c.wearing;
-        for (int draw = 0; draw < 60; ++draw) {
+        for (int draw = 0; draw < 200; ++draw) {
             SkinsManager::NewRandomOrnament();
             const int now = SkinsManager::selectedOrnament;
-            std::set<int> others = c.earned;
-            others.erase(previous);
-            if (others.empty()) EXPECT_EQ(now, previous);
-            else EXPECT_TRUE(others.count(now)) << now << " after " << previous;
+            EXPECT_NE(now, previous);
+            EXPECT_TRUE(now >= 0 && now <= 8) << now;
             EXPECT_EQ(rig.prefs().GetInt("selectedOrnament"), now);
-            changes += now != previous;
             seen.insert(now);
             previous = now;
         }
-        EXPECT_EQ(seen, c.seen);
-        EXPECT_EQ(raised, changes);
-        EXPECT_EQ(rig.Lines("skin").size(), size_t(changes));
+        EXPECT_EQ(seen.size(), 9u) << "locked ones are drawn as freely as earned ones";
+        EXPECT_EQ(raised, 0);
+        GameManager::GenerateStartLanes();
         rig.ExpectBlocksShow(SkinsManager::selectedOrnament);
     }
 }
