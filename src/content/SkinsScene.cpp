@@ -17,6 +17,7 @@
 #include "platform/ui/Widgets.h"
 #include "skins/Challenges.h"
 #include "skins/SkinsManager.h"
+#include "skins/SkinsMenuOrnament.h"
 #include "ui/ButtonFeedback.h"
 
 namespace Vantrel::content {
@@ -348,6 +349,12 @@ void BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManager* menu) {
     s->left = leftArrow->node();
     s->right = rightArrow->node();
     ui::Button* close = RoundButton(partBottom, "btn_skinsClose", {0, -560}, 170, art.close, kAccent, Color::White());
+    // What the blocks wear now, beside the close button.
+    Node* worn = Elem(partBottom, "SkinsMenuOrnament", {195, -560}, {120, 120});
+    ImgNode(worn, "disc", {}, {120, 120}, art.disc, kInk.WithAlpha(0.55f));
+    auto* wornPicture = ImgNode(worn, "img_menuOrnament", {}, {92, 92}, nullptr, Color::White());
+    wornPicture->preserveAspect = true;
+    worn->AddComponent<SkinsMenuOrnament>()->img_ornament = wornPicture;
     close->onClick.Subscribe(close, [raw] { raw->menu->OnCloseButton(); });
 
     // ---- The challenge pop-up -----------------------------------------------------------------

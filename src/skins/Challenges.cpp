@@ -237,7 +237,8 @@ std::string Challenges::GetChallangeText(int number) {
 
 Challenges::ChallengeType Challenges::GetChallengeType(int challengeIndex) {
     if (challengeIndex >= 1 && challengeIndex <= 8) return ChallengeType::skin;
-    if (challengeIndex >= 9 && challengeIndex <= 17) return ChallengeType::ornament;
+    // 18 has no challenge, but is typed as an ornament all the same.
+    if (challengeIndex >= 9 && challengeIndex <= 18) return ChallengeType::ornament;
     return ChallengeType::none;
 }
 

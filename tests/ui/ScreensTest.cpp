@@ -18,6 +18,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "player/PlayerManager.h"
+#include "skins/Container.h"
 #include "ui/DisplayManager.h"
 #include "ui/ExpandingPanel.h"
 #include "ui/FlagManager.h"
@@ -534,6 +535,29 @@ TEST(LeavingScreenTest, TakesNoPressWhileItFades) {
         s.Step();
         EXPECT_TRUE(s.CanPress("btn_play")) << "play is covered by the fading game-over screen";
     }
+}
+
+TEST(SkinsMenuOrnamentTest, TheMenuShowsTheWornOrnamentAndFollowsEveryPick) {
+    auto stored = Returning(5);
+    stored["selectedOrnament"] = 2;
+    stored["first_run"] = std::string("03/01/2026 10:00:00");
+    for (int i = 9; i <= 17; ++i) stored["challengeDone_" + std::to_string(i)] = 1;
+    Screens s(stored);
+    s.Press("btn_skins");
+    s.StepFor(0.6);
+    auto* picture = s.Get<ui::Image>("img_menuOrnament");
+    ASSERT_NE(picture, nullptr);
+    auto shows = [&](int ornament) {
+        if (ornament < 0) return !picture->node()->ActiveInHierarchy();
+        return picture->node()->ActiveInHierarchy() && picture->sprite == Container::GetOrnamentSprite(ornament);
+    };
+    EXPECT_TRUE(shows(2));
+    s.Press("btn_skinsRight");
+    s.StepFor(0.6);
+    s.Press("cell_ornament_6");
+    EXPECT_TRUE(shows(6));
+    s.Press("cell_ornament_6");  // the worn one again: none
+    EXPECT_TRUE(shows(-1));
 }
 
 TEST(MenuTogglesTest, VibrationTurnedOnPlaysOnePulseBeforeItIsStoredAndOffPlaysNone) {
