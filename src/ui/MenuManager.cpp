@@ -91,6 +91,7 @@ void MenuManager::ShowToggles(bool soundOn, bool vibrateOn) {
 // ---------------------------------------------------------------------------------------
 
 void MenuManager::Awake() {
+    if (txt_highScoreUnder) underAlpha_ = txt_highScoreUnder->color.a;
     if (btn_play) btn_play->onClick.Subscribe(this, [this] { OnStartButton(); });
     if (btn_skins) btn_skins->onClick.Subscribe(this, [this] { SkinsAppear(); });
     std::vector<vt::ui::Toggle*> sound = soundMirrors, vibrate = vibrateMirrors;
@@ -174,7 +175,8 @@ void MenuManager::SkinDisappear() {
     if (rtr_rateUs) AnchorY(rtr_rateUs, 812.6f, 0.5f);
     if (tr_title) vt::Tweens::Scale(tr_title, 1.61f, 0.5f).SetDelay(0.15f);
     if (cg_highScore) vt::Tweens::Alpha(cg_highScore, 1, 0.5f).SetDelay(0.15f);
-    if (txt_highScoreUnder) vt::Tweens::Fade(txt_highScoreUnder, 1, 0.5f).SetDelay(0.15f);
+    // Back to its own resting shade, which is a translucent one.
+    if (txt_highScoreUnder) vt::Tweens::Fade(txt_highScoreUnder, underAlpha_, 0.5f).SetDelay(0.15f);
     if (img_background) vt::Tweens::Fade(img_background, 0, 1);
     ActivateButton(btn_play, true);
     ShowSkinsAttention();

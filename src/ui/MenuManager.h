@@ -62,6 +62,9 @@ public:
 protected:
     void ShowToggles(bool soundOn, bool vibrateOn);
     void ShowSkinsAttention();
+
+private:
+    float underAlpha_ = 1;  // txt_highScoreUnder's alpha as the scene sets it
     void Awake() override;  // wires the buttons and toggles
     void Start() override { MenuAppear(); }
 };

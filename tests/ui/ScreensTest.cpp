@@ -560,6 +560,21 @@ TEST(SkinsMenuOrnamentTest, TheMenuShowsTheWornOrnamentAndFollowsEveryPick) {
     EXPECT_TRUE(shows(-1));
 }
 
+TEST(StartMenuTest, LeavingTheSkinsMenuRestoresTheHighScoresShadeAsItWas) {
+    Screens s;
+    s.StepFor(0.6);
+    auto* under = s.Get<ui::Text>("txt_highScoreUnder");
+    ASSERT_NE(under, nullptr);
+    const float resting = under->color.a;
+    ASSERT_LT(resting, 1.0f);
+    s.Press("btn_skins");
+    s.StepFor(1);
+    EXPECT_FLOAT_EQ(under->color.a, 0);
+    s.Press("btn_skinsClose");
+    s.StepFor(1.5);
+    EXPECT_FLOAT_EQ(under->color.a, resting);
+}
+
 TEST(MenuTogglesTest, VibrationTurnedOnPlaysOnePulseBeforeItIsStoredAndOffPlaysNone) {
     Screens s;
     s.StepFor(0.6);
