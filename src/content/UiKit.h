@@ -19,7 +19,8 @@ inline const Color kAccent = Color::Hex(0xff6b5b);
 inline const Color kGold = Color::Hex(0xffd34d);
 inline const Color kButtonFace = Color::White();
 inline const Color kDim{0.04f, 0.05f, 0.1f, 1};  // dimming layers fade this in by alpha
-inline const Color kCard{0.08f, 0.09f, 0.16f, 0.82f};
+// Opaque: a card that covers buttons must not let them show through as if pressable.
+inline const Color kCard{0.08f, 0.09f, 0.16f, 1};
 inline constexpr Vec2 kTextShadow{0, -5};  // at a font size of 80, scaled with the size
 
 inline const Vec2 kCentre{0.5f, 0.5f};

@@ -11,6 +11,8 @@
 
 #include "app/GameSession.h"
 #include "app/Press.h"
+#include "app/Screenshot.h"
+#include "content/ArtUi.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/ScoreManager.h"
@@ -573,6 +575,103 @@ TEST(StartMenuTest, LeavingTheSkinsMenuRestoresTheHighScoresShadeAsItWas) {
     s.Press("btn_skinsClose");
     s.StepFor(1.5);
     EXPECT_FLOAT_EQ(under->color.a, resting);
+}
+
+// ---- What the screens look like ----------------------------------------------------------
+
+// The screen's pixels inside an element's rectangle.
+std::vector<vt::Rgba8> PixelsOver(Screens& s, app::FrameCapture& capture, const char* name) {
+    vt::Image img;
+    std::string error;
+    EXPECT_TRUE(capture.Capture(s.w(), img, &error)) << error;
+    auto r = app::ElementScreenRect(s.w(), name);
+    EXPECT_TRUE(r.has_value()) << name;
+    std::vector<vt::Rgba8> out;
+    if (!r) return out;
+    for (int y = std::max(0, int(r->y)); y < std::min(img.height, int(r->y + r->h)); ++y)
+        for (int x = std::max(0, int(r->x)); x < std::min(img.width, int(r->x + r->w)); ++x) out.push_back(img.At(x, y));
+    return out;
+}
+
+TEST(ScreenLookTest, TheUnlockCardHidesTheButtonsItCovers) {
+    Screens s;
+    ScoreManager::highScore = 100;
+    ScoreManager::score = 20;
+    GameOverMenu::SkinUnlocked(4);
+    MenuManager::GameOver();
+    s.StepFor(0.8);
+    ASSERT_TRUE(s.CanPress("btn_unlockInfoOk"));
+    app::FrameCapture capture;
+    const auto with = PixelsOver(s, capture, "obj_unlockInfo");
+    for (const char* covered : {"btn_replay", "btn_share"}) s.Find(covered)->SetActive(false);
+    const auto without = PixelsOver(s, capture, "obj_unlockInfo");
+    ASSERT_EQ(with.size(), without.size());
+    size_t showing = 0;
+    for (size_t i = 0; i < with.size(); ++i) showing += !(with[i] == without[i]);
+    EXPECT_EQ(showing, 0u) << "pixels of the card show the buttons beneath it";
+}
+
+// Stretched images are drawn in slices; where two slices meet no line of pixels may show
+// what lies beneath. Flat opaque cards and pills of the screens' sizes, at the positions and
+// scales a screen gives them, over a white page: every pixel across their middle is theirs.
+TEST(ScreenLookTest, StretchedImagesShowNoSeamsAtAnyScreenSize) {
+    struct Piece {
+        bool pill;
+        Vec2 pos, size;
+        float sliceScale;
+    } pieces[] = {
+        {false, {0, -430}, {760, 500}, 1.2f},    // the unlock card
+        {false, {13.3f, 70}, {1000, 1420}, 1.5f},  // the skins menu's card
+        {true, {-310, 600}, {290, 104}, 104.0f / 96},  // a skins tab
+        {true, {7.7f, -330}, {420, 110}, 110.0f / 96},  // a pill button
+        {false, {-201.4f, 300.6f}, {333.3f, 177.7f}, 0.5f},
+    };
+    const vt::Color face = vt::Color::Hex(0x1b1e33);
+    for (auto [w, h] : {std::pair{720, 1280}, std::pair{1080, 1920}, std::pair{1170, 2532}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Screens s(Returning(5), w, h);
+        vt::Node* canvas = nullptr;
+        for (vt::Node* top : s.w().UiRoot().Children())
+            if (top->GetComponent<ui::Canvas>()) canvas = top;
+        ASSERT_NE(canvas, nullptr);
+        auto place = [&](const std::string& name, Vec2 pos, Vec2 size) {
+            vt::Node* n = canvas->CreateChild(name);
+            auto* r = n->AddComponent<ui::RectElement>();
+            r->anchoredPosition = pos;
+            r->sizeDelta = size;
+            return n->AddComponent<ui::Image>();
+        };
+        place("page", {0, 0}, {4000, 4000})->color = vt::Color::White();
+        const content::UiArt& art = content::GetUiArt();
+        std::vector<std::string> names;
+        for (const Piece& p : pieces) {
+            names.push_back("piece_" + std::to_string(names.size()));
+            ui::Image* img = place(names.back(), p.pos, p.size);
+            img->sprite = p.pill ? art.pill : art.panel;
+            img->type = ui::Image::Type::Sliced;
+            img->sliceScale = p.sliceScale;
+            img->color = face;
+        }
+        s.Step();
+        app::FrameCapture capture;
+        vt::Image shot;
+        std::string error;
+        ASSERT_TRUE(capture.Capture(s.w(), shot, &error)) << error;
+        // The slices' own shading may differ by a level or two; a seam shows the page.
+        auto Off = [](vt::Rgba8 p) {
+            return std::abs(p.r - 0x1b) > 6 || std::abs(p.g - 0x1e) > 6 || std::abs(p.b - 0x33) > 6;
+        };
+        for (const std::string& name : names) {
+            auto r = app::ElementScreenRect(s.w(), name);
+            ASSERT_TRUE(r.has_value());
+            // Across the middle, both ways, leaving the anti-aliased outline alone.
+            const int cx = int(r->x + r->w / 2), cy = int(r->y + r->h / 2);
+            int seams = 0;
+            for (int x = int(r->x) + 3; x < int(r->x + r->w) - 3; ++x) seams += Off(shot.At(x, cy));
+            for (int y = int(r->y) + 3; y < int(r->y + r->h) - 3; ++y) seams += Off(shot.At(cx, y));
+            EXPECT_EQ(seams, 0) << name;
+        }
+    }
 }
 
 TEST(MenuTogglesTest, VibrationTurnedOnPlaysOnePulseBeforeItIsStoredAndOffPlaysNone) {
