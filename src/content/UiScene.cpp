@@ -296,9 +296,9 @@ void BuildStartMenu(Node* canvas) {
     });
 
     // The two switches stay at hand in the top left corner; the settings panel repeats them.
-    Node* switches = Elem(root, "switches", {-430, 500}, {120, 260});
-    menu->tgl_sound = RoundToggle(switches, "tgl_sound", {0, 60}, 104, art.soundOn, art.soundOff);
-    menu->tgl_vibrate = RoundToggle(switches, "tgl_vibrate", {0, -70}, 104, art.vibrateOn, art.vibrateOff);
+    Node* switches = Elem(root, "switches", {-430, 500}, {140, 300});
+    menu->tgl_sound = RoundToggle(switches, "tgl_sound", {0, 75}, 104, art.soundOn, art.soundOff);
+    menu->tgl_vibrate = RoundToggle(switches, "tgl_vibrate", {0, -75}, 104, art.vibrateOn, art.vibrateOff);
 
     BuildSocialPanel(root, menu);
 

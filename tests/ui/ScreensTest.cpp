@@ -674,6 +674,107 @@ TEST(ScreenLookTest, StretchedImagesShowNoSeamsAtAnyScreenSize) {
     }
 }
 
+// ---- Targets a thumb can hit --------------------------------------------------------------
+
+// Every element a player can press on the screen now, by name.
+std::vector<std::string> Pressable(Screens& s) {
+    std::vector<std::string> out;
+    std::function<void(vt::Node*)> walk = [&](vt::Node* n) {
+        if (!n->ActiveSelf()) return;
+        for (const char* prefix : {"btn_", "tgl_", "cell_"})
+            if (n->name.rfind(prefix, 0) == 0 && s.CanPress(n->name.c_str())) out.push_back(n->name);
+        for (vt::Node* c : n->Children()) walk(c);
+    };
+    for (vt::Node* top : s.w().UiRoot().Children()) walk(top);
+    return out;
+}
+
+// On the 1080-wide canvas (one unit a pixel here), each pressable element takes the pointer
+// across a 140-unit square about its centre, and no other element takes any of it.
+void ExpectThumbSized(Screens& s, const std::string& where, size_t atLeast) {
+    SCOPED_TRACE(where);
+    const auto names = Pressable(s);
+    std::string all;
+    for (const std::string& n : names) all += " " + n;
+    EXPECT_GE(names.size(), atLeast) << "set-up: fewer elements to press than expected:" << all;
+    for (const std::string& name : names) {
+        vt::Node* node = s.Find(name.c_str());
+        const Vec2 c = s.Centre(name.c_str());
+        for (float dx : {-69.f, 0.f, 69.f})
+            for (float dy : {-69.f, 0.f, 69.f}) {
+                const Vec2 at{c.x + dx, c.y + dy};
+                ui::Graphic* hit = s.w().ui().HitTest(s.w(), at);
+                vt::Node* got = ui::UiSystem::HandlerNode(hit);
+                EXPECT_EQ(got, node) << name << " misses (" << dx << ", " << dy << ") from its centre"
+                                     << (got ? ", taken by " + got->name : std::string());
+            }
+    }
+}
+
+TEST(ThumbTargetTest, EveryPressableElementOfEveryScreenIsAThumbWideTarget) {
+    Screens s;
+    s.StepFor(2);  // the house video loads meanwhile
+    ExpectThumbSized(s, "start menu", 8);
+    s.Press("btn_settings");
+    s.StepFor(0.6);
+    ExpectThumbSized(s, "settings", 3);
+    s.Press("btn_settingsClose");
+    s.StepFor(0.6);
+    s.Press("btn_social");
+    s.StepFor(0.8);
+    ExpectThumbSized(s, "social", 4);
+    s.Press("btn_socialClose");
+    s.StepFor(0.6);
+    s.Press("btn_leaderboard");
+    s.StepFor(0.6);
+    ExpectThumbSized(s, "leaderboard", 1);
+    if (s.CanPress("btn_leaderboardClose")) s.Press("btn_leaderboardClose");
+    s.StepFor(0.6);
+    s.Press("btn_skins");
+    s.StepFor(0.8);
+    ExpectThumbSized(s, "skins", 13);
+    s.Press("tgl_page_1");
+    s.StepFor(0.8);
+    ExpectThumbSized(s, "colours", 13);
+    s.Press("tgl_page_2");
+    s.StepFor(0.8);
+    ExpectThumbSized(s, "ornaments", 13);
+    s.Press("cell_ornament_5");
+    s.StepFor(0.3);
+    ExpectThumbSized(s, "challenge pop-up", 1);
+    s.Press("btn_challengeInfoClose");
+    s.Press("btn_skinsClose");
+    s.StepFor(1);
+
+    // The screens after a run, shown as the run flow shows them.
+    ScoreManager::highScore = 90;
+    ScoreManager::score = 60;
+    MenuManager::GameOver();
+    s.StepFor(0.3);
+    ExpectThumbSized(s, "continue offer", 2);
+    s.Press("btn_continue");
+    s.StepFor(0.3);
+    ExpectThumbSized(s, "house video", 1);
+    s.Press("btn_houseClose");
+    s.StepFor(0.8);
+    ExpectThumbSized(s, "game over", 2);
+    s.Press("btn_replay");
+    s.StepFor(1);
+    GameOverMenu::SkinUnlocked(4);
+    ScoreManager::score = 10;
+    MenuManager::GameOver();
+    s.StepFor(0.8);
+    ExpectThumbSized(s, "unlock card", 1);
+    s.Press("btn_unlockInfoOk");
+    s.StepFor(1);
+    s.Press("btn_skinsClose");
+    s.StepFor(1);
+    s.Press("btn_play");
+    GameManager::PlayerFinishComplete();
+    s.StepFor(0.5);
+    ExpectThumbSized(s, "level passed", 1);
+}
+
 TEST(MenuTogglesTest, VibrationTurnedOnPlaysOnePulseBeforeItIsStoredAndOffPlaysNone) {
     Screens s;
     s.StepFor(0.6);

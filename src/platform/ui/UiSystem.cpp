@@ -118,9 +118,11 @@ void Walk(World& world, Visit&& visit) {
     }
 }
 
-bool Inside(const Placed& p, Vec2 screen) {
+bool Inside(const Placed& p, Vec2 screen, Vec2 minSize = {}) {
     Vec2 local = p.xf.Inverse().Apply(screen);
-    const RectF& r = p.local;
+    RectF r = p.local;
+    if (r.w < minSize.x) r = {r.x - (minSize.x - r.w) * 0.5f, r.y, minSize.x, r.h};
+    if (r.h < minSize.y) r = {r.x, r.y - (minSize.y - r.h) * 0.5f, r.w, minSize.y};
     return local.x >= r.x && local.x <= r.Right() && local.y >= r.y && local.y <= r.Bottom();
 }
 
@@ -311,7 +313,7 @@ Graphic* UiSystem::HitTest(World& world, Vec2 screen) {
     Graphic* top = nullptr;
     Walk(world, [&](const Placed& p) {
         Graphic* g = p.widgets.graphic;
-        if (p.reachable && g && g->enabled() && g->raycastTarget && Inside(p, screen)) top = g;
+        if (p.reachable && g && g->enabled() && g->raycastTarget && Inside(p, screen, g->minHitSize)) top = g;
         return true;
     });
     return top;
