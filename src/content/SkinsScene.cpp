@@ -5,6 +5,7 @@
 // Positions are canvas units of the 1080 x 1920 reference canvas, y up, from the centre.
 // Node names are the runner's press names (btn_skinsClose, cell_skin_3, tgl_page_2, ...).
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "skins/SkinsManager.h"
 #include "skins/SkinsMenuOrnament.h"
 #include "ui/ButtonFeedback.h"
+#include "ui/DisplayManager.h"
 
 namespace Vantrel::content {
 
@@ -243,8 +245,8 @@ struct Screen {
 
 }  // namespace
 
-void BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManager* menu) {
-    if (!menu) return;
+std::vector<vt::Node*> BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManager* menu) {
+    if (!menu) return {};
     const UiArt& art = GetUiArt();
     const Art& game = GetArt();
     auto s = std::make_shared<Screen>();
@@ -413,6 +415,16 @@ void BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManager* menu) {
     s->PlacePages();
     s->ShowControls();
     root->SetActive(false);
+    // Tall screens draw the pages smaller; their targets grow to match, so that a thumb's
+    // target stays a thumb's target there too.
+    std::function<void(Node*)> grow = [&grow](Node* n) {
+        for (auto& c : n->Components())
+            if (auto* g = dynamic_cast<ui::Graphic*>(c.get()); g && g->minHitSize.x > 0)
+                g->minHitSize = {kMinHit / DisplayManager::kTallPageScale, kMinHit / DisplayManager::kTallPageScale};
+        for (Node* child : n->Children()) grow(child);
+    };
+    for (Node* part : s->parts) grow(part);
+    return {partBottom, partGrid, partTop};
 }
 
 }  // namespace Vantrel::content

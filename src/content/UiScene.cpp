@@ -44,6 +44,9 @@ using vt::Vec2;
 namespace ui = vt::ui;
 
 namespace {
+// How far the title sits below its element's centre, in its own units: with the title at its
+// resting height and scale, this keeps the letters about 80 px clear of the top edge.
+constexpr float kTitleDrop = -45;
 
 using namespace uikit;
 
@@ -256,14 +259,19 @@ void BuildStartMenu(Node* canvas) {
     menu->cg_input = root->AddComponent<ui::GroupAlpha>();
     menu->img_background = Dim(root, "img_background", false);
 
+    // The title and the rate star keep to the top edge on every screen shape: their holder
+    // stands where the centre of a 1080 x 1920 screen would be, measured from the top, so
+    // their places (shown and hidden) are the same distance from the top edge everywhere.
+    Node* top = Elem(root, "top", {0, -960}, {0, 0}, kTop);
     // The title comes down from above the screen.
-    Node* title = Elem(root, "tr_title", {}, {600, 200});
+    Node* title = Elem(top, "tr_title", {}, {600, 200});
     title->localPosition = {0, 1450, 0};
     title->localScale = {1.61f, 1.61f, 1};
-    auto* name = Txt(title, "title", {0, 0}, {600, 140}, "VANTREL", 96);
+    // Lower inside its element, so that it keeps clear of a notch at the top edge.
+    auto* name = Txt(title, "title", {0, kTitleDrop}, {600, 140}, "VANTREL", 96);
     name->outlineWidth = 4;
     name->outlineColor = kInk.WithAlpha(0.5f);
-    Txt(title, "subtitle", {0, -82}, {600, 40}, "DROP THROUGH THE GLASS", 26, Color::White().WithAlpha(0.85f));
+    Txt(title, "subtitle", {0, kTitleDrop - 82}, {600, 40}, "DROP THROUGH THE GLASS", 26, Color::White().WithAlpha(0.85f));
     menu->tr_title = title;
 
     Node* high = Elem(root, "tr_highScore", {}, {500, 200});
@@ -288,7 +296,7 @@ void BuildStartMenu(Node* canvas) {
     breathe->curve_animation = [](float t) { return vt::Evaluate(vt::Ease::InOutSine, t); };
 
     // Rate us, top right; it opens the store page, which is where a rating is left.
-    Node* rate = Elem(root, "rtr_rateUs", {445, 1075}, {130, 130});
+    Node* rate = Elem(top, "rtr_rateUs", {445, 1075}, {130, 130});
     menu->rtr_rateUs = rate->GetComponent<ui::RectElement>();
     ui::Button* rateButton = RoundButton(rate, "btn_rateUs", {}, 110, art.star, Color::White().WithAlpha(0.9f), kGold);
     rateButton->onClick.Subscribe(rateButton, [] {
@@ -481,7 +489,7 @@ UiParts BuildUi(vt::World& w, vt::Node* field, vt::Node* ballField) {
     display->rtr_gameplayUI = BuildHud(canvasNode, hudMenu);
     parts.hud = hudMenu;
     BuildStartMenu(canvasNode);
-    BuildSkinsScreen(w, canvasNode, SkinsManager::instance);
+    display->tr_skinsMenus = BuildSkinsScreen(w, canvasNode, SkinsManager::instance);
     display->rtr_gameoverProgressBar = BuildGameOver(canvasNode);
     BuildLevelPassed(canvasNode);
     BuildResume(canvasNode);

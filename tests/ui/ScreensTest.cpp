@@ -481,6 +481,24 @@ TEST(DisplayManagerTest, OnlyAScreenTallerThanOneToTwoGetsTheTallLayout) {
         EXPECT_FLOAT_EQ(s.w().camera.orthographicSize, c.tall ? 14.5f : 12.5f) << what;
         EXPECT_FLOAT_EQ(s.Find("rtr_gameplayUI")->localPosition.y, c.tall ? -20.0f : 0.0f) << what;
         EXPECT_FLOAT_EQ(s.Find("rtr_gameoverProgressBar")->localPosition.y, c.tall ? -20.0f : 0.0f) << what;
+        for (const char* page : {"tr_part_1", "tr_part_2", "tr_part_3"})
+            EXPECT_FLOAT_EQ(s.Find(page)->localScale.x, c.tall ? 0.8278637f : 1.0f) << what << " " << page;
+    }
+}
+
+TEST(DisplayManagerTest, TheRateStarLeavesTheScreenForTheSkinsMenuOnEveryShape) {
+    for (auto [w, h] : {std::pair{720, 1280}, std::pair{1080, 1920}, std::pair{1170, 2532}, std::pair{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Screens s(Returning(5), w, h);
+        s.StepFor(0.6);
+        auto shown = app::ElementScreenRect(s.w(), "btn_rateUs");
+        ASSERT_TRUE(shown);
+        EXPECT_GE(shown->y, 0);
+        s.Press("btn_skins");
+        s.StepFor(0.8);
+        auto hidden = app::ElementScreenRect(s.w(), "btn_rateUs");
+        ASSERT_TRUE(hidden);
+        EXPECT_LE(hidden->y + hidden->h, 0) << "still on screen";
     }
 }
 
@@ -712,67 +730,71 @@ void ExpectThumbSized(Screens& s, const std::string& where, size_t atLeast) {
 }
 
 TEST(ThumbTargetTest, EveryPressableElementOfEveryScreenIsAThumbWideTarget) {
-    Screens s;
-    s.StepFor(2);  // the house video loads meanwhile
-    ExpectThumbSized(s, "start menu", 8);
-    s.Press("btn_settings");
-    s.StepFor(0.6);
-    ExpectThumbSized(s, "settings", 3);
-    s.Press("btn_settingsClose");
-    s.StepFor(0.6);
-    s.Press("btn_social");
-    s.StepFor(0.8);
-    ExpectThumbSized(s, "social", 4);
-    s.Press("btn_socialClose");
-    s.StepFor(0.6);
-    s.Press("btn_leaderboard");
-    s.StepFor(0.6);
-    ExpectThumbSized(s, "leaderboard", 1);
-    if (s.CanPress("btn_leaderboardClose")) s.Press("btn_leaderboardClose");
-    s.StepFor(0.6);
-    s.Press("btn_skins");
-    s.StepFor(0.8);
-    ExpectThumbSized(s, "skins", 13);
-    s.Press("tgl_page_1");
-    s.StepFor(0.8);
-    ExpectThumbSized(s, "colours", 13);
-    s.Press("tgl_page_2");
-    s.StepFor(0.8);
-    ExpectThumbSized(s, "ornaments", 13);
-    s.Press("cell_ornament_5");
-    s.StepFor(0.3);
-    ExpectThumbSized(s, "challenge pop-up", 1);
-    s.Press("btn_challengeInfoClose");
-    s.Press("btn_skinsClose");
-    s.StepFor(1);
+    // The plain shape, and a tall one, where the skins menu is drawn smaller.
+    for (int h : {1920, 2400}) {
+        SCOPED_TRACE(h);
+        Screens s(Returning(5), 1080, h);
+        s.StepFor(2);  // the house video loads meanwhile
+        ExpectThumbSized(s, "start menu", 8);
+        s.Press("btn_settings");
+        s.StepFor(0.6);
+        ExpectThumbSized(s, "settings", 3);
+        s.Press("btn_settingsClose");
+        s.StepFor(0.6);
+        s.Press("btn_social");
+        s.StepFor(0.8);
+        ExpectThumbSized(s, "social", 4);
+        s.Press("btn_socialClose");
+        s.StepFor(0.6);
+        s.Press("btn_leaderboard");
+        s.StepFor(0.6);
+        ExpectThumbSized(s, "leaderboard", 1);
+        if (s.CanPress("btn_leaderboardClose")) s.Press("btn_leaderboardClose");
+        s.StepFor(0.6);
+        s.Press("btn_skins");
+        s.StepFor(0.8);
+        ExpectThumbSized(s, "skins", 13);
+        s.Press("tgl_page_1");
+        s.StepFor(0.8);
+        ExpectThumbSized(s, "colours", 13);
+        s.Press("tgl_page_2");
+        s.StepFor(0.8);
+        ExpectThumbSized(s, "ornaments", 13);
+        s.Press("cell_ornament_5");
+        s.StepFor(0.3);
+        ExpectThumbSized(s, "challenge pop-up", 1);
+        s.Press("btn_challengeInfoClose");
+        s.Press("btn_skinsClose");
+        s.StepFor(1);
 
-    // The screens after a run, shown as the run flow shows them.
-    ScoreManager::highScore = 90;
-    ScoreManager::score = 60;
-    MenuManager::GameOver();
-    s.StepFor(0.3);
-    ExpectThumbSized(s, "continue offer", 2);
-    s.Press("btn_continue");
-    s.StepFor(0.3);
-    ExpectThumbSized(s, "house video", 1);
-    s.Press("btn_houseClose");
-    s.StepFor(0.8);
-    ExpectThumbSized(s, "game over", 2);
-    s.Press("btn_replay");
-    s.StepFor(1);
-    GameOverMenu::SkinUnlocked(4);
-    ScoreManager::score = 10;
-    MenuManager::GameOver();
-    s.StepFor(0.8);
-    ExpectThumbSized(s, "unlock card", 1);
-    s.Press("btn_unlockInfoOk");
-    s.StepFor(1);
-    s.Press("btn_skinsClose");
-    s.StepFor(1);
-    s.Press("btn_play");
-    GameManager::PlayerFinishComplete();
-    s.StepFor(0.5);
-    ExpectThumbSized(s, "level passed", 1);
+        // The screens after a run, shown as the run flow shows them.
+        ScoreManager::highScore = 90;
+        ScoreManager::score = 60;
+        MenuManager::GameOver();
+        s.StepFor(0.3);
+        ExpectThumbSized(s, "continue offer", 2);
+        s.Press("btn_continue");
+        s.StepFor(0.3);
+        ExpectThumbSized(s, "house video", 1);
+        s.Press("btn_houseClose");
+        s.StepFor(0.8);
+        ExpectThumbSized(s, "game over", 2);
+        s.Press("btn_replay");
+        s.StepFor(1);
+        GameOverMenu::SkinUnlocked(4);
+        ScoreManager::score = 10;
+        MenuManager::GameOver();
+        s.StepFor(0.8);
+        ExpectThumbSized(s, "unlock card", 1);
+        s.Press("btn_unlockInfoOk");
+        s.StepFor(1);
+        s.Press("btn_skinsClose");
+        s.StepFor(1);
+        s.Press("btn_play");
+        GameManager::PlayerFinishComplete();
+        s.StepFor(0.5);
+        ExpectThumbSized(s, "level passed", 1);
+    }
 }
 
 TEST(MenuTogglesTest, VibrationTurnedOnPlaysOnePulseBeforeItIsStoredAndOffPlaysNone) {
