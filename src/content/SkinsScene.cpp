@@ -39,7 +39,7 @@ const Color kCellFace{1, 1, 1, 0.93f};
 const Color kLockedFace{0.55f, 0.58f, 0.7f, 0.55f};
 const Color kToggleOff{1, 1, 1, 0.2f};
 // A locked item is its own outline in near-black: the shape teases, the look stays hidden.
-const Color kSilhouette{0.07f, 0.08f, 0.14f, 0.92f};
+const Color kSilhouette{0.07f, 0.08f, 0.14f, 1};
 
 constexpr int kCells = 9;
 constexpr float kCellSize = 270;
@@ -196,8 +196,7 @@ struct Screen {
         infoOrnament->node()->SetActive(ornament);
         if (ornament && d.localIndex >= 0 && size_t(d.localIndex) < art.ornaments.size())
             infoOrnament->sprite = art.ornaments[size_t(d.localIndex)];
-        if (!ornament && d.localIndex >= 0 && size_t(d.localIndex) < art.skins.size())
-            infoSkin->sprite = art.skins[size_t(d.localIndex)];
+        if (!ornament) infoSkin->sprite = GetUiArt().disc;
         infoText->SetText(d.text);
         infoState->SetText(d.stateText);
         infoSlider->SetValue(d.progress);
@@ -310,9 +309,9 @@ std::vector<vt::Node*> BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManag
         const float x = float(i % 3 - 1) * kPitch;
         const size_t r = size_t(i / 3);
         const size_t k = size_t(i);
+        // Every skin is a ball: locked, it is a flat dark disc, as flat as a locked ornament.
         CellView skin = MakeCell(s->rows[0][r], "cell_skin_" + std::to_string(i), x,
-                                 k < game.skins.size() ? game.skins[k] : nullptr,
-                                 k < game.skins.size() ? game.skins[k] : nullptr, 200);
+                                 k < game.skins.size() ? game.skins[k] : nullptr, art.disc, 200);
         skin.node->GetComponent<ui::Button>()->onClick.Subscribe(skin.node, [raw, i] { raw->menu->PressSkinCell(i); });
         s->skins[k] = skin;
 
@@ -353,10 +352,12 @@ std::vector<vt::Node*> BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManag
     ui::Button* close = RoundButton(partBottom, "btn_skinsClose", {0, -560}, 170, art.close, kAccent, Color::White());
     // What the blocks wear now, beside the close button.
     Node* worn = Elem(partBottom, "SkinsMenuOrnament", {195, -560}, {120, 120});
-    ImgNode(worn, "disc", {}, {120, 120}, art.disc, kInk.WithAlpha(0.55f));
+    auto* wornFrame = ImgNode(worn, "disc", {}, {120, 120}, art.disc, kInk.WithAlpha(0.55f));
     auto* wornPicture = ImgNode(worn, "img_menuOrnament", {}, {92, 92}, nullptr, Color::White());
     wornPicture->preserveAspect = true;
-    worn->AddComponent<SkinsMenuOrnament>()->img_ornament = wornPicture;
+    auto* wornShown = worn->AddComponent<SkinsMenuOrnament>();
+    wornShown->img_ornament = wornPicture;
+    wornShown->obj_frame = wornFrame->node();
     close->onClick.Subscribe(close, [raw] { raw->menu->OnCloseButton(); });
 
     // ---- The challenge pop-up -----------------------------------------------------------------

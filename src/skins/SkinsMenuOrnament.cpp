@@ -14,7 +14,9 @@ void SkinsMenuOrnament::Show() {
     if (!img_ornament) return;
     img_ornament->sprite = Container::GetOrnamentSprite(SkinsManager::selectedOrnament);
     // No picture is no ornament: the image's plain rectangle would read as one.
-    img_ornament->node()->SetActive(img_ornament->sprite != nullptr);
+    const bool worn = img_ornament->sprite != nullptr;
+    img_ornament->node()->SetActive(worn);
+    if (obj_frame) obj_frame->SetActive(worn);
 }
 
 }  // namespace Vantrel

@@ -9,6 +9,7 @@ namespace Vantrel {
 class SkinsMenuOrnament : public vt::Component {
 public:
     vt::ui::Image* img_ornament = nullptr;
+    vt::Node* obj_frame = nullptr;  // optional: what the picture sits on, shown with it
 
 protected:
     void Start() override;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -689,6 +690,30 @@ TEST(ScreenLookTest, StretchedImagesShowNoSeamsAtAnyScreenSize) {
             for (int y = int(r->y) + 3; y < int(r->y + r->h) - 3; ++y) seams += Off(shot.At(cx, y));
             EXPECT_EQ(seams, 0) << name;
         }
+    }
+}
+
+TEST(ScreenLookTest, LockedItemsAreFlatShapesThatGiveNothingAway) {
+    Screens s;
+    s.StepFor(0.6);
+    s.Press("btn_skins");
+    s.StepFor(1);
+    app::FrameCapture capture;
+    for (const char* cell : {"cell_skin_1", "cell_skin_6", "cell_skin_8"}) {
+        SCOPED_TRACE(cell);
+        // The middle of the cell's picture, clear of the padlock in its corner.
+        auto r = app::ElementScreenRect(s.w(), cell);
+        ASSERT_TRUE(r);
+        vt::Image shot;
+        ASSERT_TRUE(capture.Capture(s.w(), shot));
+        std::set<uint32_t> colours;
+        const int cx = int(r->x + r->w / 2), cy = int(r->y + r->h / 2);
+        for (int y = cy - 45; y <= cy + 20; ++y)
+            for (int x = cx - 45; x <= cx + 20; ++x) {
+                vt::Rgba8 p = shot.At(x, y);
+                colours.insert(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+            }
+        EXPECT_EQ(colours.size(), 1u) << "the locked picture shows a pattern";
     }
 }
 
