@@ -335,6 +335,11 @@ std::vector<vt::Node*> BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManag
         s->ornaments[k] = orn;
     }
 
+    // The colours page is not a choice: it shows the palettes the levels cycle through.
+    auto* caption = Txt(s->rows[1][2], "txt_palettes", {0, -172}, {900, 44}, "THE PALETTES YOUR LEVELS CYCLE THROUGH", 30,
+                        Color::White().WithAlpha(0.8f));
+    caption->shadowOffset = {};
+
     // ---- The bottom bar: arrows and the close button -----------------------------------------
     ui::Button* leftArrow = RoundButton(partBottom, "btn_skinsLeft", {-360, -560}, 150, art.next, Color::White(), kInk);
     leftArrow->node()->localScale = {-1, 1, 1};

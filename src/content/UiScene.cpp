@@ -341,7 +341,7 @@ Node* BuildGameOver(Node* canvas) {
     over->obj_shines = Shines(panel, over->tr_shines, kGold);
     over->obj_shines->GetComponent<ui::RectElement>()->anchoredPosition = {0, 370};
 
-    Txt(panel, "label_over", {0, 700}, {800, 70}, "GAME OVER", 64, Color::White().WithAlpha(0.9f));
+    over->txt_overTitle = Txt(panel, "txt_overTitle", {0, 700}, {800, 70}, "GAME OVER", 64, Color::White().WithAlpha(0.9f));
     over->txt_score = Txt(panel, "txt_score", {}, {700, 200}, "", 190);
     over->txt_score->node()->localPosition = {0, 524, 0};
 
@@ -374,7 +374,7 @@ Node* BuildGameOver(Node* canvas) {
     over->obj_unlockInfo = info;
     auto* card = Img(info, art.panel, kCard, true);
     card->sliceScale = 1.2f;
-    Txt(info, "label", {0, 190}, {700, 60}, "NEW UNLOCK!", 50, kGold);
+    over->txt_unlockKind = Txt(info, "txt_unlockKind", {0, 190}, {700, 60}, "NEW UNLOCK!", 50, kGold);
     over->txt_unlockInfo = Txt(info, "txt_unlockInfo", {0, 120}, {700, 60}, "", 32);
     over->obj_unlockSkin = Elem(info, "obj_unlockSkin", {0, -20}, {170, 170});
     over->img_unlockSkin = Img(over->obj_unlockSkin, nullptr, Color::White());
@@ -389,8 +389,10 @@ Node* BuildGameOver(Node* canvas) {
     Node* offer = Stretch(root, "obj_continueGame");
     over->obj_continueGame = offer;
     auto* cont = offer->AddComponent<GameContinue>();
+    // The run's score stays in sight while the player decides.
+    cont->txt_offerScore = Txt(offer, "txt_offerScore", {0, 720}, {700, 160}, "", 150);
     Txt(offer, "label", {0, 560}, {900, 90}, "CONTINUE?", 84);
-    Txt(offer, "hint", {0, 470}, {900, 50}, "WATCH A VIDEO TO KEEP GOING", 32, Color::White().WithAlpha(0.85f));
+    cont->txt_offerHint = Txt(offer, "txt_offerHint", {0, 470}, {900, 50}, "", 32, Color::White().WithAlpha(0.85f));
     Node* visual = Elem(offer, "tr_continue", {0, 120}, {360, 360});
     cont->tr_continue = visual;
     ImgNode(visual, "ring_track", {}, {360, 360}, art.ring, Color{1, 1, 1, 0.25f});

@@ -95,6 +95,7 @@ void GameOverMenu::ShowResult() {
 void GameOverMenu::Show_OnSimple() {
     // The plain result is shown once, whichever way the offer ended.
     ShowResult();
+    if (txt_overTitle) txt_overTitle->SetText("GAME OVER");
     if (txt_score) {
         txt_score->node()->localPosition = {0, 524, 0};
         txt_score->SetText(std::to_string(ScoreManager::score));
@@ -110,6 +111,8 @@ void GameOverMenu::Show_OnSimple() {
 void GameOverMenu::Show_OnHighScore() {
     ShowResult();
     NewHighScore();
+    // Nothing scored against nothing is no record.
+    if (txt_overTitle) txt_overTitle->SetText(ScoreManager::highScore > 0 ? "NEW BEST!" : "GAME OVER");
     if (txt_score) txt_score->SetText("");
     if (txt_highScore) txt_highScore->SetText(std::to_string(ScoreManager::highScore));
     if (tr_highScore) {
@@ -135,6 +138,11 @@ void GameOverMenu::ShowUnlockedSkins() {
     if (obj_unlockSkin) obj_unlockSkin->SetActive(false);
     if (obj_unlockOrnament) obj_unlockOrnament->SetActive(false);
     const Challenges::ChallengeType type = Challenges::GetChallengeType(index);
+    // Two panels of one goal (a skin and an ornament) tell the player which is which.
+    if (txt_unlockKind)
+        txt_unlockKind->SetText(type == Challenges::ChallengeType::skin       ? "NEW SKIN!"
+                                : type == Challenges::ChallengeType::ornament ? "NEW ORNAMENT!"
+                                                                              : "NEW UNLOCK!");
     if (type == Challenges::ChallengeType::ornament && obj_unlockOrnament) {
         obj_unlockOrnament->SetActive(true);
         if (img_unlockOrnament) img_unlockOrnament->sprite = Container::GetOrnamentBox(Challenges::ChallengeToLocalIndex(index));
@@ -209,6 +217,8 @@ void GameContinue::OnDisable() {
 }
 
 void GameContinue::StartAnimation() {
+    if (txt_offerScore) txt_offerScore->SetText(std::to_string(ScoreManager::score));
+    ShowVideoReady();
     if (img_timer) img_timer->fillAmount = 1;
     if (tr_continue) {
         tr_continue->localScale = {1.1f, 1.1f, 1.1f};
@@ -221,6 +231,23 @@ void GameContinue::StartAnimation() {
 }
 
 void GameContinue::OnApplicationFocus(bool focused) { HoldFor(!focused); }
+
+void GameContinue::Update() { ShowVideoReady(); }
+
+void GameContinue::ShowVideoReady() {
+    // With no video to show, continue cannot be pressed and says why; skip and the timer
+    // still end the offer.
+    const bool ready = Monetization_System::Is_RewardReady();
+    if (btn_continue) {
+        btn_continue->interactable = ready;
+        // Greyed while it cannot be pressed.
+        if (auto* face = btn_continue->targetGraphic) {
+            if (!ready) face->stateTint = 0.5f;
+            else if (face->stateTint == 0.5f) face->stateTint = 1;
+        }
+    }
+    if (txt_offerHint) txt_offerHint->SetText(ready ? "WATCH A VIDEO TO KEEP GOING" : "NO VIDEO TO WATCH RIGHT NOW");
+}
 
 void GameContinue::HoldFor(bool away) {
     for (vt::TweenHandle* t : {&timer_, &pulse_}) {

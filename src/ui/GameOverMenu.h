@@ -23,6 +23,10 @@ public:
     vt::ui::PointerReceiver* gr_over = nullptr;
     vt::ui::Text* txt_score = nullptr;
     vt::ui::Text* txt_highScore = nullptr;
+    // Optional: the screen's title (a new best says so) and the unlock card's heading (it
+    // says whether a skin or an ornament was won).
+    vt::ui::Text* txt_overTitle = nullptr;
+    vt::ui::Text* txt_unlockKind = nullptr;
     vt::Node* tr_highScore = nullptr;
     vt::ui::Button* btn_replay = nullptr;
     vt::ui::Text* txt_replay = nullptr;
@@ -91,6 +95,10 @@ public:
     vt::ui::Button* btn_skip = nullptr;
     vt::ui::Image* img_timer = nullptr;
     vt::Node* tr_continue = nullptr;
+    // Optional: the run's score, and the line that says what continue does, or that no
+    // video can be shown now (the button then cannot be pressed).
+    vt::ui::Text* txt_offerScore = nullptr;
+    vt::ui::Text* txt_offerHint = nullptr;
     std::function<float(float)> curve_scale;
 
     void OnContinueButton();
@@ -102,12 +110,14 @@ protected:
     void OnDisable() override;
     // Away from the game the offer holds, so switching apps does not silently spend it.
     void OnApplicationFocus(bool focused) override;
+    void Update() override;  // a video may become ready while the offer runs
 
 private:
     void StartAnimation();
     void TimeLeft() { OnSkipButton(); }
     void Close();
     void HoldFor(bool away);
+    void ShowVideoReady();
 
     vt::TweenHandle timer_, pulse_;
 };

@@ -64,10 +64,11 @@ TEST(ContinueTest, EveryWayOutOfTheOfferEndsOnAResultOrAResumedRun) {
          {"+continue_offer", "press btn_continue", "-continue_offer", "ad show", "+house_video", "-house_video",
           "ad closed", plain, high, "press btn_replay", "-game_over", "+start_menu"},
          {"ad reward", "GameManager.ContinueGame"}},
+        // Continue cannot be pressed and says why; the offer runs out as it would untouched.
         {"no video ready", "--continue --ads unavailable",
-         {"+continue_offer", "press btn_continue", "-continue_offer", plain, high, "press btn_replay", "-game_over",
-          "+start_menu"},
-         {"ad show", "ad loaded", "+house_video", "GameManager.ContinueGame"}},
+         {"+continue_offer", "txt_offerHint=NO VIDEO TO WATCH RIGHT NOW", "GameOverMenu.ContinueGameRejected", plain,
+          high, "-continue_offer", "press btn_replay", "-game_over", "+start_menu"},
+         {"ad show", "ad loaded", "+house_video", "GameManager.ContinueGame", "press btn_continue"}},
         {"video watched", "--continue --ads reward",
          {"+continue_offer", "press btn_continue", "-continue_offer", "ad show", "+house_video", "ad reward",
           "-game_over", "GameManager.ContinueGame", "+resume", "txt_counter=3", "txt_counter=2", "txt_counter=1",
@@ -92,10 +93,12 @@ TEST(ContinueTest, EveryWayOutOfTheOfferEndsOnAResultOrAResumedRun) {
         for (const std::string& n : c.never) EXPECT_FALSE(Contains(window, n)) << n << "\n" << s.Text();
         if (!last) continue;
 
+        // The run's score stays in sight while the offer runs.
+        EXPECT_TRUE(ExpectInOrder(s, {"+continue_offer", "txt_offerScore=" + std::to_string(kOfferScore)}, *over));
         if (std::string(c.name) == "no video ready") {
-            // The plain result comes at once, not after some wait on a dead screen.
-            double pressed = s.TimeOf("press btn_continue", *over), shown = s.TimeOf(plain, *over);
-            EXPECT_LT(shown - pressed, 0.1);
+            // The plain result comes when the offer's three seconds are over, not on a dead screen.
+            double offered = s.TimeOf("+continue_offer", *over), shown = s.TimeOf(plain, *over);
+            EXPECT_NEAR(shown - offered, 3.0, 0.05);
         }
         if (std::string(c.name) == "video watched") {
             // The countdown's digits stand for half a second of real time each.
@@ -214,6 +217,8 @@ TEST(ContinueTest, TheContinueRuleAtItsEdges) {
             ASSERT_TRUE(over) << s.Text();
             EXPECT_EQ(Variant(s, *over), c.variant) << s.Text();
             if (std::string(c.variant) == "best") {
+                // A record says so; nothing against nothing is no record.
+                EXPECT_EQ(Contains(s.Slice(*over, s.tok.size()), "txt_overTitle=NEW BEST!"), c.score > 0);
                 // Only the enlarged high score shows, and it is this run's score.
                 EXPECT_TRUE(ExpectInOrder(s, {"txt_highScore=" + std::to_string(c.score), "press btn_replay"}, *over));
                 EXPECT_FALSE(Contains(s.Slice(*over, *s.Find("press btn_replay", *over)), "+continue_offer"));

@@ -229,6 +229,9 @@ TEST(UnlocksTest, TwoUnlocksOfOneRunShowOneAfterTheOtherAndTheLastOkOpensTheSkin
     RunResult r = box.Play("--now 2026-03-01T11:00:00 --autostart --autoplay lose-at=405 --duration 80");
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(Indices(r, "unlock_info"), (std::vector<int>{10, 8}));
+    // One goal, two panels: each says what it unlocks.
+    EXPECT_TRUE(e2e::ExpectInOrder(e2e::Story(r), {"txt_unlockKind=NEW ORNAMENT!", "press btn_unlockInfoOk",
+                                                   "txt_unlockKind=NEW SKIN!", "press btn_unlockInfoOk"}));
     const int over = Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "GameOverMenu.Appear"; }, 0);
     const int first = Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "unlock_info"; }, 0);
     ASSERT_GE(over, 0);

@@ -157,6 +157,7 @@ TEST(GameOverTest, TheScreenShowsTheVariantTheScoresCallFor) {
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.high) + "/" + std::to_string(c.score);
         Screens s;
+        s.StepFor(2);  // a video is ready by then
         auto* over = s.Get<GameOverMenu>("GameOverMenu");
         ASSERT_NE(over, nullptr);
         vt::Node* offer = s.Find("obj_continueGame");  // the offer as the scene holds it
