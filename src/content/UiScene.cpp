@@ -470,12 +470,22 @@ void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board) {
     Img(card, art.panel, kCard)->sliceScale = 1.4f;
     ImgNode(card, "crown", {0, 560}, {90, 90}, art.trophy, kGold);
     Txt(card, "title", {0, 470}, {800, 80}, "LEADERBOARD", 70, kGold);
+    // A table: places and scores right-aligned in their columns, dates left-aligned after.
     for (size_t i = 0; i < LocalLeaderboard::kKept; ++i) {
-        auto* row = Txt(card, "txt_row_" + std::to_string(i), {0, 350 - float(i) * 88}, {760, 70}, "", 48);
+        const std::string n = std::to_string(i);
+        const float y = 370 - float(i) * 84;
+        LocalLeaderboard::Row row;
+        row.place = Txt(card, "txt_place_" + n, {-300, y}, {110, 70}, "", 46, kGold);
+        row.place->align = vt::TextAlign::Right;
+        row.score = Txt(card, "txt_score_" + n, {-70, y}, {250, 70}, "", 48);
+        row.score->align = vt::TextAlign::Right;
+        row.date = Txt(card, "txt_date_" + n, {200, y}, {300, 70}, "", 34, Color::White().WithAlpha(0.75f));
+        row.date->align = vt::TextAlign::Left;
         board->txt_rows.push_back(row);
     }
     board->txt_empty = Txt(card, "txt_empty", {0, 100}, {760, 60}, "PLAY A RUN TO GET ON THE BOARD", 34);
-    board->btn_close = RoundButton(panel, "btn_leaderboardClose", {0, -760}, 150, art.close, kAccent, Color::White());
+    // In the card's top corner, over none of the start menu's buttons beneath the dim.
+    board->btn_close = RoundButton(card, "btn_leaderboardClose", {350, 560}, 150, art.close, kAccent, Color::White());
 }
 
 }  // namespace

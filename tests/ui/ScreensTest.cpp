@@ -22,6 +22,7 @@
 #include "platform/ui/Widgets.h"
 #include "player/PlayerManager.h"
 #include "skins/Container.h"
+#include "services/LocalLeaderboard.h"
 #include "ui/DisplayManager.h"
 #include "ui/ExpandingPanel.h"
 #include "ui/FlagManager.h"
@@ -715,6 +716,44 @@ TEST(ScreenLookTest, LockedItemsAreFlatShapesThatGiveNothingAway) {
                 colours.insert(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
             }
         EXPECT_EQ(colours.size(), 1u) << "the locked picture shows a pattern";
+    }
+}
+
+TEST(ScreenLookTest, TheLeaderboardIsATableWithItsCloseButtonOnTheCard) {
+    Screens s;
+    s.StepFor(0.6);
+    auto* board = s.w().UiRoot().GetComponentInChildren<LocalLeaderboard>(true);
+    ASSERT_NE(board, nullptr);
+    for (int score : {40, 1200, 7}) board->ReportScore(score);
+    s.Press("btn_leaderboard");
+    s.StepFor(0.6);
+    // Each column lines up: the places' and the scores' right ends, the dates' left ends.
+    auto column = [&](const std::string& prefix, bool right) {
+        std::set<int> edges;
+        for (int i = 0; i < 3; ++i) {
+            auto* t = s.Get<ui::Text>((prefix + std::to_string(i)).c_str());
+            EXPECT_TRUE(t && !t->text.empty()) << prefix << i;
+            auto r = app::ElementScreenRect(s.w(), prefix + std::to_string(i));
+            if (t && r) edges.insert(int(std::lround(right ? r->x + r->w : r->x)));
+            if (t) EXPECT_EQ(t->align, right ? vt::TextAlign::Right : vt::TextAlign::Left) << prefix << i;
+        }
+        return edges.size();
+    };
+    EXPECT_EQ(column("txt_place_", true), 1u);
+    EXPECT_EQ(column("txt_score_", true), 1u);
+    EXPECT_EQ(column("txt_date_", false), 1u);
+    EXPECT_EQ(s.Get<ui::Text>("txt_score_0")->text, "1200");
+    EXPECT_EQ(s.Get<ui::Text>("txt_place_2")->text, "3.");
+    // The close button sits on the card, over none of the start menu's buttons.
+    auto close = app::ElementScreenRect(s.w(), "btn_leaderboardClose");
+    ASSERT_TRUE(close);
+    for (const char* under : {"btn_skins", "btn_settings", "btn_leaderboard", "btn_play", "btn_rateUs", "tgl_sound",
+                              "tgl_vibrate", "btn_social"}) {
+        auto r = app::ElementScreenRect(s.w(), under);
+        ASSERT_TRUE(r);
+        const bool apart = close->x + close->w <= r->x || r->x + r->w <= close->x || close->y + close->h <= r->y ||
+                           r->y + r->h <= close->y;
+        EXPECT_TRUE(apart) << "over " << under;
     }
 }
 
