@@ -322,6 +322,7 @@ void BuildStartMenu(Node* canvas) {
     // The leaderboard button (obj_leaderboard) opens the screen when the player is signed in.
     ui::Button* leaderboard = RoundButton(board, "btn_leaderboard", {}, 170, art.trophy);
     leaderboard->onClick.Subscribe(leaderboard, [] { Monetization_System::Show_LeaderBoard(); });
+    menu->txt_signedOut = Txt(board, "txt_signedOut", {0, -112}, {260, 40}, "", 26, Color::White());
 
     // Last, so that an open settings panel dims everything else on the menu.
     BuildSettingsPanel(root, menu);

@@ -6,6 +6,7 @@
 #include "flow/ScoreManager.h"
 #include "platform/time/Tween.h"
 #include "player/PlayerManager.h"
+#include "services/Monetization_System.h"
 #include "settings/Settings.h"
 #include "settings/SoundManager.h"
 #include "skins/Challenges.h"
@@ -131,6 +132,12 @@ void MenuManager::MenuAppear() {
     ActivateButton(btn_play, true);
     if (btn_play) btn_play->interactable = true;
     ShowSkinsAttention();
+}
+
+void MenuManager::Update() {
+    if (!txt_signedOut) return;
+    const char* note = Monetization_System::Is_SignedIn() ? "" : "NOT SIGNED IN";
+    if (txt_signedOut->text != note) txt_signedOut->SetText(note);
 }
 
 void MenuManager::ShowSkinsAttention() {
