@@ -349,8 +349,9 @@ Node* BuildGameOver(Node* canvas) {
     Node* high = Elem(panel, "tr_highScore", {}, {500, 160});
     high->localPosition = {0, 159.4f, 0};
     over->tr_highScore = high;
-    ImgNode(high, "crown", {-118, 34}, {52, 52}, art.trophy, kGold);
-    Txt(high, "label", {22, 34}, {300, 50}, "BEST", 42, kGold);
+    // Trophy over the word over the number, all on one centre line.
+    ImgNode(high, "crown", {0, 92}, {52, 52}, art.trophy, kGold);
+    Txt(high, "label", {0, 38}, {300, 50}, "BEST", 42, kGold);
     over->txt_highScore = Txt(high, "txt_highScore", {0, -30}, {500, 90}, "", 80);
 
     Node* bar = Elem(panel, "rtr_gameoverProgressBar", {0, -90}, {760, 200});
@@ -401,7 +402,8 @@ Node* BuildGameOver(Node* canvas) {
     cont->img_timer->type = ui::Image::Type::Filled;
     cont->img_timer->fillMethod = ui::Image::FillMethod::Radial360;
     cont->btn_continue = RoundButton(visual, "btn_continue", {}, 270, art.video, kAccent, Color::White());
-    cont->btn_skip = PillButton(offer, "btn_skip", {0, -330}, {420, 110}, "NO THANKS", Color{1, 1, 1, 0.18f}, Color::White());
+    // A face of its own: over a pale sky or over bricks, the label reads the same.
+    cont->btn_skip = PillButton(offer, "btn_skip", {0, -330}, {420, 110}, "NO THANKS", kInk, Color::White());
     // Quick out, then a settle: the button seems to lean toward the player.
     cont->curve_scale = [](float t) { return vt::Evaluate(vt::Ease::OutBack, t); };
     offer->SetActive(false);

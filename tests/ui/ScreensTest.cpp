@@ -757,6 +757,50 @@ TEST(ScreenLookTest, TheLeaderboardIsATableWithItsCloseButtonOnTheCard) {
     }
 }
 
+double Luminance(vt::Rgba8 p) {
+    auto lin = [](int c) {
+        double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+}
+
+TEST(ScreenLookTest, TheOfferReadsOverAnySkyAndTheBestStandsOverItsNumber) {
+    Screens s;
+    s.StepFor(2);
+    ScoreManager::highScore = 90;
+    ScoreManager::score = 60;
+    MenuManager::GameOver();
+    s.StepFor(0.5);
+    app::FrameCapture capture;
+    vt::Image shot;
+    ASSERT_TRUE(capture.Capture(s.w(), shot));
+    // NO THANKS: its face is its own, not the sky's, and its label stands out from it.
+    auto r = app::ElementScreenRect(s.w(), "btn_skip");
+    ASSERT_TRUE(r);
+    const int cy = int(r->y + r->h / 2);
+    const vt::Rgba8 face = shot.At(int(r->x + 40), cy);
+    double brightest = 0;
+    for (int x = int(r->x + r->w * 0.25f); x < int(r->x + r->w * 0.75f); ++x)
+        brightest = std::max(brightest, Luminance(shot.At(x, cy)));
+    EXPECT_GE((brightest + 0.05) / (Luminance(face) + 0.05), 4.5) << "NO THANKS is hard to read";
+
+    // The best score's trophy and label stand centred over the number.
+    s.Press("btn_skip");
+    s.StepFor(0.8);
+    auto* over = s.Get<GameOverMenu>("GameOverMenu");
+    ASSERT_NE(over, nullptr);
+    vt::Node* high = over->tr_highScore;  // the start menu has a group of that name too
+    auto number = s.w().ui().ScreenRect(s.w(), *over->txt_highScore->node());
+    ASSERT_TRUE(number);
+    const float mid = number->x + number->w / 2;
+    for (vt::Node* part : high->Children()) {
+        auto p = s.w().ui().ScreenRect(s.w(), *part);
+        ASSERT_TRUE(p) << part->name;
+        EXPECT_NEAR(p->x + p->w / 2, mid, 2) << part->name << " stands off centre";
+    }
+}
+
 // ---- Targets a thumb can hit --------------------------------------------------------------
 
 // Every element a player can press on the screen now, by name.
