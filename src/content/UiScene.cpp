@@ -418,12 +418,13 @@ void BuildLevelPassed(Node* canvas) {
     Node* panel = Stretch(root, "cg_passed");
     passed->cg_passed = panel->AddComponent<ui::GroupAlpha>();
     passed->obj_shines = Shines(panel, passed->tr_shines, kGold);
-    passed->obj_shines->GetComponent<ui::RectElement>()->anchoredPosition = {0, 260};
-    Txt(panel, "label_level", {0, 520}, {800, 80}, "LEVEL", 72, kGold);
-    passed->txt_level = Txt(panel, "txt_level", {0, 280}, {800, 300}, "", 280);
+    // Low enough that the HUD's score, fading out above for a quarter of a second, stays clear.
+    passed->obj_shines->GetComponent<ui::RectElement>()->anchoredPosition = {0, 190};
+    Txt(panel, "label_level", {0, 450}, {800, 80}, "LEVEL", 72, kGold);
+    passed->txt_level = Txt(panel, "txt_level", {0, 210}, {800, 300}, "", 280);
     passed->txt_level->outlineWidth = 5;
     passed->txt_level->outlineColor = kInk.WithAlpha(0.35f);
-    Txt(panel, "label_completed", {0, 60}, {800, 80}, "COMPLETED!", 72);
+    Txt(panel, "label_completed", {0, -10}, {800, 80}, "COMPLETED!", 72);
     passed->btn_next = PillButton(panel, "btn_next", {0, -420}, {460, 150}, "NEXT", kAccent, Color::White(), GetUiArt().next);
 }
 

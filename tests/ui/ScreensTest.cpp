@@ -801,6 +801,22 @@ TEST(ScreenLookTest, TheOfferReadsOverAnySkyAndTheBestStandsOverItsNumber) {
     }
 }
 
+TEST(ScreenLookTest, TheLevelPassedTitleClearsTheFadingScore) {
+    for (int h : {1920, 2400}) {
+        Screens s(Returning(5), 1080, h);
+        s.Press("btn_play");
+        GameManager::PlayerFinishComplete();
+        s.Step(3);  // the screen is in, the HUD still fading out
+        auto score = app::ElementScreenRect(s.w(), "txt_score");
+        ASSERT_TRUE(score);
+        for (const char* part : {"label_level", "txt_level", "label_completed"}) {
+            auto r = app::ElementScreenRect(s.w(), part);
+            ASSERT_TRUE(r) << part;
+            EXPECT_TRUE(r->y >= score->y + score->h || r->y + r->h <= score->y) << part << " overlaps the score";
+        }
+    }
+}
+
 // ---- Targets a thumb can hit --------------------------------------------------------------
 
 // Every element a player can press on the screen now, by name.
