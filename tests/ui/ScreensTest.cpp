@@ -860,37 +860,27 @@ TEST(ThumbTargetTest, EveryPressableElementOfEveryScreenIsAThumbWideTarget) {
         SCOPED_TRACE(h);
         Screens s(Returning(5), 1080, h);
         s.StepFor(2);  // the house video loads meanwhile
-        ExpectThumbSized(s, "start menu", 8);
-        s.Press("btn_settings");
-        s.StepFor(0.6);
-        ExpectThumbSized(s, "settings", 3);
-        s.Press("btn_settingsClose");
-        s.StepFor(0.6);
-        s.Press("btn_social");
-        s.StepFor(0.8);
-        ExpectThumbSized(s, "social", 4);
-        s.Press("btn_socialClose");
-        s.StepFor(0.6);
-        s.Press("btn_leaderboard");
-        s.StepFor(0.6);
-        ExpectThumbSized(s, "leaderboard", 1);
-        if (s.CanPress("btn_leaderboardClose")) s.Press("btn_leaderboardClose");
-        s.StepFor(0.6);
-        s.Press("btn_skins");
-        s.StepFor(0.8);
-        ExpectThumbSized(s, "skins", 13);
-        s.Press("tgl_page_1");
-        s.StepFor(0.8);
-        ExpectThumbSized(s, "colours", 13);
-        s.Press("tgl_page_2");
-        s.StepFor(0.8);
-        ExpectThumbSized(s, "ornaments", 13);
-        s.Press("cell_ornament_5");
-        s.StepFor(0.3);
-        ExpectThumbSized(s, "challenge pop-up", 1);
-        s.Press("btn_challengeInfoClose");
-        s.Press("btn_skinsClose");
-        s.StepFor(1);
+        // The start menu and what its buttons open: a press (none for the first), a wait,
+        // then the screen checked, with how many elements it has at least.
+        struct Step {
+            const char* press;
+            double wait;
+            const char* where;  // null: pass through without a check
+            size_t atLeast;
+        } steps[] = {
+            {nullptr, 0, "start menu", 8},
+            {"btn_settings", 0.6, "settings", 3},      {"btn_settingsClose", 0.6, nullptr, 0},
+            {"btn_social", 0.8, "social", 4},          {"btn_socialClose", 0.6, nullptr, 0},
+            {"btn_leaderboard", 0.6, "leaderboard", 1}, {"btn_leaderboardClose", 0.6, nullptr, 0},
+            {"btn_skins", 0.8, "skins", 13},           {"tgl_page_1", 0.8, "colours", 13},
+            {"tgl_page_2", 0.8, "ornaments", 13},      {"cell_ornament_5", 0.3, "challenge pop-up", 1},
+            {"btn_challengeInfoClose", 0, nullptr, 0}, {"btn_skinsClose", 1, nullptr, 0},
+        };
+        for (const Step& step : steps) {
+            if (step.press) s.Press(step.press);
+            s.StepFor(step.wait);
+            if (step.where) ExpectThumbSized(s, step.where, step.atLeast);
+        }
 
         // The screens after a run, shown as the run flow shows them.
         ScoreManager::highScore = 90;
