@@ -113,8 +113,8 @@ BarParts LevelBar(Node* parent, const std::string& name, Vec2 pos, Vec2 anchor, 
         Node* handle = flagSlider->CreateChild("handle");
         auto* hr = handle->AddComponent<ui::RectElement>();
         hr->pivot = {0.5f, 0};
-        hr->sizeDelta = {44, 0};
-        Node* pin = Elem(handle, "pin", {0, 40}, {44, 60}, {0.5f, 1});
+        hr->sizeDelta = {58, 0};
+        Node* pin = Elem(handle, "pin", {0, 52}, {58, 80}, {0.5f, 1});
         Img(pin, art.flag, Color::White())->preserveAspect = true;
         p.flag->handleRect = hr;
         flagSlider->SetActive(false);

@@ -817,6 +817,38 @@ TEST(ScreenLookTest, TheLevelPassedTitleClearsTheFadingScore) {
     }
 }
 
+TEST(ScreenLookTest, TheBestAttemptFlagStandsOutFromAWarmSky) {
+    // The sunset palettes are the flag's own colours; it must still read against them.
+    for (int palette : {2, 3}) {
+        SCOPED_TRACE(palette);
+        auto stored = Returning(5);
+        stored["menuColorIndex"] = palette;
+        Screens s(stored);
+        s.Press("btn_play");
+        s.StepFor(0.3);
+        FlagManager::SetFlag();
+        s.Step(2);
+        vt::Node* flag = FlagManager::instance->obj_flag;
+        ASSERT_TRUE(flag->ActiveInHierarchy());
+        app::FrameCapture capture;
+        vt::Image shot;
+        ASSERT_TRUE(capture.Capture(s.w(), shot));
+        vt::Image without;
+        flag->SetActive(false);
+        ASSERT_TRUE(capture.Capture(s.w(), without));
+        // Where the flag is drawn, against what is there without it.
+        double best = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                const vt::Rgba8 a = shot.At(x, y), b = without.At(x, y);
+                if (a == b) continue;
+                const double la = Luminance(a), lb = Luminance(b);
+                best = std::max(best, (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05));
+            }
+        EXPECT_GE(best, 3.0) << "the flag melts into the sky";
+    }
+}
+
 // ---- Targets a thumb can hit --------------------------------------------------------------
 
 // Every element a player can press on the screen now, by name.
