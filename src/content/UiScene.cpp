@@ -481,9 +481,9 @@ void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board) {
         LocalLeaderboard::Row row;
         row.place = Txt(card, "txt_place_" + n, {-300, y}, {110, 70}, "", 46, kGold);
         row.place->align = vt::TextAlign::Right;
-        row.score = Txt(card, "txt_score_" + n, {-70, y}, {250, 70}, "", 48);
+        row.score = Txt(card, "txt_score_" + n, {-100, y}, {220, 70}, "", 48);
         row.score->align = vt::TextAlign::Right;
-        row.date = Txt(card, "txt_date_" + n, {200, y}, {300, 70}, "", 34, Color::White().WithAlpha(0.75f));
+        row.date = Txt(card, "txt_date_" + n, {215, y}, {300, 70}, "", 34, Color::White().WithAlpha(0.75f));
         row.date->align = vt::TextAlign::Left;
         board->txt_rows.push_back(row);
     }

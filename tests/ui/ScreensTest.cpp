@@ -742,6 +742,10 @@ TEST(ScreenLookTest, TheLeaderboardIsATableWithItsCloseButtonOnTheCard) {
     EXPECT_EQ(column("txt_place_", true), 1u);
     EXPECT_EQ(column("txt_score_", true), 1u);
     EXPECT_EQ(column("txt_date_", false), 1u);
+    // A clear gap between the scores' column and the dates'.
+    auto scores = app::ElementScreenRect(s.w(), "txt_score_0"), dates = app::ElementScreenRect(s.w(), "txt_date_0");
+    ASSERT_TRUE(scores && dates);
+    EXPECT_GE(dates->x - (scores->x + scores->w), 40);
     EXPECT_EQ(s.Get<ui::Text>("txt_score_0")->text, "1200");
     EXPECT_EQ(s.Get<ui::Text>("txt_place_2")->text, "3.");
     // The close button sits on the card, over none of the start menu's buttons.
