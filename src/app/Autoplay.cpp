@@ -114,9 +114,13 @@ void Autoplay::BeforeFrame() {
         if (Target(x)) Steer(x);
         return;
     }
-    // Between runs: the first of these a player could press now. The last unlock's OK opens the
-    // skins menu; a player looks and closes it again, and so does the bot, or it would wait there
-    // for ever.
+    // Between runs, and never while away: the first of these a player could press now. The
+    // last unlock's OK opens the skins menu; a player looks and closes it again, and so does
+    // the bot, or it would wait there for ever.
+    if (!world_.HasFocus()) {
+        seen_ = nullptr;
+        return;
+    }
     const char* buttons[] = {"btn_unlockInfoOk", "btn_challengeInfoClose", "btn_skinsClose",
                              pressContinue_ ? "btn_continue" : "btn_skip", "btn_replay", "btn_next", "btn_play"};
     const char* visible = nullptr;

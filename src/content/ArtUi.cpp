@@ -181,8 +181,15 @@ UiArt PaintUi() {
     // The flag: a pole and a pennant, drawn at 128 pixels per world unit.
     a.flag = LazySprite(96, 160, [](Canvas& c) {
         c.p.Clear();
-        c.p.Fill(Shape::Capsule({14, 10}, {14, 154}, 7), Paint::Solid(Grey(0.92f)));
-        c.p.Fill(Shape::Polygon(Smooth({{18, 14}, {90, 34}, {18, 62}}, 1)), Paint::Linear({18, 14}, {90, 60}, Hex(0xffd34d), Hex(0xff7a3d)));
+        // A dark rim around pole and pennant: the pennant's warm colours are the sunset skies'
+        // own, and without it the flag melts into them.
+        const Shape pole = Shape::Capsule({14, 10}, {14, 154}, 7);
+        const Shape pennant = Shape::Polygon(Smooth({{18, 14}, {90, 34}, {18, 62}}, 1));
+        const Paint rim = Paint::Solid(Hex(0x2b2f45));
+        c.p.Stroke(pole, 6, rim);
+        c.p.Stroke(pennant, 6, rim);
+        c.p.Fill(pole, Paint::Solid(Grey(0.92f)));
+        c.p.Fill(pennant, Paint::Linear({18, 14}, {90, 60}, Hex(0xffd34d), Hex(0xff7a3d)));
     }, 128, "ui_flag", {14.0f / 96, 6.0f / 160});
     // The perfect counter: a half ring over the ball that fills in four steps, then a full
     // flash; painted white, coloured by the stage colours.

@@ -84,7 +84,8 @@ struct UiParts {
 // progress flag under the lane field.
 UiParts BuildUi(vt::World& world, vt::Node* field, vt::Node* ballField);
 // The skins menu's screen on `canvas`, bound to the menu's logic and run by its hooks.
-void BuildSkinsScreen(vt::World& world, vt::Node* canvas, SkinsManager* menu);
+// Returns the menu's three pages, which tall screens scale down.
+std::vector<vt::Node*> BuildSkinsScreen(vt::World& world, vt::Node* canvas, SkinsManager* menu);
 
 // How the praise words look: their fill, and the rim that keeps them readable on every palette.
 struct TextLook {

@@ -5,6 +5,7 @@
 // Positions are canvas units of the 1080 x 1920 reference canvas, y up, from the centre.
 // Node names are the runner's press names (btn_skinsClose, cell_skin_3, tgl_page_2, ...).
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,9 @@
 #include "platform/ui/Widgets.h"
 #include "skins/Challenges.h"
 #include "skins/SkinsManager.h"
+#include "skins/SkinsMenuOrnament.h"
 #include "ui/ButtonFeedback.h"
+#include "ui/DisplayManager.h"
 
 namespace Vantrel::content {
 
@@ -36,7 +39,7 @@ const Color kCellFace{1, 1, 1, 0.93f};
 const Color kLockedFace{0.55f, 0.58f, 0.7f, 0.55f};
 const Color kToggleOff{1, 1, 1, 0.2f};
 // A locked item is its own outline in near-black: the shape teases, the look stays hidden.
-const Color kSilhouette{0.07f, 0.08f, 0.14f, 0.92f};
+const Color kSilhouette{0.07f, 0.08f, 0.14f, 1};
 
 constexpr int kCells = 9;
 constexpr float kCellSize = 270;
@@ -193,8 +196,7 @@ struct Screen {
         infoOrnament->node()->SetActive(ornament);
         if (ornament && d.localIndex >= 0 && size_t(d.localIndex) < art.ornaments.size())
             infoOrnament->sprite = art.ornaments[size_t(d.localIndex)];
-        if (!ornament && d.localIndex >= 0 && size_t(d.localIndex) < art.skins.size())
-            infoSkin->sprite = art.skins[size_t(d.localIndex)];
+        if (!ornament) infoSkin->sprite = GetUiArt().disc;
         infoText->SetText(d.text);
         infoState->SetText(d.stateText);
         infoSlider->SetValue(d.progress);
@@ -242,8 +244,8 @@ struct Screen {
 
 }  // namespace
 
-void BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManager* menu) {
-    if (!menu) return;
+std::vector<vt::Node*> BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManager* menu) {
+    if (!menu) return {};
     const UiArt& art = GetUiArt();
     const Art& game = GetArt();
     auto s = std::make_shared<Screen>();
@@ -307,9 +309,9 @@ void BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManager* menu) {
         const float x = float(i % 3 - 1) * kPitch;
         const size_t r = size_t(i / 3);
         const size_t k = size_t(i);
+        // Every skin is a ball: locked, it is a flat dark disc, as flat as a locked ornament.
         CellView skin = MakeCell(s->rows[0][r], "cell_skin_" + std::to_string(i), x,
-                                 k < game.skins.size() ? game.skins[k] : nullptr,
-                                 k < game.skins.size() ? game.skins[k] : nullptr, 200);
+                                 k < game.skins.size() ? game.skins[k] : nullptr, art.disc, 200);
         skin.node->GetComponent<ui::Button>()->onClick.Subscribe(skin.node, [raw, i] { raw->menu->PressSkinCell(i); });
         s->skins[k] = skin;
 
@@ -333,6 +335,11 @@ void BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManager* menu) {
         s->ornaments[k] = orn;
     }
 
+    // The colours page is not a choice: it shows the palettes the levels cycle through.
+    auto* caption = Txt(s->rows[1][2], "txt_palettes", {0, -172}, {900, 44}, "THE PALETTES YOUR LEVELS CYCLE THROUGH", 30,
+                        Color::White().WithAlpha(0.8f));
+    caption->shadowOffset = {};
+
     // ---- The bottom bar: arrows and the close button -----------------------------------------
     ui::Button* leftArrow = RoundButton(partBottom, "btn_skinsLeft", {-360, -560}, 150, art.next, Color::White(), kInk);
     leftArrow->node()->localScale = {-1, 1, 1};
@@ -348,6 +355,14 @@ void BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManager* menu) {
     s->left = leftArrow->node();
     s->right = rightArrow->node();
     ui::Button* close = RoundButton(partBottom, "btn_skinsClose", {0, -560}, 170, art.close, kAccent, Color::White());
+    // What the blocks wear now, beside the close button.
+    Node* worn = Elem(partBottom, "SkinsMenuOrnament", {195, -560}, {120, 120});
+    auto* wornFrame = ImgNode(worn, "disc", {}, {120, 120}, art.disc, kInk.WithAlpha(0.55f));
+    auto* wornPicture = ImgNode(worn, "img_menuOrnament", {}, {92, 92}, nullptr, Color::White());
+    wornPicture->preserveAspect = true;
+    auto* wornShown = worn->AddComponent<SkinsMenuOrnament>();
+    wornShown->img_ornament = wornPicture;
+    wornShown->obj_frame = wornFrame->node();
     close->onClick.Subscribe(close, [raw] { raw->menu->OnCloseButton(); });
 
     // ---- The challenge pop-up -----------------------------------------------------------------
@@ -406,6 +421,16 @@ void BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManager* menu) {
     s->PlacePages();
     s->ShowControls();
     root->SetActive(false);
+    // Tall screens draw the pages smaller; their targets grow to match, so that a thumb's
+    // target stays a thumb's target there too.
+    std::function<void(Node*)> grow = [&grow](Node* n) {
+        for (auto& c : n->Components())
+            if (auto* g = dynamic_cast<ui::Graphic*>(c.get()); g && g->minHitSize.x > 0)
+                g->minHitSize = {kMinHit / DisplayManager::kTallPageScale, kMinHit / DisplayManager::kTallPageScale};
+        for (Node* child : n->Children()) grow(child);
+    };
+    for (Node* part : s->parts) grow(part);
+    return {partBottom, partGrid, partTop};
 }
 
 }  // namespace Vantrel::content

@@ -19,8 +19,12 @@ inline const Color kAccent = Color::Hex(0xff6b5b);
 inline const Color kGold = Color::Hex(0xffd34d);
 inline const Color kButtonFace = Color::White();
 inline const Color kDim{0.04f, 0.05f, 0.1f, 1};  // dimming layers fade this in by alpha
-inline const Color kCard{0.08f, 0.09f, 0.16f, 0.82f};
-inline constexpr Vec2 kTextShadow{0, -5};  // at a font size of 80, scaled with the size
+// Opaque: a card that covers buttons must not let them show through as if pressable.
+inline const Color kCard{0.08f, 0.09f, 0.16f, 1};
+inline constexpr Vec2 kTextShadow{0, -5};
+// The smallest target of anything pressable, both ways, in canvas units: about 48 dp on a
+// phone, and 44 CSS pixels on a 360-wide one.
+inline constexpr float kMinHit = 140;  // at a font size of 80, scaled with the size
 
 inline const Vec2 kCentre{0.5f, 0.5f};
 inline const Vec2 kTop{0.5f, 1};
@@ -34,7 +38,8 @@ vt::ui::Text* Txt(Node* parent, const std::string& name, Vec2 pos, Vec2 size, co
                   Color color = Color::White());
 // A full-screen dimming layer, transparent until a screen fades it in.
 vt::ui::Image* Dim(Node* parent, const std::string& name, bool blocks);
-// The pressed scale and the click sound every button has.
+// The pressed scale, the click sound and the thumb-sized target every button has (its face
+// must be made first).
 void Feedback(Node* n, float pressedScale);
 // A round button: a face, an icon, the feedback.
 vt::ui::Button* RoundButton(Node* parent, const std::string& name, Vec2 pos, float diameter, const vt::SpriteRef& icon,

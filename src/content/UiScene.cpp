@@ -44,6 +44,9 @@ using vt::Vec2;
 namespace ui = vt::ui;
 
 namespace {
+// How far the title sits below its element's centre, in its own units: with the title at its
+// resting height and scale, this keeps the letters about 80 px clear of the top edge.
+constexpr float kTitleDrop = -45;
 
 using namespace uikit;
 
@@ -110,8 +113,8 @@ BarParts LevelBar(Node* parent, const std::string& name, Vec2 pos, Vec2 anchor, 
         Node* handle = flagSlider->CreateChild("handle");
         auto* hr = handle->AddComponent<ui::RectElement>();
         hr->pivot = {0.5f, 0};
-        hr->sizeDelta = {44, 0};
-        Node* pin = Elem(handle, "pin", {0, 40}, {44, 60}, {0.5f, 1});
+        hr->sizeDelta = {58, 0};
+        Node* pin = Elem(handle, "pin", {0, 52}, {58, 80}, {0.5f, 1});
         Img(pin, art.flag, Color::White())->preserveAspect = true;
         p.flag->handleRect = hr;
         flagSlider->SetActive(false);
@@ -256,14 +259,19 @@ void BuildStartMenu(Node* canvas) {
     menu->cg_input = root->AddComponent<ui::GroupAlpha>();
     menu->img_background = Dim(root, "img_background", false);
 
+    // The title and the rate star keep to the top edge on every screen shape: their holder
+    // stands where the centre of a 1080 x 1920 screen would be, measured from the top, so
+    // their places (shown and hidden) are the same distance from the top edge everywhere.
+    Node* top = Elem(root, "top", {0, -960}, {0, 0}, kTop);
     // The title comes down from above the screen.
-    Node* title = Elem(root, "tr_title", {}, {600, 200});
+    Node* title = Elem(top, "tr_title", {}, {600, 200});
     title->localPosition = {0, 1450, 0};
     title->localScale = {1.61f, 1.61f, 1};
-    auto* name = Txt(title, "title", {0, 0}, {600, 140}, "VANTREL", 96);
+    // Lower inside its element, so that it keeps clear of a notch at the top edge.
+    auto* name = Txt(title, "title", {0, kTitleDrop}, {600, 140}, "VANTREL", 96);
     name->outlineWidth = 4;
     name->outlineColor = kInk.WithAlpha(0.5f);
-    Txt(title, "subtitle", {0, -82}, {600, 40}, "DROP THROUGH THE GLASS", 26, Color::White().WithAlpha(0.85f));
+    Txt(title, "subtitle", {0, kTitleDrop - 82}, {600, 40}, "DROP THROUGH THE GLASS", 26, Color::White().WithAlpha(0.85f));
     menu->tr_title = title;
 
     Node* high = Elem(root, "tr_highScore", {}, {500, 200});
@@ -288,7 +296,7 @@ void BuildStartMenu(Node* canvas) {
     breathe->curve_animation = [](float t) { return vt::Evaluate(vt::Ease::InOutSine, t); };
 
     // Rate us, top right; it opens the store page, which is where a rating is left.
-    Node* rate = Elem(root, "rtr_rateUs", {445, 1075}, {130, 130});
+    Node* rate = Elem(top, "rtr_rateUs", {445, 1075}, {130, 130});
     menu->rtr_rateUs = rate->GetComponent<ui::RectElement>();
     ui::Button* rateButton = RoundButton(rate, "btn_rateUs", {}, 110, art.star, Color::White().WithAlpha(0.9f), kGold);
     rateButton->onClick.Subscribe(rateButton, [] {
@@ -296,15 +304,17 @@ void BuildStartMenu(Node* canvas) {
     });
 
     // The two switches stay at hand in the top left corner; the settings panel repeats them.
-    Node* switches = Elem(root, "switches", {-430, 500}, {120, 260});
-    menu->tgl_sound = RoundToggle(switches, "tgl_sound", {0, 60}, 104, art.soundOn, art.soundOff);
-    menu->tgl_vibrate = RoundToggle(switches, "tgl_vibrate", {0, -70}, 104, art.vibrateOn, art.vibrateOff);
+    Node* switches = Elem(root, "switches", {-430, 500}, {140, 300});
+    menu->tgl_sound = RoundToggle(switches, "tgl_sound", {0, 75}, 104, art.soundOn, art.soundOff);
+    menu->tgl_vibrate = RoundToggle(switches, "tgl_vibrate", {0, -75}, 104, art.vibrateOn, art.vibrateOff);
 
     BuildSocialPanel(root, menu);
 
     Node* skins = Elem(root, "rtr_button_skins", {0, -1300}, {170, 170});
     menu->rtr_button_skins = skins->GetComponent<ui::RectElement>();
     menu->btn_skins = RoundButton(skins, "btn_skins", {}, 170, art.skins);
+    menu->obj_skinsAttention = ImgNode(skins, "obj_skinsAttention", {58, 58}, {44, 44}, art.disc, kAccent)->node();
+    menu->obj_skinsAttention->SetActive(false);
     menu->tr_skins = skins;
 
     Node* board = Elem(root, "rtr_button_leaderboard", {240, -1300}, {170, 170});
@@ -312,6 +322,7 @@ void BuildStartMenu(Node* canvas) {
     // The leaderboard button (obj_leaderboard) opens the screen when the player is signed in.
     ui::Button* leaderboard = RoundButton(board, "btn_leaderboard", {}, 170, art.trophy);
     leaderboard->onClick.Subscribe(leaderboard, [] { Monetization_System::Show_LeaderBoard(); });
+    menu->txt_signedOut = Txt(board, "txt_signedOut", {0, -112}, {260, 40}, "", 26, Color::White());
 
     // Last, so that an open settings panel dims everything else on the menu.
     BuildSettingsPanel(root, menu);
@@ -321,6 +332,7 @@ Node* BuildGameOver(Node* canvas) {
     const UiArt& art = GetUiArt();
     Node* root = Stretch(canvas, "GameOverMenu");
     auto* over = root->AddComponent<GameOverMenu>();
+    over->cg_input = root->AddComponent<ui::GroupAlpha>();
     over->img_background = Dim(root, "img_background", true);
 
     Node* panel = Stretch(root, "cg_over");
@@ -330,15 +342,16 @@ Node* BuildGameOver(Node* canvas) {
     over->obj_shines = Shines(panel, over->tr_shines, kGold);
     over->obj_shines->GetComponent<ui::RectElement>()->anchoredPosition = {0, 370};
 
-    Txt(panel, "label_over", {0, 700}, {800, 70}, "GAME OVER", 64, Color::White().WithAlpha(0.9f));
+    over->txt_overTitle = Txt(panel, "txt_overTitle", {0, 700}, {800, 70}, "GAME OVER", 64, Color::White().WithAlpha(0.9f));
     over->txt_score = Txt(panel, "txt_score", {}, {700, 200}, "", 190);
     over->txt_score->node()->localPosition = {0, 524, 0};
 
     Node* high = Elem(panel, "tr_highScore", {}, {500, 160});
     high->localPosition = {0, 159.4f, 0};
     over->tr_highScore = high;
-    ImgNode(high, "crown", {-118, 34}, {52, 52}, art.trophy, kGold);
-    Txt(high, "label", {22, 34}, {300, 50}, "BEST", 42, kGold);
+    // Trophy over the word over the number, all on one centre line.
+    ImgNode(high, "crown", {0, 92}, {52, 52}, art.trophy, kGold);
+    Txt(high, "label", {0, 38}, {300, 50}, "BEST", 42, kGold);
     over->txt_highScore = Txt(high, "txt_highScore", {0, -30}, {500, 90}, "", 80);
 
     Node* bar = Elem(panel, "rtr_gameoverProgressBar", {0, -90}, {760, 200});
@@ -363,7 +376,7 @@ Node* BuildGameOver(Node* canvas) {
     over->obj_unlockInfo = info;
     auto* card = Img(info, art.panel, kCard, true);
     card->sliceScale = 1.2f;
-    Txt(info, "label", {0, 190}, {700, 60}, "NEW UNLOCK!", 50, kGold);
+    over->txt_unlockKind = Txt(info, "txt_unlockKind", {0, 190}, {700, 60}, "NEW UNLOCK!", 50, kGold);
     over->txt_unlockInfo = Txt(info, "txt_unlockInfo", {0, 120}, {700, 60}, "", 32);
     over->obj_unlockSkin = Elem(info, "obj_unlockSkin", {0, -20}, {170, 170});
     over->img_unlockSkin = Img(over->obj_unlockSkin, nullptr, Color::White());
@@ -378,8 +391,10 @@ Node* BuildGameOver(Node* canvas) {
     Node* offer = Stretch(root, "obj_continueGame");
     over->obj_continueGame = offer;
     auto* cont = offer->AddComponent<GameContinue>();
+    // The run's score stays in sight while the player decides.
+    cont->txt_offerScore = Txt(offer, "txt_offerScore", {0, 720}, {700, 160}, "", 150);
     Txt(offer, "label", {0, 560}, {900, 90}, "CONTINUE?", 84);
-    Txt(offer, "hint", {0, 470}, {900, 50}, "WATCH A VIDEO TO KEEP GOING", 32, Color::White().WithAlpha(0.85f));
+    cont->txt_offerHint = Txt(offer, "txt_offerHint", {0, 470}, {900, 50}, "", 32, Color::White().WithAlpha(0.85f));
     Node* visual = Elem(offer, "tr_continue", {0, 120}, {360, 360});
     cont->tr_continue = visual;
     ImgNode(visual, "ring_track", {}, {360, 360}, art.ring, Color{1, 1, 1, 0.25f});
@@ -387,7 +402,8 @@ Node* BuildGameOver(Node* canvas) {
     cont->img_timer->type = ui::Image::Type::Filled;
     cont->img_timer->fillMethod = ui::Image::FillMethod::Radial360;
     cont->btn_continue = RoundButton(visual, "btn_continue", {}, 270, art.video, kAccent, Color::White());
-    cont->btn_skip = PillButton(offer, "btn_skip", {0, -330}, {420, 110}, "NO THANKS", Color{1, 1, 1, 0.18f}, Color::White());
+    // A face of its own: over a pale sky or over bricks, the label reads the same.
+    cont->btn_skip = PillButton(offer, "btn_skip", {0, -330}, {420, 110}, "NO THANKS", kInk, Color::White());
     // Quick out, then a settle: the button seems to lean toward the player.
     cont->curve_scale = [](float t) { return vt::Evaluate(vt::Ease::OutBack, t); };
     offer->SetActive(false);
@@ -397,16 +413,18 @@ Node* BuildGameOver(Node* canvas) {
 void BuildLevelPassed(Node* canvas) {
     Node* root = Stretch(canvas, "LevelPassedMenu");
     auto* passed = root->AddComponent<LevelPassedMenu>();
+    passed->cg_input = root->AddComponent<ui::GroupAlpha>();
     passed->img_background = Dim(root, "img_background", true);
     Node* panel = Stretch(root, "cg_passed");
     passed->cg_passed = panel->AddComponent<ui::GroupAlpha>();
     passed->obj_shines = Shines(panel, passed->tr_shines, kGold);
-    passed->obj_shines->GetComponent<ui::RectElement>()->anchoredPosition = {0, 260};
-    Txt(panel, "label_level", {0, 520}, {800, 80}, "LEVEL", 72, kGold);
-    passed->txt_level = Txt(panel, "txt_level", {0, 280}, {800, 300}, "", 280);
+    // Low enough that the HUD's score, fading out above for a quarter of a second, stays clear.
+    passed->obj_shines->GetComponent<ui::RectElement>()->anchoredPosition = {0, 190};
+    Txt(panel, "label_level", {0, 450}, {800, 80}, "LEVEL", 72, kGold);
+    passed->txt_level = Txt(panel, "txt_level", {0, 210}, {800, 300}, "", 280);
     passed->txt_level->outlineWidth = 5;
     passed->txt_level->outlineColor = kInk.WithAlpha(0.35f);
-    Txt(panel, "label_completed", {0, 60}, {800, 80}, "COMPLETED!", 72);
+    Txt(panel, "label_completed", {0, -10}, {800, 80}, "COMPLETED!", 72);
     passed->btn_next = PillButton(panel, "btn_next", {0, -420}, {460, 150}, "NEXT", kAccent, Color::White(), GetUiArt().next);
 }
 
@@ -456,12 +474,22 @@ void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board) {
     Img(card, art.panel, kCard)->sliceScale = 1.4f;
     ImgNode(card, "crown", {0, 560}, {90, 90}, art.trophy, kGold);
     Txt(card, "title", {0, 470}, {800, 80}, "LEADERBOARD", 70, kGold);
+    // A table: places and scores right-aligned in their columns, dates left-aligned after.
     for (size_t i = 0; i < LocalLeaderboard::kKept; ++i) {
-        auto* row = Txt(card, "txt_row_" + std::to_string(i), {0, 350 - float(i) * 88}, {760, 70}, "", 48);
+        const std::string n = std::to_string(i);
+        const float y = 370 - float(i) * 84;
+        LocalLeaderboard::Row row;
+        row.place = Txt(card, "txt_place_" + n, {-300, y}, {110, 70}, "", 46, kGold);
+        row.place->align = vt::TextAlign::Right;
+        row.score = Txt(card, "txt_score_" + n, {-100, y}, {220, 70}, "", 48);
+        row.score->align = vt::TextAlign::Right;
+        row.date = Txt(card, "txt_date_" + n, {215, y}, {300, 70}, "", 34, Color::White().WithAlpha(0.75f));
+        row.date->align = vt::TextAlign::Left;
         board->txt_rows.push_back(row);
     }
     board->txt_empty = Txt(card, "txt_empty", {0, 100}, {760, 60}, "PLAY A RUN TO GET ON THE BOARD", 34);
-    board->btn_close = RoundButton(panel, "btn_leaderboardClose", {0, -760}, 150, art.close, kAccent, Color::White());
+    // In the card's top corner, over none of the start menu's buttons beneath the dim.
+    board->btn_close = RoundButton(card, "btn_leaderboardClose", {350, 560}, 150, art.close, kAccent, Color::White());
 }
 
 }  // namespace
@@ -477,7 +505,7 @@ UiParts BuildUi(vt::World& w, vt::Node* field, vt::Node* ballField) {
     display->rtr_gameplayUI = BuildHud(canvasNode, hudMenu);
     parts.hud = hudMenu;
     BuildStartMenu(canvasNode);
-    BuildSkinsScreen(w, canvasNode, SkinsManager::instance);
+    display->tr_skinsMenus = BuildSkinsScreen(w, canvasNode, SkinsManager::instance);
     display->rtr_gameoverProgressBar = BuildGameOver(canvasNode);
     BuildLevelPassed(canvasNode);
     BuildResume(canvasNode);

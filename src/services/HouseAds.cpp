@@ -30,9 +30,17 @@ void HouseAds::ShowRewarded() {
     ready_ = false;
     showing_ = true;
     shownAt_ = Now();
+    if (away_) awayAt_ = shownAt_;
     lastSecond_ = -1;
     if (obj_panel) obj_panel->SetActive(true);
     TraceScreen("house_video", true);
+}
+
+void HouseAds::OnApplicationFocus(bool focused) {
+    if (focused == !away_) return;
+    away_ = !focused;
+    if (away_) awayAt_ = Now();
+    else shownAt_ += Now() - awayAt_;
 }
 
 void HouseAds::Update() {
@@ -42,7 +50,7 @@ void HouseAds::Update() {
         ready_ = true;
         if (onLoaded) onLoaded(true);
     }
-    if (!showing_) return;
+    if (!showing_ || away_) return;
     const double elapsed = now - shownAt_;
     if (mode == Mode::CloseEarly && elapsed >= kEarlyClose - 1e-9) {
         Finish(false);

@@ -45,6 +45,8 @@ public:
 protected:
     void Awake() override;
     void Update() override;  // real time: loading and the countdown run even when the game is frozen
+    // Away from the game the video holds: its countdown and its reward wait for the player.
+    void OnApplicationFocus(bool focused) override;
 
 private:
     void Finish(bool rewarded);
@@ -56,6 +58,8 @@ private:
     double loadDue_ = 0;
     double shownAt_ = 0;
     int lastSecond_ = -1;
+    bool away_ = false;
+    double awayAt_ = 0;
 };
 
 }  // namespace Vantrel

@@ -133,11 +133,11 @@ void LocalLeaderboard::Hide() {
 
 void LocalLeaderboard::Fill() {
     for (size_t i = 0; i < txt_rows.size(); ++i) {
-        if (!txt_rows[i]) continue;
-        if (i < entries_.size())
-            txt_rows[i]->SetText(std::to_string(i + 1) + ".   " + std::to_string(entries_[i].score) + "   " + entries_[i].date);
-        else
-            txt_rows[i]->SetText("");
+        const bool filled = i < entries_.size();
+        const Row& row = txt_rows[i];
+        if (row.place) row.place->SetText(filled ? std::to_string(i + 1) + "." : "");
+        if (row.score) row.score->SetText(filled ? std::to_string(entries_[i].score) : "");
+        if (row.date) row.date->SetText(filled ? entries_[i].date : "");
     }
     if (txt_empty) txt_empty->node()->SetActive(entries_.empty());
 }

@@ -27,7 +27,13 @@ public:
     bool signInSucceeds = true;
 
     vt::Node* obj_panel = nullptr;
-    std::vector<vt::ui::Text*> txt_rows;  // one per place
+    // One row per place, laid out as a table: place, score and date in their own columns.
+    struct Row {
+        vt::ui::Text* place = nullptr;
+        vt::ui::Text* score = nullptr;
+        vt::ui::Text* date = nullptr;
+    };
+    std::vector<Row> txt_rows;
     vt::ui::Text* txt_empty = nullptr;
     vt::ui::Button* btn_close = nullptr;
 

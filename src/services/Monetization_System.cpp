@@ -77,6 +77,11 @@ void Monetization_System::Auth_GameCenter() {
     if (vt::ILeaderboard* board = Board()) board->SignIn([](bool) {});
 }
 
+bool Monetization_System::Is_SignedIn() {
+    vt::ILeaderboard* board = Board();
+    return board && board->IsSignedIn();
+}
+
 void Monetization_System::Show_LeaderBoard() {
     vt::ILeaderboard* board = Board();
     if (board && board->IsSignedIn()) board->ShowLeaderboard();

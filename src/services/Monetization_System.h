@@ -31,6 +31,8 @@ public:
     static bool Is_RewardReady();
     static void Auth_GameCenter();
     static void Show_LeaderBoard();
+    // Whether the leaderboard's player is signed in now (the start menu says when not).
+    static bool Is_SignedIn();
     static void Report_Score(int64_t score);
     static void TO_FB_Quorbil();
     static void TO_TW_Quorbil();

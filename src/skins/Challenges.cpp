@@ -6,6 +6,7 @@
 #include "flow/ScoreManager.h"
 #include "platform/core/Trace.h"
 #include "platform/scene/World.h"
+#include "skins/StoredIndices.h"
 #include "ui/GameOverMenu.h"
 #include "ui/GameplayMenu.h"
 
@@ -85,6 +86,8 @@ void Challenges::Load() {
     }
     challengeDone[0] = true;
     for (int i = 1; i < kDoneEntries; ++i) challengeDone[size_t(i)] = prefs.GetInt(DoneKey(i)) == 1;
+    // Completions the skins menu has not been opened on since, from earlier sessions.
+    attentionList = ReadIndices(prefs, kAttentionKey, 1, kChallengeCount - 1);
 }
 
 void Challenges::SetFirstRunDate() { vt::W().prefs->SetString(kFirstRunKey, vt::FormatGeneral(vt::W().Now())); }
@@ -207,6 +210,7 @@ void Challenges::CheckChallenge(int i) {
     GameOverMenu::SkinUnlocked(i);
     GameplayMenu::SkinUnlocked(i);
     attentionList.push_back(i);
+    WriteIndices(*vt::W().prefs, kAttentionKey, attentionList);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -235,7 +239,8 @@ std::string Challenges::GetChallangeText(int number) {
 
 Challenges::ChallengeType Challenges::GetChallengeType(int challengeIndex) {
     if (challengeIndex >= 1 && challengeIndex <= 8) return ChallengeType::skin;
-    if (challengeIndex >= 9 && challengeIndex <= 17) return ChallengeType::ornament;
+    // 18 has no challenge, but is typed as an ornament all the same.
+    if (challengeIndex >= 9 && challengeIndex <= 18) return ChallengeType::ornament;
     return ChallengeType::none;
 }
 
@@ -247,9 +252,17 @@ int Challenges::ChallengeToLocalIndex(int challengeIndex) {
 
 std::vector<int> Challenges::GetAttentionList() {
     if (!instance) return {};
+    instance->Load();
     std::vector<int> out;
     out.swap(instance->attentionList);
+    WriteIndices(*vt::W().prefs, kAttentionKey, {});
     return out;
+}
+
+bool Challenges::HasAttention() {
+    if (!instance) return false;
+    instance->Load();
+    return !instance->attentionList.empty();
 }
 
 Challenges::Description Challenges::Describe(int challengeIndex) {

@@ -42,6 +42,10 @@ public:
     static int ChallengeToLocalIndex(int challengeIndex);
     // Completions not yet handed out, in completion order; each is handed out once.
     static std::vector<int> GetAttentionList();
+    // Whether completions wait to be handed out (the start menu marks the skins button then).
+    static bool HasAttention();
+    // Where the completions not yet handed out are kept between sessions.
+    static constexpr const char* kAttentionKey = "attentionPending";
 
     // What the challenge pop-up shows for a locked item.
     struct Description {

@@ -8,6 +8,7 @@
 #include "platform/scene/World.h"
 #include "player/PlayerManager.h"
 #include "skins/Challenges.h"
+#include "skins/StoredIndices.h"
 #include "ui/MenuManager.h"
 #include "ui/ScreenTrace.h"
 
@@ -24,15 +25,33 @@ bool ValidOrnament(int i) { return i >= 0 && i < SkinsManager::kOrnamentCount; }
 void SkinsManager::Awake() {
     instance = this;
     auto& prefs = *vt::W().prefs;
-    selectedSkin = prefs.GetIntInRange("selectedSkin", 0, kSkinCount - 1, 0);
+    // A pick outside the catalogue is not a near one: it falls back to the default.
+    selectedSkin = prefs.GetIntOfRange("selectedSkin", 0, kSkinCount - 1, 0);
     // An absent key must read as "no ornament", not as ornament 0.
     if (prefs.HasKey("selectedOrnament")) {
-        selectedOrnament = prefs.GetIntInRange("selectedOrnament", -1, kOrnamentCount - 1, -1);
+        selectedOrnament = prefs.GetIntOfRange("selectedOrnament", -1, kOrnamentCount - 1, -1);
     } else {
         prefs.SetInt("selectedOrnament", -1);
         selectedOrnament = -1;
     }
     if (LanesManager::instance) LanesManager::instance->ornamentIndex = selectedOrnament;
+    for (int challenge : ReadIndices(prefs, kMarksKey, 1, Challenges::kChallengeCount - 1)) MarkAttention(challenge);
+}
+
+void SkinsManager::MarkAttention(int challenge) {
+    for (int i = 0; i < kSkinCount; ++i)
+        if (SkinChallenge(i) == challenge) skinAttention_[size_t(i)] = true;
+    for (int k = 0; k < kOrnamentCount; ++k)
+        if (OrnamentChallenge(k) == challenge) ornamentAttention_[size_t(k)] = true;
+}
+
+void SkinsManager::StoreMarks() {
+    std::vector<int> marks;
+    for (int i = 0; i < kSkinCount; ++i)
+        if (skinAttention_[size_t(i)]) marks.push_back(SkinChallenge(i));
+    for (int k = 0; k < kOrnamentCount; ++k)
+        if (ornamentAttention_[size_t(k)]) marks.push_back(OrnamentChallenge(k));
+    WriteIndices(*vt::W().prefs, kMarksKey, marks);
 }
 
 bool SkinsManager::IsSkinUnlocked(int index) {
@@ -54,15 +73,12 @@ void SkinsManager::SelectionShown() {
 
 void SkinsManager::NewRandomOrnament() {
     if (!instance) return;
-    // Only what the player has earned, and never the same one twice in a row; with nothing
-    // else earned the ornament stays as it is (none for a player who has earned none).
-    std::vector<int> choices;
-    for (int k = 0; k < kOrnamentCount; ++k)
-        if (k != selectedOrnament && IsOrnamentUnlocked(k)) choices.push_back(k);
-    if (choices.empty()) return;
-    selectedOrnament = choices[size_t(vt::W().random.Range(0, int(choices.size())))];
+    // Any of the nine, earned or not (a later level shows what is still to be won), never the
+    // same one twice in a row. No event: the new level's lanes read it as they are made.
+    int next = selectedOrnament;
+    while (next == selectedOrnament) next = vt::W().random.Range(0, kOrnamentCount);
+    selectedOrnament = next;
     SelectionShown();
-    event_ornament_changed.Raise();
     vt::W().prefs->SetInt("selectedOrnament", selectedOrnament);
 }
 
@@ -86,11 +102,8 @@ void SkinsManager::RefreshCells() {
     // Marks only ever go on here; they go off when their item is picked, so a mark stays
     // across openings even though each completion is handed over once.
     const std::vector<int> attention = Challenges::GetAttentionList();
-    auto pending = [&](int challenge) { return std::find(attention.begin(), attention.end(), challenge) != attention.end(); };
-    for (int i = 0; i < kSkinCount; ++i)
-        if (pending(SkinChallenge(i))) skinAttention_[size_t(i)] = true;
-    for (int k = 0; k < kOrnamentCount; ++k)
-        if (pending(OrnamentChallenge(k))) ornamentAttention_[size_t(k)] = true;
+    for (int challenge : attention) MarkAttention(challenge);
+    StoreMarks();
     Call(hooks.cellsChanged);
 }
 
@@ -137,6 +150,7 @@ void SkinsManager::SelectSkin(int index) {
     if (index == selectedSkin || !IsSkinUnlocked(index)) return;
     selectedSkin = index;
     skinAttention_[size_t(index)] = false;
+    StoreMarks();
     // The ball behind the menu wears the pick at once; it is stored when the menu closes.
     PlayerManager::ChangeSkin();
     SelectionShown();
@@ -150,6 +164,7 @@ void SkinsManager::SelectOrnament(int index) {
     } else {
         selectedOrnament = index;
         ornamentAttention_[size_t(index)] = false;
+        StoreMarks();
     }
     SelectionShown();
     event_ornament_changed.Raise();

@@ -23,12 +23,12 @@ public:
     static inline SkinsManager* instance = nullptr;
     static inline int selectedSkin = 0;
     static inline int selectedOrnament = -1;
-    // The ornament changed (a pick in the menu, or a new level's random one).
+    // The player picked another ornament in the menu.
     static inline vt::Event event_ornament_changed;
 
     // Start menu, and the game-over screen's OK on its last unlock.
     static void OpenSkins();
-    // The run flow, when a level from 10 on begins: another unlocked ornament, at random.
+    // The run flow, when a level from 10 on begins: another ornament, at random.
     static void NewRandomOrnament();
     static void ResetStatics() { instance = nullptr; selectedSkin = 0; selectedOrnament = -1; event_ornament_changed.Clear(); }
 
@@ -87,6 +87,10 @@ protected:
 private:
     void Open();
     void RefreshCells();
+    void MarkAttention(int challengeIndex);
+    void StoreMarks();
+    // The attention marks still on, by challenge index, kept between sessions.
+    static constexpr const char* kMarksKey = "attentionMarks";
     void OpenPage(int index);
     void ShowArrowsFor(int page);
     static void SelectionShown();  // {"ev":"skin",...}

@@ -14,7 +14,7 @@ void DisplayManager::Awake() {
     }
     if (!tall) return;
     for (vt::Node* page : tr_skinsMenus)
-        if (page) page->localScale = {0.8278637f, 0.8278637f, 1};
+        if (page) page->localScale = {kTallPageScale, kTallPageScale, 1};
     if (rtr_gameplayUI) rtr_gameplayUI->localPosition = {0, -20, 0};
     if (rtr_gameoverProgressBar) rtr_gameoverProgressBar->localPosition = {0, -20, 0};
 }

@@ -21,6 +21,7 @@ public:
     static constexpr float kTallAspect = 0.5f;
     static constexpr float kCameraSize = 12.5f;
     static constexpr float kCameraSizeTall = 14.5f;
+    static constexpr float kTallPageScale = 0.8278637f;  // the skins menu's pages on tall screens
     // The camera size for a screen: taller than 1:2 shows more of the field.
     static float CameraSizeFor(float aspect) { return aspect < kTallAspect ? kCameraSizeTall : kCameraSize; }
 

@@ -1,14 +1,17 @@
 #include "ui/GameOverMenu.h"
 
+#include <algorithm>
 #include <string>
 
 #include "flow/GameManager.h"
 #include "flow/ScoreManager.h"
 #include "platform/core/Trace.h"
+#include "platform/scene/World.h"
 #include "platform/time/Tween.h"
 #include "services/Monetization_System.h"
 #include "skins/Challenges.h"
 #include "skins/Container.h"
+#include "skins/StoredIndices.h"
 #include "ui/LevelPassedMenu.h"
 #include "ui/MenuManager.h"
 #include "ui/ProgressBar.h"
@@ -32,6 +35,11 @@ void GameOverMenu::Appear() {
 void GameOverMenu::SkinUnlocked(int index) {
     if (vt::Tracing()) vt::Trace(vt::TraceLine("GameOverMenu.SkinUnlocked").Add("index", index));
     list_unlockedSkins.push_back(index);
+    StoreQueue();
+}
+
+void GameOverMenu::StoreQueue() {
+    if (vt::W().prefs) WriteIndices(*vt::W().prefs, kQueueKey, QueuedUnlocks());
 }
 
 void GameOverMenu::ContinueGameRejected() {
@@ -40,6 +48,11 @@ void GameOverMenu::ContinueGameRejected() {
 }
 
 void GameOverMenu::Awake() {
+    // Unlocks of earlier sessions that no game-over screen has shown yet (a run that ended
+    // at the level-passed screen, and then the game was quit).
+    for (int index : ReadIndices(*vt::W().prefs, kQueueKey, 1, Challenges::kChallengeCount - 1))
+        if (std::find(list_unlockedSkins.begin(), list_unlockedSkins.end(), index) == list_unlockedSkins.end())
+            list_unlockedSkins.push_back(index);
     if (btn_replay) btn_replay->onClick.Subscribe(this, [this] { OnReplayButton(); });
     if (btn_unlockInfoOk) btn_unlockInfoOk->onClick.Subscribe(this, [this] { OnUnlockInfoOk(); });
     Monetization_System::OnReward.Subscribe(this, [this] { OnRewardedWatched(); });
@@ -56,6 +69,7 @@ void GameOverMenu::Awake() {
 
 void GameOverMenu::_Appear() {
     node()->SetActive(true);
+    if (cg_input) cg_input->blocksRaycasts = true;
     TraceScreen("game_over", true);
     if (img_background) {
         vt::Tweens::Kill(img_background);
@@ -81,6 +95,7 @@ void GameOverMenu::ShowResult() {
 void GameOverMenu::Show_OnSimple() {
     // The plain result is shown once, whichever way the offer ended.
     ShowResult();
+    if (txt_overTitle) txt_overTitle->SetText("GAME OVER");
     if (txt_score) {
         txt_score->node()->localPosition = {0, 524, 0};
         txt_score->SetText(std::to_string(ScoreManager::score));
@@ -96,6 +111,8 @@ void GameOverMenu::Show_OnSimple() {
 void GameOverMenu::Show_OnHighScore() {
     ShowResult();
     NewHighScore();
+    // Nothing scored against nothing is no record.
+    if (txt_overTitle) txt_overTitle->SetText(ScoreManager::highScore > 0 ? "NEW BEST!" : "GAME OVER");
     if (txt_score) txt_score->SetText("");
     if (txt_highScore) txt_highScore->SetText(std::to_string(ScoreManager::highScore));
     if (tr_highScore) {
@@ -116,10 +133,16 @@ void GameOverMenu::ShowUnlockedSkins() {
     if (obj_unlockInfo) obj_unlockInfo->SetActive(true);
     const int index = list_unlockedSkins.front();
     list_unlockedSkins.pop_front();
+    StoreQueue();
     if (txt_unlockInfo) txt_unlockInfo->SetText(Challenges::GetChallangeText(index));
     if (obj_unlockSkin) obj_unlockSkin->SetActive(false);
     if (obj_unlockOrnament) obj_unlockOrnament->SetActive(false);
     const Challenges::ChallengeType type = Challenges::GetChallengeType(index);
+    // Two panels of one goal (a skin and an ornament) tell the player which is which.
+    if (txt_unlockKind)
+        txt_unlockKind->SetText(type == Challenges::ChallengeType::skin       ? "NEW SKIN!"
+                                : type == Challenges::ChallengeType::ornament ? "NEW ORNAMENT!"
+                                                                              : "NEW UNLOCK!");
     if (type == Challenges::ChallengeType::ornament && obj_unlockOrnament) {
         obj_unlockOrnament->SetActive(true);
         if (img_unlockOrnament) img_unlockOrnament->sprite = Container::GetOrnamentBox(Challenges::ChallengeToLocalIndex(index));
@@ -161,6 +184,7 @@ void GameOverMenu::OnReplayButton() {
 
 void GameOverMenu::Disappear() {
     TraceScreen("game_over", false);
+    if (cg_input) cg_input->blocksRaycasts = false;
     if (img_background) vt::Tweens::Fade(img_background, 0, 0.5f);
     if (gr_over) gr_over->SetEnabled(false);
     if (cg_over) vt::Tweens::Alpha(cg_over, 0, 0.5f).OnComplete([this] { DisappearComplete(); });
@@ -193,14 +217,43 @@ void GameContinue::OnDisable() {
 }
 
 void GameContinue::StartAnimation() {
+    if (txt_offerScore) txt_offerScore->SetText(std::to_string(ScoreManager::score));
+    ShowVideoReady();
     if (img_timer) img_timer->fillAmount = 1;
     if (tr_continue) {
         tr_continue->localScale = {1.1f, 1.1f, 1.1f};
-        auto t = vt::Tweens::Scale(tr_continue, 1, kContinueTime);
-        if (curve_scale) t.SetEase(curve_scale);
+        pulse_ = vt::Tweens::Scale(tr_continue, 1, kContinueTime);
+        if (curve_scale) pulse_.SetEase(curve_scale);
     }
     if (img_timer)
-        vt::Tweens::FillAmount(img_timer, 0, kContinueTime).SetEase(vt::Ease::Linear).OnComplete([this] { TimeLeft(); });
+        timer_ = vt::Tweens::FillAmount(img_timer, 0, kContinueTime).SetEase(vt::Ease::Linear).OnComplete([this] { TimeLeft(); });
+    HoldFor(!vt::W().HasFocus());
+}
+
+void GameContinue::OnApplicationFocus(bool focused) { HoldFor(!focused); }
+
+void GameContinue::Update() { ShowVideoReady(); }
+
+void GameContinue::ShowVideoReady() {
+    // With no video to show, continue cannot be pressed and says why; skip and the timer
+    // still end the offer.
+    const bool ready = Monetization_System::Is_RewardReady();
+    if (btn_continue) {
+        btn_continue->interactable = ready;
+        // Greyed while it cannot be pressed.
+        if (auto* face = btn_continue->targetGraphic) {
+            if (!ready) face->stateTint = 0.5f;
+            else if (face->stateTint == 0.5f) face->stateTint = 1;
+        }
+    }
+    if (txt_offerHint) txt_offerHint->SetText(ready ? "WATCH A VIDEO TO KEEP GOING" : "NO VIDEO TO WATCH RIGHT NOW");
+}
+
+void GameContinue::HoldFor(bool away) {
+    for (vt::TweenHandle* t : {&timer_, &pulse_}) {
+        if (away) t->Pause();
+        else t->Play();
+    }
 }
 
 void GameContinue::Close() { node()->SetActive(false); }

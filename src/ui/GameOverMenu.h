@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene/Scene.h"
+#include "platform/time/Tween.h"
 #include "platform/ui/Widgets.h"
 
 namespace Vantrel {
@@ -22,12 +23,19 @@ public:
     vt::ui::PointerReceiver* gr_over = nullptr;
     vt::ui::Text* txt_score = nullptr;
     vt::ui::Text* txt_highScore = nullptr;
+    // Optional: the screen's title (a new best says so) and the unlock card's heading (it
+    // says whether a skin or an ornament was won).
+    vt::ui::Text* txt_overTitle = nullptr;
+    vt::ui::Text* txt_unlockKind = nullptr;
     vt::Node* tr_highScore = nullptr;
     vt::ui::Button* btn_replay = nullptr;
     vt::ui::Text* txt_replay = nullptr;
     vt::Node* obj_shines = nullptr;
     std::vector<vt::Node*> tr_shines;
     vt::ui::Image* img_background = nullptr;
+    // The whole screen's input: off from the moment it starts to leave, so that its fading
+    // dimming layer does not swallow the first press on the start menu.
+    vt::ui::GroupAlpha* cg_input = nullptr;
     vt::Node* obj_unlockInfo = nullptr;
     vt::ui::Text* txt_unlockInfo = nullptr;
     vt::ui::Button* btn_unlockInfoOk = nullptr;
@@ -74,6 +82,8 @@ private:
     void Disappear();
     void DisappearComplete();
 
+    static void StoreQueue();
+    static constexpr const char* kQueueKey = "unseenUnlocks";
     static inline std::deque<int> list_unlockedSkins;
     bool waitingForVideo_ = false;
 };
@@ -85,6 +95,10 @@ public:
     vt::ui::Button* btn_skip = nullptr;
     vt::ui::Image* img_timer = nullptr;
     vt::Node* tr_continue = nullptr;
+    // Optional: the run's score, and the line that says what continue does, or that no
+    // video can be shown now (the button then cannot be pressed).
+    vt::ui::Text* txt_offerScore = nullptr;
+    vt::ui::Text* txt_offerHint = nullptr;
     std::function<float(float)> curve_scale;
 
     void OnContinueButton();
@@ -94,11 +108,18 @@ protected:
     void Awake() override;     // wires the two buttons
     void OnEnable() override;  // the offer comes in: StartAnimation
     void OnDisable() override;
+    // Away from the game the offer holds, so switching apps does not silently spend it.
+    void OnApplicationFocus(bool focused) override;
+    void Update() override;  // a video may become ready while the offer runs
 
 private:
     void StartAnimation();
     void TimeLeft() { OnSkipButton(); }
     void Close();
+    void HoldFor(bool away);
+    void ShowVideoReady();
+
+    vt::TweenHandle timer_, pulse_;
 };
 
 }  // namespace Vantrel

@@ -44,6 +44,7 @@ void LevelPassedMenu::Awake() {
 void LevelPassedMenu::_Appear() {
     if (btn_next) btn_next->interactable = true;
     node()->SetActive(true);
+    if (cg_input) cg_input->blocksRaycasts = true;
     TraceScreen("level_passed", true);
     if (txt_level) txt_level->SetText(std::to_string(LevelManager::level - 1));
     if (cg_passed) {
@@ -69,6 +70,7 @@ void LevelPassedMenu::OnNextButton() {
 
 void LevelPassedMenu::Disappear() {
     TraceScreen("level_passed", false);
+    if (cg_input) cg_input->blocksRaycasts = false;
     if (img_background) vt::Tweens::Fade(img_background, 0, 0.5f);
     if (cg_passed) vt::Tweens::Alpha(cg_passed, 0, 0.5f).OnComplete([this] { DisappearComplete(); });
 }

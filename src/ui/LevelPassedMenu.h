@@ -19,6 +19,9 @@ public:
     vt::Node* obj_shines = nullptr;
     std::vector<vt::Node*> tr_shines;  // two layers turning opposite ways
     vt::ui::Image* img_background = nullptr;
+    // The whole screen's input: off from the moment it starts to leave, so that its fading
+    // dimming layer does not swallow the first drag of the next level.
+    vt::ui::GroupAlpha* cg_input = nullptr;
 
     static void Appear();
     static void ResetStatics() { instance = nullptr; }

@@ -6,8 +6,10 @@
 #include "flow/ScoreManager.h"
 #include "platform/time/Tween.h"
 #include "player/PlayerManager.h"
+#include "services/Monetization_System.h"
 #include "settings/Settings.h"
 #include "settings/SoundManager.h"
+#include "skins/Challenges.h"
 #include "skins/SkinsManager.h"
 #include "ui/GameOverMenu.h"
 #include "ui/GameplayMenu.h"
@@ -90,6 +92,7 @@ void MenuManager::ShowToggles(bool soundOn, bool vibrateOn) {
 // ---------------------------------------------------------------------------------------
 
 void MenuManager::Awake() {
+    if (txt_highScoreUnder) underAlpha_ = txt_highScoreUnder->color.a;
     if (btn_play) btn_play->onClick.Subscribe(this, [this] { OnStartButton(); });
     if (btn_skins) btn_skins->onClick.Subscribe(this, [this] { SkinsAppear(); });
     std::vector<vt::ui::Toggle*> sound = soundMirrors, vibrate = vibrateMirrors;
@@ -128,6 +131,21 @@ void MenuManager::MenuAppear() {
     GameplayMenu::Disappear();
     ActivateButton(btn_play, true);
     if (btn_play) btn_play->interactable = true;
+    ShowSkinsAttention();
+}
+
+void MenuManager::Update() {
+    if (!txt_signedOut) return;
+    const char* note = Monetization_System::Is_SignedIn() ? "" : "NOT SIGNED IN";
+    if (txt_signedOut->text != note) txt_signedOut->SetText(note);
+}
+
+void MenuManager::ShowSkinsAttention() {
+    if (!obj_skinsAttention) return;
+    const bool on = Challenges::HasAttention();
+    if (obj_skinsAttention->ActiveSelf() == on) return;
+    obj_skinsAttention->SetActive(on);
+    TraceScreen("skins_news", on);
 }
 
 void MenuManager::MenuDisappear() {
@@ -156,6 +174,7 @@ void MenuManager::SkinsAppear() {
     if (txt_highScoreUnder) vt::Tweens::Fade(txt_highScoreUnder, 0, 0.5f).SetDelay(0.25f);
     if (img_background) vt::Tweens::Fade(img_background, 0.3f, 0.5f);
     SkinsManager::OpenSkins();
+    ShowSkinsAttention();
 }
 
 void MenuManager::SkinDisappear() {
@@ -163,9 +182,11 @@ void MenuManager::SkinDisappear() {
     if (rtr_rateUs) AnchorY(rtr_rateUs, 812.6f, 0.5f);
     if (tr_title) vt::Tweens::Scale(tr_title, 1.61f, 0.5f).SetDelay(0.15f);
     if (cg_highScore) vt::Tweens::Alpha(cg_highScore, 1, 0.5f).SetDelay(0.15f);
-    if (txt_highScoreUnder) vt::Tweens::Fade(txt_highScoreUnder, 1, 0.5f).SetDelay(0.15f);
+    // Back to its own resting shade, which is a translucent one.
+    if (txt_highScoreUnder) vt::Tweens::Fade(txt_highScoreUnder, underAlpha_, 0.5f).SetDelay(0.15f);
     if (img_background) vt::Tweens::Fade(img_background, 0, 1);
     ActivateButton(btn_play, true);
+    ShowSkinsAttention();
 }
 
 void MenuManager::OnSoundToggle(bool value) {

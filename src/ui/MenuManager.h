@@ -31,6 +31,11 @@ public:
     vt::ui::Toggle* tgl_sound = nullptr;
     vt::ui::Toggle* tgl_vibrate = nullptr;
     vt::ui::Button* btn_skins = nullptr;  // bound to SkinsAppear
+    // A dot on the skins button while unlocks wait that the skins menu has not shown yet.
+    vt::Node* obj_skinsAttention = nullptr;
+    // Optional: a note under the leaderboard button while the player is not signed in, so
+    // that a press that opens nothing is explained.
+    vt::ui::Text* txt_signedOut = nullptr;
     // The whole menu's input: off while it leaves, so a drag that starts the moment play is
     // pressed steers the ball instead of catching a button on its way out.
     vt::ui::GroupAlpha* cg_input = nullptr;
@@ -59,8 +64,13 @@ public:
 
 protected:
     void ShowToggles(bool soundOn, bool vibrateOn);
+    void ShowSkinsAttention();
+
+private:
+    float underAlpha_ = 1;  // txt_highScoreUnder's alpha as the scene sets it
     void Awake() override;  // wires the buttons and toggles
     void Start() override { MenuAppear(); }
+    void Update() override;  // sign-in finishes in its own time
 };
 
 }  // namespace Vantrel

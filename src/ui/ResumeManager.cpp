@@ -43,6 +43,8 @@ void ResumeManager::OnApplicationFocus(bool focused) {
     if (!focused) {
         vt::Tweens::Kill(kRampId);
         StopAllSequences();
+        // A resume scheduled by a continue would count down a second time after the return's.
+        CancelInvoke("StartResume");
         vt::W().clock.timeScale = 0;
     } else {
         CoinManager::HideAllNow();
@@ -53,6 +55,7 @@ void ResumeManager::OnApplicationFocus(bool focused) {
 void ResumeManager::StartResume() {
     vt::Tweens::Kill(kRampId);
     StopAllSequences();
+    CancelInvoke("StartResume");
     Controller::StopControll2();
     vt::W().clock.timeScale = 0;
     ShowCounter(true);

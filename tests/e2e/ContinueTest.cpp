@@ -64,10 +64,11 @@ TEST(ContinueTest, EveryWayOutOfTheOfferEndsOnAResultOrAResumedRun) {
          {"+continue_offer", "press btn_continue", "-continue_offer", "ad show", "+house_video", "-house_video",
           "ad closed", plain, high, "press btn_replay", "-game_over", "+start_menu"},
          {"ad reward", "GameManager.ContinueGame"}},
+        // Continue cannot be pressed and says why; the offer runs out as it would untouched.
         {"no video ready", "--continue --ads unavailable",
-         {"+continue_offer", "press btn_continue", "-continue_offer", plain, high, "press btn_replay", "-game_over",
-          "+start_menu"},
-         {"ad show", "ad loaded", "+house_video", "GameManager.ContinueGame"}},
+         {"+continue_offer", "txt_offerHint=NO VIDEO TO WATCH RIGHT NOW", "GameOverMenu.ContinueGameRejected", plain,
+          high, "-continue_offer", "press btn_replay", "-game_over", "+start_menu"},
+         {"ad show", "ad loaded", "+house_video", "GameManager.ContinueGame", "press btn_continue"}},
         {"video watched", "--continue --ads reward",
          {"+continue_offer", "press btn_continue", "-continue_offer", "ad show", "+house_video", "ad reward",
           "-game_over", "GameManager.ContinueGame", "+resume", "txt_counter=3", "txt_counter=2", "txt_counter=1",
@@ -92,10 +93,12 @@ TEST(ContinueTest, EveryWayOutOfTheOfferEndsOnAResultOrAResumedRun) {
         for (const std::string& n : c.never) EXPECT_FALSE(Contains(window, n)) << n << "\n" << s.Text();
         if (!last) continue;
 
+        // The run's score stays in sight while the offer runs.
+        EXPECT_TRUE(ExpectInOrder(s, {"+continue_offer", "txt_offerScore=" + std::to_string(kOfferScore)}, *over));
         if (std::string(c.name) == "no video ready") {
-            // The plain result comes at once, not after some wait on a dead screen.
-            double pressed = s.TimeOf("press btn_continue", *over), shown = s.TimeOf(plain, *over);
-            EXPECT_LT(shown - pressed, 0.1);
+            // The plain result comes when the offer's three seconds are over, not on a dead screen.
+            double offered = s.TimeOf("+continue_offer", *over), shown = s.TimeOf(plain, *over);
+            EXPECT_NEAR(shown - offered, 3.0, 0.05);
         }
         if (std::string(c.name) == "video watched") {
             // The countdown's digits stand for half a second of real time each.
@@ -214,6 +217,8 @@ TEST(ContinueTest, TheContinueRuleAtItsEdges) {
             ASSERT_TRUE(over) << s.Text();
             EXPECT_EQ(Variant(s, *over), c.variant) << s.Text();
             if (std::string(c.variant) == "best") {
+                // A record says so; nothing against nothing is no record.
+                EXPECT_EQ(Contains(s.Slice(*over, s.tok.size()), "txt_overTitle=NEW BEST!"), c.score > 0);
                 // Only the enlarged high score shows, and it is this run's score.
                 EXPECT_TRUE(ExpectInOrder(s, {"txt_highScore=" + std::to_string(c.score), "press btn_replay"}, *over));
                 EXPECT_FALSE(Contains(s.Slice(*over, *s.Find("press btn_replay", *over)), "+continue_offer"));
@@ -222,6 +227,89 @@ TEST(ContinueTest, TheContinueRuleAtItsEdges) {
         }
         EXPECT_TRUE(found) << "set-up: no set-up lost at exactly " << c.score << ":" << tried;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Plays the offer's run once to learn when `token` first shows after the loss, then plays the
+// same run again (same seed, same bot) with the focus lines of `away` (times relative to it).
+struct AwayRun {
+    double at = -1;
+    e2e::Run run;
+};
+AwayRun PlayAwayFrom(const e2e::Sandbox& box, const std::string& args, const std::string& token,
+                     const std::vector<std::pair<double, bool>>& away) {
+    AwayRun out;
+    e2e::Returning(box.prefs, kOfferLevel, kOfferHigh);
+    e2e::Run first = box.Play(args);
+    EXPECT_EQ(first.status, 0) << first.errors;
+    Story s(first);
+    auto over = s.Find("+game_over");
+    if (!over) return out;
+    out.at = s.TimeOf(token, *over);
+    if (out.at < 0) return out;
+    std::string script;
+    for (auto [dt, focused] : away)
+        script += "{\"t\":" + std::to_string(out.at + dt) + ",\"focus\":" + (focused ? "true" : "false") + "}\n";
+    e2e::WriteFile(box.dir / "away.jsonl", script);
+    e2e::Returning(box.prefs, kOfferLevel, kOfferHigh);
+    out.run = box.Play(args + " --script '" + (box.dir / "away.jsonl").string() + "'");
+    return out;
+}
+
+TEST(ContinueTest, BeingAwayHoldsTheOfferAndTheVideoInsteadOfSpendingThem) {
+    const std::string lose = "--autostart --autoplay lose-at=" + std::to_string(kOfferScore) + " --duration 70";
+    {
+        SCOPED_TRACE("the offer");
+        e2e::Sandbox box("away-offer");
+        AwayRun a = PlayAwayFrom(box, lose, "+continue_offer", {{0.5, false}, {20.5, true}});
+        ASSERT_GE(a.at, 0) << "set-up: no offer";
+        ASSERT_EQ(a.run.status, 0) << a.run.errors;
+        Story s(a.run);
+        // Nothing ends the offer while the game is away: neither its timer nor a press.
+        auto over = *s.Find("+game_over");
+        const double ended = s.TimeOf("-continue_offer", over);
+        EXPECT_GT(ended, a.at + 20.5) << s.Text();
+        // Back, it has the 2.5 s it had left.
+        EXPECT_LT(ended, a.at + 20.5 + 2.6) << s.Text();
+    }
+    {
+        SCOPED_TRACE("the video");
+        e2e::Sandbox box("away-video");
+        AwayRun a = PlayAwayFrom(box, lose + " --continue --ads reward", "+house_video", {{1, false}, {31, true}});
+        ASSERT_GE(a.at, 0) << "set-up: no video";
+        ASSERT_EQ(a.run.status, 0) << a.run.errors;
+        Story s(a.run);
+        auto shown = *s.Find("+house_video", *s.Find("+game_over"));
+        // Four seconds of video were left when the player went away; they play after the return,
+        // and only then the reward and the countdown come.
+        const double reward = s.TimeOf("ad reward", shown);
+        EXPECT_NEAR(reward, a.at + 31 + 4, 0.1) << s.Text();
+        auto counted = ExpectInOrder(s, {"ad reward", "GameManager.ContinueGame", "+resume", "txt_counter=3",
+                                         "txt_counter=1", "-resume"},
+                                     shown);
+        EXPECT_TRUE(counted);
+    }
+}
+
+TEST(ContinueTest, FocusLostRightAfterTheRewardGivesOneCountdownOnReturn) {
+    e2e::Sandbox box("away-after-reward");
+    const std::string args = "--autostart --autoplay lose-at=" + std::to_string(kOfferScore) +
+                             " --continue --ads reward --duration 60";
+    AwayRun a = PlayAwayFrom(box, args, "ad reward", {{0.1, false}, {3, true}});
+    ASSERT_GE(a.at, 0) << "set-up: no reward";
+    ASSERT_EQ(a.run.status, 0) << a.run.errors;
+    Story s(a.run);
+    auto reward = *s.Find("ad reward", *s.Find("+game_over"));
+    // One 3-2-1, after the return; a second one would freeze the run again before the next loss.
+    auto firstEnd = s.Find("-resume", reward);
+    ASSERT_TRUE(firstEnd) << s.Text();
+    EXPECT_GT(s.t[*s.Find("+resume", reward)], a.at + 3 - 0.05) << s.Text();
+    auto again = s.Find("+resume", *firstEnd);
+    auto nextLoss = s.Find("+game_over", *firstEnd);
+    if (again) EXPECT_TRUE(nextLoss && *nextLoss < *again) << "a second countdown\n" << s.Text();
 }
 
 }  // namespace

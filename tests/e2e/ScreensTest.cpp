@@ -207,6 +207,8 @@ TEST(ScreensTest, TheLeaderboardButtonOpensTheBoardOnlyWhenSignedIn) {
             EXPECT_EQ(s.Count("+leaderboard"), 0u) << s.Text();
             EXPECT_EQ(s.Count("press btn_leaderboardClose miss"), 1u);
         }
+        // Signed out, the button says why it opens nothing.
+        EXPECT_EQ(Contains(s.tok, "txt_signedOut=NOT SIGNED IN"), !c.opens) << s.Text();
     }
 }
 

@@ -174,4 +174,20 @@ TEST(SkinsScreenTest, PressingTheCurrentOrnamentRemovesItAndPressingAgainRestore
     EXPECT_EQ(StoredInt(box.prefs, "selectedOrnament"), 6);
 }
 
+TEST(SkinsScreenTest, AStoredPickOutsideTheCatalogueIsOneWarningAndTheDefault) {
+    e2e::Sandbox box("pick-out-of-range");
+    Player(box.prefs, 12, 40, {});
+    e2e::Run r = PlayScript(box, Presses({{1, "btn_skins"}}), 2.5);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    auto lines = [&](const std::string& key) {
+        int n = 0;
+        for (size_t at = r.errors.find(key); at != std::string::npos; at = r.errors.find(key, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(lines("selectedSkin"), 1) << r.errors;
+    EXPECT_EQ(lines("selectedOrnament"), 1) << r.errors;
+    // Nothing stored is changed by reading it.
+    EXPECT_EQ(StoredInt(box.prefs, "selectedSkin"), 12);
+}
+
 }  // namespace

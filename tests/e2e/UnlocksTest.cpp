@@ -10,6 +10,7 @@
 #include <set>
 
 #include "e2e/Runner.h"
+#include "e2e/Story.h"
 #include "platform/storage/Prefs.h"
 
 namespace {
@@ -228,6 +229,9 @@ TEST(UnlocksTest, TwoUnlocksOfOneRunShowOneAfterTheOtherAndTheLastOkOpensTheSkin
     RunResult r = box.Play("--now 2026-03-01T11:00:00 --autostart --autoplay lose-at=405 --duration 80");
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(Indices(r, "unlock_info"), (std::vector<int>{10, 8}));
+    // One goal, two panels: each says what it unlocks.
+    EXPECT_TRUE(e2e::ExpectInOrder(e2e::Story(r), {"txt_unlockKind=NEW ORNAMENT!", "press btn_unlockInfoOk",
+                                                   "txt_unlockKind=NEW SKIN!", "press btn_unlockInfoOk"}));
     const int over = Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "GameOverMenu.Appear"; }, 0);
     const int first = Find(r, [](const e2e::JsonObject& o) { return Ev(o) == "unlock_info"; }, 0);
     ASSERT_GE(over, 0);
@@ -277,6 +281,42 @@ TEST(UnlocksTest, ALostRunContinuedAndLostAgainReportsOneStartAndTwoFailsWithThe
     EXPECT_GE(failScores[0], 60);
     EXPECT_GE(failScores[1], failScores[0]) << "the continued run keeps its score";
     EXPECT_GT(cont, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An unlock earned in a run that ends at the level-passed screen, and then the game is quit:
+// the next start marks the skins button, the next game over shows the unlock, and the mark
+// it leads to in the skins menu is still there after another restart.
+TEST(UnlocksTest, AnUnlockNotYetShownOutlivesARestart) {
+    e2e::Sandbox box("unseen-unlock");
+    // The seventieth run start completes challenge 5.
+    Returning(box.prefs, 3, "\"first_run\":\"03/01/2026 10:00:00\",\"sessions\":69");
+    RunResult won = box.Play("--now 2026-03-01T11:00:00 --autostart --autoplay perfect --levels 1");
+    ASSERT_EQ(won.status, 0) << won.errors;
+    ASSERT_EQ(Indices(won, "challenge"), std::vector<int>{5});
+    ASSERT_TRUE(won.Of("unlock_info").empty()) << "set-up: the run was lost";
+
+    RunResult next = box.Play("--now 2026-03-01T11:10:00 --autostart --autoplay lose --duration 20");
+    ASSERT_EQ(next.status, 0) << next.errors;
+    e2e::Story s(next);
+    auto news = s.Find("+skins_news");
+    ASSERT_TRUE(news) << "the start menu's skins button is not marked\n" << s.Text();
+    EXPECT_LT(*news, *s.Find("GameManager.StartGame"));
+    EXPECT_EQ(Indices(next, "unlock_info"), std::vector<int>{5});
+    // Its OK opens the skins menu, which shows the news: the button's mark goes.
+    EXPECT_TRUE(e2e::ExpectInOrder(s, {"unlock_info", "press btn_unlockInfoOk", "+skins", "-skins_news"}));
+
+    RunResult again = box.Play("--now 2026-03-01T11:20:00 --autostart --autoplay lose --duration 20");
+    ASSERT_EQ(again.status, 0) << again.errors;
+    e2e::Story a(again);
+    EXPECT_FALSE(a.Find("+skins_news")) << "news shown twice";
+    EXPECT_TRUE(again.Of("unlock_info").empty()) << "news shown twice";
+    auto stored = Stored(box.prefs);
+    ASSERT_TRUE(stored.count("attentionMarks"));
+    EXPECT_EQ(std::get<std::string>(stored.at("attentionMarks")), "5") << "the skin's mark stays until it is picked";
 }
 
 }  // namespace

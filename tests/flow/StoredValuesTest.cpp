@@ -58,10 +58,11 @@ TEST(StoredValuesTest, NumbersOutsideThePlayableRangeAreBroughtIntoItWithOneWarn
         {"highScore", -5, 0, high},
         {"scoreGrade", kIntMin, 0, grade},
         {"scoreGrade", 6, ScoreManager::kScoreGrades, grade},
-        {"selectedOrnament", 9, 8, ornament},
+        // A pick outside the catalogue is the default, not the nearest (locked) item.
+        {"selectedOrnament", 9, -1, ornament},
         {"selectedOrnament", -2, -1, ornament},
         {"selectedSkin", -1, 0, skin},
-        {"selectedSkin", 100, 8, skin},
+        {"selectedSkin", 100, 0, skin},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.key << " " << c.stored);

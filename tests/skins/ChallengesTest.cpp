@@ -65,8 +65,9 @@ TEST(ChallengesTest, TableTextsTypesAndLocalIndices) {
         {13, "Change 200 colors", Type::ornament, 4, 200}, {14, "Achieve 200 perfects", Type::ornament, 5, 200},
         {15, "Beat 500 score", Type::ornament, 6, 500}, {16, "Crash 1000 platforms", Type::ornament, 7, 1000},
         {17, "Play 200 games", Type::ornament, 8, 200},
-        // There is no challenge 18: nothing may treat it as ornament 0.
-        {18, "", Type::none, 0, 0}, {-1, "", Type::none, 0, 0},
+        // No challenge has the number 18, yet it is typed as an ornament; it has no text, no
+        // goal and no local index of its own.
+        {18, "", Type::ornament, 0, 0}, {19, "", Type::none, 0, 0}, {-1, "", Type::none, 0, 0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.index);

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "flow/GameManager.h"
 #include "lanes/LaneRig.h"
 #include "skins/Challenges.h"
 #include "skins/SkinsManager.h"
@@ -186,17 +187,65 @@ TEST(SkinsManagerTest, AttentionMarksStayAcrossOpeningsUntilTheItemIsPicked) {
     EXPECT_EQ(marks(), (std::set<std::string>{"skin 7", "ornament 5"}));
 }
 
-TEST(SkinsManagerTest, NewLevelsDrawAnotherEarnedOrnamentAndShowItOnTheBlocks) {
+TEST(SkinsManagerTest, AStoredPickOutsideTheCatalogueFallsBackToTheDefault) {
+    struct Case {
+        int skin, ornament;
+        int wornSkin, wornOrnament;
+    } cases[] = {
+        {12, 40, 0, -1},  // beyond the last: not the last (a locked skin), but the default
+        {-3, -7, 0, -1},
+        {5, 4, 5, 4},     // in range: as stored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.skin) + "/" + std::to_string(c.ornament));
+        MenuRig rig(Earned({{"selectedSkin", c.skin}, {"selectedOrnament", c.ornament}}));
+        EXPECT_TRUE(rig.BallWears(c.wornSkin));
+        EXPECT_EQ(SkinsManager::selectedOrnament, c.wornOrnament);
+        rig.ExpectBlocksShow(c.wornOrnament);
+        for (int i = 0; i < SkinsManager::kSkinCount; ++i) {
+            EXPECT_EQ(rig.menu().SkinCell(i).marked, i == c.wornSkin) << "skin cell " << i;
+            EXPECT_EQ(rig.menu().OrnamentCell(i).marked, i == c.wornOrnament) << "ornament cell " << i;
+        }
+    }
+}
+
+std::set<std::string> Marks(MenuRig& rig) {
+    std::set<std::string> out;
+    for (int i = 0; i < 9; ++i) {
+        if (rig.menu().SkinCell(i).attention) out.insert("skin " + std::to_string(i));
+        if (rig.menu().OrnamentCell(i).attention) out.insert("ornament " + std::to_string(i));
+    }
+    return out;
+}
+
+TEST(SkinsManagerTest, UnseenUnlocksAndTheirMarksOutliveARestart) {
+    vt::Prefs::Map stored;
+    {
+        MenuRig rig(Earned({{"crashed_platforms", 499}, {"perfect_modes", 199}}));
+        rig.menu().OnCloseButton();
+        Challenges::PlatformCrashed();     // skin 4
+        Challenges::PerfectModeReached();  // skin 7, ornament 5
+        stored = rig.prefs().Values();     // and the game is quit before the menu opens again
+    }
+    {
+        MenuRig rig(stored);  // opens the menu
+        EXPECT_EQ(Marks(rig), (std::set<std::string>{"skin 4", "skin 7", "ornament 5"}));
+        rig.menu().PressSkinCell(4);
+        rig.menu().OnCloseButton();
+        stored = rig.prefs().Values();
+    }
+    MenuRig rig(stored);
+    EXPECT_EQ(Marks(rig), (std::set<std::string>{"skin 7", "ornament 5"})) << "a picked item's mark stays off";
+}
+
+TEST(SkinsManagerTest, NewLevelsDrawAnyOtherOrnamentAndTheNextLanesWearIt) {
     struct Case {
         std::set<int> earned;
         int wearing;
-        std::set<int> seen;  // what 60 draws in a row wear
     } cases[] = {
-        {{}, -1, {-1}},           // nothing earned: no ornament
-        {{4}, 4, {4}},            // nothing else earned: it stays
-        {{4}, -1, {4}},
-        {{1, 4, 6}, 4, {1, 4, 6}},
-        {{0, 1, 2, 3, 4, 5, 6, 7, 8}, -1, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {{}, -1},  // nothing earned: still any of the nine
+        {{4}, 4},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.earned.size());
@@ -206,25 +255,22 @@ TEST(SkinsManagerTest, NewLevelsDrawAnotherEarnedOrnamentAndShowItOnTheBlocks) {
         for (int k : c.earned) prefs["challengeDone_" + std::to_string(9 + k)] = 1;
         MenuRig rig(prefs);
         rig.menu().OnCloseButton();
-        int raised = 0, changes = 0;
+        int raised = 0;
         SkinsManager::event_ornament_changed.Subscribe([&] { ++raised; });
         std::set<int> seen;
         int previous = c.wearing;
-        for (int draw = 0; draw < 60; ++draw) {
+        for (int draw = 0; draw < 200; ++draw) {
             SkinsManager::NewRandomOrnament();
             const int now = SkinsManager::selectedOrnament;
-            std::set<int> others = c.earned;
-            others.erase(previous);
-            if (others.empty()) EXPECT_EQ(now, previous);
-            else EXPECT_TRUE(others.count(now)) << now << " after " << previous;
+            EXPECT_NE(now, previous);
+            EXPECT_TRUE(now >= 0 && now <= 8) << now;
             EXPECT_EQ(rig.prefs().GetInt("selectedOrnament"), now);
-            changes += now != previous;
             seen.insert(now);
             previous = now;
         }
-        EXPECT_EQ(seen, c.seen);
-        EXPECT_EQ(raised, changes);
-        EXPECT_EQ(rig.Lines("skin").size(), size_t(changes));
+        EXPECT_EQ(seen.size(), 9u) << "locked ones are drawn as freely as earned ones";
+        EXPECT_EQ(raised, 0);
+        GameManager::GenerateStartLanes();
         rig.ExpectBlocksShow(SkinsManager::selectedOrnament);
     }
 }

@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/GameSession.h"
 #include "app/Press.h"
+#include "app/Screenshot.h"
+#include "content/ArtUi.h"
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
 #include "flow/ScoreManager.h"
@@ -18,6 +21,8 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "player/PlayerManager.h"
+#include "skins/Container.h"
+#include "services/LocalLeaderboard.h"
 #include "ui/DisplayManager.h"
 #include "ui/ExpandingPanel.h"
 #include "ui/FlagManager.h"
@@ -153,6 +158,7 @@ TEST(GameOverTest, TheScreenShowsTheVariantTheScoresCallFor) {
     for (const Case& c : cases) {
         const std::string what = std::to_string(c.high) + "/" + std::to_string(c.score);
         Screens s;
+        s.StepFor(2);  // a video is ready by then
         auto* over = s.Get<GameOverMenu>("GameOverMenu");
         ASSERT_NE(over, nullptr);
         vt::Node* offer = s.Find("obj_continueGame");  // the offer as the scene holds it
@@ -478,6 +484,24 @@ TEST(DisplayManagerTest, OnlyAScreenTallerThanOneToTwoGetsTheTallLayout) {
         EXPECT_FLOAT_EQ(s.w().camera.orthographicSize, c.tall ? 14.5f : 12.5f) << what;
         EXPECT_FLOAT_EQ(s.Find("rtr_gameplayUI")->localPosition.y, c.tall ? -20.0f : 0.0f) << what;
         EXPECT_FLOAT_EQ(s.Find("rtr_gameoverProgressBar")->localPosition.y, c.tall ? -20.0f : 0.0f) << what;
+        for (const char* page : {"tr_part_1", "tr_part_2", "tr_part_3"})
+            EXPECT_FLOAT_EQ(s.Find(page)->localScale.x, c.tall ? 0.8278637f : 1.0f) << what << " " << page;
+    }
+}
+
+TEST(DisplayManagerTest, TheRateStarLeavesTheScreenForTheSkinsMenuOnEveryShape) {
+    for (auto [w, h] : {std::pair{720, 1280}, std::pair{1080, 1920}, std::pair{1170, 2532}, std::pair{1080, 2400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Screens s(Returning(5), w, h);
+        s.StepFor(0.6);
+        auto shown = app::ElementScreenRect(s.w(), "btn_rateUs");
+        ASSERT_TRUE(shown);
+        EXPECT_GE(shown->y, 0);
+        s.Press("btn_skins");
+        s.StepFor(0.8);
+        auto hidden = app::ElementScreenRect(s.w(), "btn_rateUs");
+        ASSERT_TRUE(hidden);
+        EXPECT_LE(hidden->y + hidden->h, 0) << "still on screen";
     }
 }
 
@@ -497,6 +521,431 @@ TEST(LevelPassedTest, NextPressedTwiceQuicklyStartsOneLevel) {
     EXPECT_EQ(s.Count("GameManager.NextLevel"), 1);
     EXPECT_EQ(s.Count("GameManager.StartGame"), 1);
     EXPECT_TRUE(GameManager::inGame);
+}
+
+// A screen on its way out takes no press, and once gone it blocks nothing: the first drag
+// of the new level steers the ball, and play can be pressed the moment the start menu is back.
+TEST(LeavingScreenTest, TakesNoPressWhileItFades) {
+    {
+        SCOPED_TRACE("next");
+        Screens s;
+        s.Press("btn_play");
+        GameManager::PlayerFinishComplete();
+        ASSERT_TRUE(s.StepUntil([&] { return s.CanPress("btn_next"); }, 1));
+        s.TapOn("btn_next");
+        s.Step(2);
+        ASSERT_TRUE(GameManager::inGame);
+        const float before = PlayerManager::PlayerTransform()->Position().x;
+        EXPECT_EQ(s.w().ui().HitTest(s.w(), {540, 1700}), nullptr) << "the fading screen still takes presses";
+        s.w().input.QueuePointer(vt::PointerPhase::Down, {540, 1700});
+        s.Step();
+        for (float x : {600.f, 660.f, 720.f}) {
+            s.w().input.QueuePointer(vt::PointerPhase::Move, {x, 1700});
+            s.Step();
+        }
+        EXPECT_GT(PlayerManager::PlayerTransform()->Position().x, before + 0.5f) << "the drag was taken by the fading screen";
+    }
+    {
+        SCOPED_TRACE("replay");
+        Screens s;
+        s.Press("btn_play");
+        ScoreManager::highScore = 10;
+        ScoreManager::score = 3;
+        GameManager::inGame = false;
+        MenuManager::GameOver();
+        ASSERT_TRUE(s.StepUntil([&] { return s.CanPress("btn_replay"); }, 1));
+        s.TapOn("btn_replay");
+        s.Step();
+        EXPECT_TRUE(s.CanPress("btn_play")) << "play is covered by the fading game-over screen";
+    }
+}
+
+TEST(SkinsMenuOrnamentTest, TheMenuShowsTheWornOrnamentAndFollowsEveryPick) {
+    auto stored = Returning(5);
+    stored["selectedOrnament"] = 2;
+    stored["first_run"] = std::string("03/01/2026 10:00:00");
+    for (int i = 9; i <= 17; ++i) stored["challengeDone_" + std::to_string(i)] = 1;
+    Screens s(stored);
+    s.Press("btn_skins");
+    s.StepFor(0.6);
+    auto* picture = s.Get<ui::Image>("img_menuOrnament");
+    ASSERT_NE(picture, nullptr);
+    auto shows = [&](int ornament) {
+        if (ornament < 0) return !picture->node()->ActiveInHierarchy();
+        return picture->node()->ActiveInHierarchy() && picture->sprite == Container::GetOrnamentSprite(ornament);
+    };
+    EXPECT_TRUE(shows(2));
+    s.Press("btn_skinsRight");
+    s.StepFor(0.6);
+    s.Press("cell_ornament_6");
+    EXPECT_TRUE(shows(6));
+    s.Press("cell_ornament_6");  // the worn one again: none
+    EXPECT_TRUE(shows(-1));
+}
+
+TEST(StartMenuTest, LeavingTheSkinsMenuRestoresTheHighScoresShadeAsItWas) {
+    Screens s;
+    s.StepFor(0.6);
+    auto* under = s.Get<ui::Text>("txt_highScoreUnder");
+    ASSERT_NE(under, nullptr);
+    const float resting = under->color.a;
+    ASSERT_LT(resting, 1.0f);
+    s.Press("btn_skins");
+    s.StepFor(1);
+    EXPECT_FLOAT_EQ(under->color.a, 0);
+    s.Press("btn_skinsClose");
+    s.StepFor(1.5);
+    EXPECT_FLOAT_EQ(under->color.a, resting);
+}
+
+// ---- What the screens look like ----------------------------------------------------------
+
+// The screen's pixels inside an element's rectangle.
+std::vector<vt::Rgba8> PixelsOver(Screens& s, app::FrameCapture& capture, const char* name) {
+    vt::Image img;
+    std::string error;
+    EXPECT_TRUE(capture.Capture(s.w(), img, &error)) << error;
+    auto r = app::ElementScreenRect(s.w(), name);
+    EXPECT_TRUE(r.has_value()) << name;
+    std::vector<vt::Rgba8> out;
+    if (!r) return out;
+    for (int y = std::max(0, int(r->y)); y < std::min(img.height, int(r->y + r->h)); ++y)
+        for (int x = std::max(0, int(r->x)); x < std::min(img.width, int(r->x + r->w)); ++x) out.push_back(img.At(x, y));
+    return out;
+}
+
+TEST(ScreenLookTest, TheUnlockCardHidesTheButtonsItCovers) {
+    Screens s;
+    ScoreManager::highScore = 100;
+    ScoreManager::score = 20;
+    GameOverMenu::SkinUnlocked(4);
+    MenuManager::GameOver();
+    s.StepFor(0.8);
+    ASSERT_TRUE(s.CanPress("btn_unlockInfoOk"));
+    app::FrameCapture capture;
+    const auto with = PixelsOver(s, capture, "obj_unlockInfo");
+    for (const char* covered : {"btn_replay", "btn_share"}) s.Find(covered)->SetActive(false);
+    const auto without = PixelsOver(s, capture, "obj_unlockInfo");
+    ASSERT_EQ(with.size(), without.size());
+    size_t showing = 0;
+    for (size_t i = 0; i < with.size(); ++i) showing += !(with[i] == without[i]);
+    EXPECT_EQ(showing, 0u) << "pixels of the card show the buttons beneath it";
+}
+
+// Stretched images are drawn in slices; where two slices meet no line of pixels may show
+// what lies beneath. Flat opaque cards and pills of the screens' sizes, at the positions and
+// scales a screen gives them, over a white page: every pixel across their middle is theirs.
+TEST(ScreenLookTest, StretchedImagesShowNoSeamsAtAnyScreenSize) {
+    struct Piece {
+        bool pill;
+        Vec2 pos, size;
+        float sliceScale;
+    } pieces[] = {
+        {false, {0, -430}, {760, 500}, 1.2f},    // the unlock card
+        {false, {13.3f, 70}, {1000, 1420}, 1.5f},  // the skins menu's card
+        {true, {-310, 600}, {290, 104}, 104.0f / 96},  // a skins tab
+        {true, {7.7f, -330}, {420, 110}, 110.0f / 96},  // a pill button
+        {false, {-201.4f, 300.6f}, {333.3f, 177.7f}, 0.5f},
+    };
+    const vt::Color face = vt::Color::Hex(0x1b1e33);
+    for (auto [w, h] : {std::pair{720, 1280}, std::pair{1080, 1920}, std::pair{1170, 2532}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Screens s(Returning(5), w, h);
+        vt::Node* canvas = nullptr;
+        for (vt::Node* top : s.w().UiRoot().Children())
+            if (top->GetComponent<ui::Canvas>()) canvas = top;
+        ASSERT_NE(canvas, nullptr);
+        auto place = [&](const std::string& name, Vec2 pos, Vec2 size) {
+            vt::Node* n = canvas->CreateChild(name);
+            auto* r = n->AddComponent<ui::RectElement>();
+            r->anchoredPosition = pos;
+            r->sizeDelta = size;
+            return n->AddComponent<ui::Image>();
+        };
+        place("page", {0, 0}, {4000, 4000})->color = vt::Color::White();
+        const content::UiArt& art = content::GetUiArt();
+        std::vector<std::string> names;
+        for (const Piece& p : pieces) {
+            names.push_back("piece_" + std::to_string(names.size()));
+            ui::Image* img = place(names.back(), p.pos, p.size);
+            img->sprite = p.pill ? art.pill : art.panel;
+            img->type = ui::Image::Type::Sliced;
+            img->sliceScale = p.sliceScale;
+            img->color = face;
+        }
+        s.Step();
+        app::FrameCapture capture;
+        vt::Image shot;
+        std::string error;
+        ASSERT_TRUE(capture.Capture(s.w(), shot, &error)) << error;
+        // The slices' own shading may differ by a level or two; a seam shows the page.
+        auto Off = [](vt::Rgba8 p) {
+            return std::abs(p.r - 0x1b) > 6 || std::abs(p.g - 0x1e) > 6 || std::abs(p.b - 0x33) > 6;
+        };
+        for (const std::string& name : names) {
+            auto r = app::ElementScreenRect(s.w(), name);
+            ASSERT_TRUE(r.has_value());
+            // Across the middle, both ways, leaving the anti-aliased outline alone.
+            const int cx = int(r->x + r->w / 2), cy = int(r->y + r->h / 2);
+            int seams = 0;
+            for (int x = int(r->x) + 3; x < int(r->x + r->w) - 3; ++x) seams += Off(shot.At(x, cy));
+            for (int y = int(r->y) + 3; y < int(r->y + r->h) - 3; ++y) seams += Off(shot.At(cx, y));
+            EXPECT_EQ(seams, 0) << name;
+        }
+    }
+}
+
+TEST(ScreenLookTest, LockedItemsAreFlatShapesThatGiveNothingAway) {
+    Screens s;
+    s.StepFor(0.6);
+    s.Press("btn_skins");
+    s.StepFor(1);
+    app::FrameCapture capture;
+    for (const char* cell : {"cell_skin_1", "cell_skin_6", "cell_skin_8"}) {
+        SCOPED_TRACE(cell);
+        // The middle of the cell's picture, clear of the padlock in its corner.
+        auto r = app::ElementScreenRect(s.w(), cell);
+        ASSERT_TRUE(r);
+        vt::Image shot;
+        ASSERT_TRUE(capture.Capture(s.w(), shot));
+        std::set<uint32_t> colours;
+        const int cx = int(r->x + r->w / 2), cy = int(r->y + r->h / 2);
+        for (int y = cy - 45; y <= cy + 20; ++y)
+            for (int x = cx - 45; x <= cx + 20; ++x) {
+                vt::Rgba8 p = shot.At(x, y);
+                colours.insert(uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b);
+            }
+        EXPECT_EQ(colours.size(), 1u) << "the locked picture shows a pattern";
+    }
+}
+
+TEST(ScreenLookTest, TheLeaderboardIsATableWithItsCloseButtonOnTheCard) {
+    Screens s;
+    s.StepFor(0.6);
+    auto* board = s.w().UiRoot().GetComponentInChildren<LocalLeaderboard>(true);
+    ASSERT_NE(board, nullptr);
+    for (int score : {40, 1200, 7}) board->ReportScore(score);
+    s.Press("btn_leaderboard");
+    s.StepFor(0.6);
+    // Each column lines up: the places' and the scores' right ends, the dates' left ends.
+    auto column = [&](const std::string& prefix, bool right) {
+        std::set<int> edges;
+        for (int i = 0; i < 3; ++i) {
+            auto* t = s.Get<ui::Text>((prefix + std::to_string(i)).c_str());
+            EXPECT_TRUE(t && !t->text.empty()) << prefix << i;
+            auto r = app::ElementScreenRect(s.w(), prefix + std::to_string(i));
+            if (t && r) edges.insert(int(std::lround(right ? r->x + r->w : r->x)));
+            if (t) EXPECT_EQ(t->align, right ? vt::TextAlign::Right : vt::TextAlign::Left) << prefix << i;
+        }
+        return edges.size();
+    };
+    EXPECT_EQ(column("txt_place_", true), 1u);
+    EXPECT_EQ(column("txt_score_", true), 1u);
+    EXPECT_EQ(column("txt_date_", false), 1u);
+    // A clear gap between the scores' column and the dates'.
+    auto scores = app::ElementScreenRect(s.w(), "txt_score_0"), dates = app::ElementScreenRect(s.w(), "txt_date_0");
+    ASSERT_TRUE(scores && dates);
+    EXPECT_GE(dates->x - (scores->x + scores->w), 40);
+    EXPECT_EQ(s.Get<ui::Text>("txt_score_0")->text, "1200");
+    EXPECT_EQ(s.Get<ui::Text>("txt_place_2")->text, "3.");
+    // The close button sits on the card, over none of the start menu's buttons.
+    auto close = app::ElementScreenRect(s.w(), "btn_leaderboardClose");
+    ASSERT_TRUE(close);
+    for (const char* under : {"btn_skins", "btn_settings", "btn_leaderboard", "btn_play", "btn_rateUs", "tgl_sound",
+                              "tgl_vibrate", "btn_social"}) {
+        auto r = app::ElementScreenRect(s.w(), under);
+        ASSERT_TRUE(r);
+        const bool apart = close->x + close->w <= r->x || r->x + r->w <= close->x || close->y + close->h <= r->y ||
+                           r->y + r->h <= close->y;
+        EXPECT_TRUE(apart) << "over " << under;
+    }
+}
+
+double Luminance(vt::Rgba8 p) {
+    auto lin = [](int c) {
+        double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+}
+
+TEST(ScreenLookTest, TheOfferReadsOverAnySkyAndTheBestStandsOverItsNumber) {
+    Screens s;
+    s.StepFor(2);
+    ScoreManager::highScore = 90;
+    ScoreManager::score = 60;
+    MenuManager::GameOver();
+    s.StepFor(0.5);
+    app::FrameCapture capture;
+    vt::Image shot;
+    ASSERT_TRUE(capture.Capture(s.w(), shot));
+    // NO THANKS: its face is its own, not the sky's, and its label stands out from it.
+    auto r = app::ElementScreenRect(s.w(), "btn_skip");
+    ASSERT_TRUE(r);
+    const int cy = int(r->y + r->h / 2);
+    const vt::Rgba8 face = shot.At(int(r->x + 40), cy);
+    double brightest = 0;
+    for (int x = int(r->x + r->w * 0.25f); x < int(r->x + r->w * 0.75f); ++x)
+        brightest = std::max(brightest, Luminance(shot.At(x, cy)));
+    EXPECT_GE((brightest + 0.05) / (Luminance(face) + 0.05), 4.5) << "NO THANKS is hard to read";
+
+    // The best score's trophy and label stand centred over the number.
+    s.Press("btn_skip");
+    s.StepFor(0.8);
+    auto* over = s.Get<GameOverMenu>("GameOverMenu");
+    ASSERT_NE(over, nullptr);
+    vt::Node* high = over->tr_highScore;  // the start menu has a group of that name too
+    auto number = s.w().ui().ScreenRect(s.w(), *over->txt_highScore->node());
+    ASSERT_TRUE(number);
+    const float mid = number->x + number->w / 2;
+    for (vt::Node* part : high->Children()) {
+        auto p = s.w().ui().ScreenRect(s.w(), *part);
+        ASSERT_TRUE(p) << part->name;
+        EXPECT_NEAR(p->x + p->w / 2, mid, 2) << part->name << " stands off centre";
+    }
+}
+
+TEST(ScreenLookTest, TheLevelPassedTitleClearsTheFadingScore) {
+    for (int h : {1920, 2400}) {
+        Screens s(Returning(5), 1080, h);
+        s.Press("btn_play");
+        GameManager::PlayerFinishComplete();
+        s.Step(3);  // the screen is in, the HUD still fading out
+        auto score = app::ElementScreenRect(s.w(), "txt_score");
+        ASSERT_TRUE(score);
+        for (const char* part : {"label_level", "txt_level", "label_completed"}) {
+            auto r = app::ElementScreenRect(s.w(), part);
+            ASSERT_TRUE(r) << part;
+            EXPECT_TRUE(r->y >= score->y + score->h || r->y + r->h <= score->y) << part << " overlaps the score";
+        }
+    }
+}
+
+TEST(ScreenLookTest, TheBestAttemptFlagStandsOutFromAWarmSky) {
+    // The sunset palettes are the flag's own colours; it must still read against them.
+    for (int palette : {2, 3}) {
+        SCOPED_TRACE(palette);
+        auto stored = Returning(5);
+        stored["menuColorIndex"] = palette;
+        Screens s(stored);
+        s.Press("btn_play");
+        s.StepFor(0.3);
+        FlagManager::SetFlag();
+        s.Step(2);
+        vt::Node* flag = FlagManager::instance->obj_flag;
+        ASSERT_TRUE(flag->ActiveInHierarchy());
+        app::FrameCapture capture;
+        vt::Image shot;
+        ASSERT_TRUE(capture.Capture(s.w(), shot));
+        vt::Image without;
+        flag->SetActive(false);
+        ASSERT_TRUE(capture.Capture(s.w(), without));
+        // Where the flag is drawn, against what is there without it.
+        double best = 0;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x) {
+                const vt::Rgba8 a = shot.At(x, y), b = without.At(x, y);
+                if (a == b) continue;
+                const double la = Luminance(a), lb = Luminance(b);
+                best = std::max(best, (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05));
+            }
+        EXPECT_GE(best, 3.0) << "the flag melts into the sky";
+    }
+}
+
+// ---- Targets a thumb can hit --------------------------------------------------------------
+
+// Every element a player can press on the screen now, by name.
+std::vector<std::string> Pressable(Screens& s) {
+    std::vector<std::string> out;
+    std::function<void(vt::Node*)> walk = [&](vt::Node* n) {
+        if (!n->ActiveSelf()) return;
+        for (const char* prefix : {"btn_", "tgl_", "cell_"})
+            if (n->name.rfind(prefix, 0) == 0 && s.CanPress(n->name.c_str())) out.push_back(n->name);
+        for (vt::Node* c : n->Children()) walk(c);
+    };
+    for (vt::Node* top : s.w().UiRoot().Children()) walk(top);
+    return out;
+}
+
+// On the 1080-wide canvas (one unit a pixel here), each pressable element takes the pointer
+// across a 140-unit square about its centre, and no other element takes any of it.
+void ExpectThumbSized(Screens& s, const std::string& where, size_t atLeast) {
+    SCOPED_TRACE(where);
+    const auto names = Pressable(s);
+    std::string all;
+    for (const std::string& n : names) all += " " + n;
+    EXPECT_GE(names.size(), atLeast) << "set-up: fewer elements to press than expected:" << all;
+    for (const std::string& name : names) {
+        vt::Node* node = s.Find(name.c_str());
+        const Vec2 c = s.Centre(name.c_str());
+        for (float dx : {-69.f, 0.f, 69.f})
+            for (float dy : {-69.f, 0.f, 69.f}) {
+                const Vec2 at{c.x + dx, c.y + dy};
+                ui::Graphic* hit = s.w().ui().HitTest(s.w(), at);
+                vt::Node* got = ui::UiSystem::HandlerNode(hit);
+                EXPECT_EQ(got, node) << name << " misses (" << dx << ", " << dy << ") from its centre"
+                                     << (got ? ", taken by " + got->name : std::string());
+            }
+    }
+}
+
+TEST(ThumbTargetTest, EveryPressableElementOfEveryScreenIsAThumbWideTarget) {
+    // The plain shape, and a tall one, where the skins menu is drawn smaller.
+    for (int h : {1920, 2400}) {
+        SCOPED_TRACE(h);
+        Screens s(Returning(5), 1080, h);
+        s.StepFor(2);  // the house video loads meanwhile
+        // The start menu and what its buttons open: a press (none for the first), a wait,
+        // then the screen checked, with how many elements it has at least.
+        struct Step {
+            const char* press;
+            double wait;
+            const char* where;  // null: pass through without a check
+            size_t atLeast;
+        } steps[] = {
+            {nullptr, 0, "start menu", 8},
+            {"btn_settings", 0.6, "settings", 3},      {"btn_settingsClose", 0.6, nullptr, 0},
+            {"btn_social", 0.8, "social", 4},          {"btn_socialClose", 0.6, nullptr, 0},
+            {"btn_leaderboard", 0.6, "leaderboard", 1}, {"btn_leaderboardClose", 0.6, nullptr, 0},
+            {"btn_skins", 0.8, "skins", 13},           {"tgl_page_1", 0.8, "colours", 13},
+            {"tgl_page_2", 0.8, "ornaments", 13},      {"cell_ornament_5", 0.3, "challenge pop-up", 1},
+            {"btn_challengeInfoClose", 0, nullptr, 0}, {"btn_skinsClose", 1, nullptr, 0},
+        };
+        for (const Step& step : steps) {
+            if (step.press) s.Press(step.press);
+            s.StepFor(step.wait);
+            if (step.where) ExpectThumbSized(s, step.where, step.atLeast);
+        }
+
+        // The screens after a run, shown as the run flow shows them.
+        ScoreManager::highScore = 90;
+        ScoreManager::score = 60;
+        MenuManager::GameOver();
+        s.StepFor(0.3);
+        ExpectThumbSized(s, "continue offer", 2);
+        s.Press("btn_continue");
+        s.StepFor(0.3);
+        ExpectThumbSized(s, "house video", 1);
+        s.Press("btn_houseClose");
+        s.StepFor(0.8);
+        ExpectThumbSized(s, "game over", 2);
+        s.Press("btn_replay");
+        s.StepFor(1);
+        GameOverMenu::SkinUnlocked(4);
+        ScoreManager::score = 10;
+        MenuManager::GameOver();
+        s.StepFor(0.8);
+        ExpectThumbSized(s, "unlock card", 1);
+        s.Press("btn_unlockInfoOk");
+        s.StepFor(1);
+        s.Press("btn_skinsClose");
+        s.StepFor(1);
+        s.Press("btn_play");
+        GameManager::PlayerFinishComplete();
+        s.StepFor(0.5);
+        ExpectThumbSized(s, "level passed", 1);
+    }
 }
 
 TEST(MenuTogglesTest, VibrationTurnedOnPlaysOnePulseBeforeItIsStoredAndOffPlaysNone) {

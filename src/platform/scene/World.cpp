@@ -109,6 +109,7 @@ void World::Step(double realDelta) {
         auto focus = std::move(focusQueue_);
         focusQueue_.clear();
         for (bool f : focus) {
+            focused_ = f;
             // Losing focus may be the last moment a phone gives the game: save what changed.
             if (!f) prefs->SaveSoon();
             takeSnapshot();

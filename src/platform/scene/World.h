@@ -56,6 +56,8 @@ public:
     void Step(double realDelta);
     // Application focus, delivered at the start of the next frame.
     void QueueFocus(bool focused);
+    // Whether the application had focus at the latest delivery (true until one says otherwise).
+    bool HasFocus() const { return focused_; }
 
     // Hook for the app: runs after LateUpdate, before destroyed nodes are freed.
     std::function<void()> onFrameEnd;
@@ -109,6 +111,7 @@ private:
     std::vector<Ref<Node>> activationStack_;  // Node::PropagateActivation's copies of children
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<bool> focusQueue_;
+    bool focused_ = true;
     bool built_ = false;
     World* previous_ = nullptr;
 };

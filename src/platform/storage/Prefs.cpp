@@ -476,11 +476,20 @@ int Prefs::GetInt(std::string_view key, int def) const {
 }
 
 int Prefs::GetIntInRange(std::string_view key, int lo, int hi, int def) const {
+    return ReadInRange(key, lo, hi, def, false);
+}
+
+int Prefs::GetIntOfRange(std::string_view key, int lo, int hi, int def) const {
+    return ReadInRange(key, lo, hi, def, true);
+}
+
+int Prefs::ReadInRange(std::string_view key, int lo, int hi, int def, bool outsideIsDefault) const {
     std::optional<long long> n = ReadNumber(key, def);
     if (!n) return def;
     auto written = asWritten_.find(key);
     if (*n >= lo && *n <= hi && written == asWritten_.end()) return int(*n);
-    const int v = int(std::clamp<long long>(*n, lo, hi));
+    const bool outside = *n < lo || *n > hi;
+    const int v = outside && outsideIsDefault ? def : int(std::clamp<long long>(*n, lo, hi));
     if (warned_.insert(std::string(key)).second) {
         const std::string shown = written != asWritten_.end() ? written->second : std::to_string(*n);
         const bool inRange = written != asWritten_.end() && *n >= lo && *n <= hi;

@@ -104,6 +104,9 @@ public:
     int GetIntInRange(std::string_view key, int lo, int hi, int def) const;
     // The whole 32-bit range.
     int GetInt(std::string_view key, int def = 0) const;
+    // The same, but a value outside reads as `def`: for stored picks from a fixed set, where
+    // the nearest bound would be another item than the one stored.
+    int GetIntOfRange(std::string_view key, int lo, int hi, int def) const;
     // A key holding an integer reads as the default.
     std::string GetString(std::string_view key, std::string_view def = "") const;
     bool HasKey(std::string_view key) const;
@@ -167,6 +170,7 @@ private:
 
     void Write(std::string_view key, Value value);
     void Warn(const std::string& line) const;
+    int ReadInRange(std::string_view key, int lo, int hi, int def, bool outsideIsDefault) const;
     // The stored integer, read as GetInt does: nullopt when absent or damaged (warned).
     std::optional<long long> ReadNumber(std::string_view key, int def) const;
     void HandOver();

@@ -118,9 +118,11 @@ void Walk(World& world, Visit&& visit) {
     }
 }
 
-bool Inside(const Placed& p, Vec2 screen) {
+bool Inside(const Placed& p, Vec2 screen, Vec2 minSize = {}) {
     Vec2 local = p.xf.Inverse().Apply(screen);
-    const RectF& r = p.local;
+    RectF r = p.local;
+    if (r.w < minSize.x) r = {r.x - (minSize.x - r.w) * 0.5f, r.y, minSize.x, r.h};
+    if (r.h < minSize.y) r = {r.x, r.y - (minSize.y - r.h) * 0.5f, r.w, minSize.y};
     return local.x >= r.x && local.x <= r.Right() && local.y >= r.y && local.y <= r.Bottom();
 }
 
@@ -144,6 +146,26 @@ void DrawSliced(DrawList& out, const Sprite& sp, const Affine2& xf, RectF r, Col
     const float us[4] = {uv.x, uv.x + b.left / tw, uv.Right() - b.right / tw, uv.Right()};
     const float vs[4] = {uv.Bottom(), uv.Bottom() - b.bottom / th, uv.y + b.top / th, uv.y};
     TextureId id = sp.texture ? sp.texture->id : kNoTexture;
+    if (xf.b == 0 && xf.c == 0) {
+        // Upright: the slices meet on whole pixels, each edge computed once and shared by
+        // both slices beside it. A renderer that draws each slice as a pixel rectangle (the
+        // software one rounds each rectangle on its own) then leaves no column or row between
+        // two slices uncovered, nor covers one twice.
+        float sx[4], sy[4];
+        for (int k = 0; k < 4; ++k) {
+            sx[k] = std::round(xf.a * xs[k] + xf.tx);
+            sy[k] = std::round(xf.d * ys[k] + xf.ty);
+        }
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
+                if (sx[i] == sx[i + 1] || sy[j] == sy[j + 1]) continue;
+                const Vec2 pos[4] = {{sx[i], sy[j]}, {sx[i + 1], sy[j]}, {sx[i + 1], sy[j + 1]}, {sx[i], sy[j + 1]}};
+                const Vec2 tex[4] = {{us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}};
+                out.AddQuadCorners(id, pos, tex, c);
+            }
+        return;
+    }
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             RectF q{xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]};
@@ -291,7 +313,7 @@ Graphic* UiSystem::HitTest(World& world, Vec2 screen) {
     Graphic* top = nullptr;
     Walk(world, [&](const Placed& p) {
         Graphic* g = p.widgets.graphic;
-        if (p.reachable && g && g->enabled() && g->raycastTarget && Inside(p, screen)) top = g;
+        if (p.reachable && g && g->enabled() && g->raycastTarget && Inside(p, screen, g->minHitSize)) top = g;
         return true;
     });
     return top;

@@ -57,6 +57,9 @@ class Graphic : public Component {
 public:
     Color color = Color::White();
     bool raycastTarget = false;
+    // The smallest area, in the element's own units and centred on its rectangle, that the
+    // pointer hits: a small picture can have a target a thumb finds. Zero: the rectangle.
+    Vec2 minHitSize{};
     // A multiplier on the colour the widget logic sets (a pressed button darkens).
     float stateTint = 1;
 };
