@@ -335,10 +335,8 @@ test("without ?seed each visit plays a stack of its own", async () => {
 });
 
 // A thumb needs 44 CSS pixels each way. The rectangles are the elements' own, as the game
-// hit-tests them; they grow to this size with the screens' larger hit areas, which are not in
-// this branch yet: until then this reports what is too small without failing the suite.
-test("every button of the start menu and its panels is at least 44 CSS pixels on a 360-wide phone",
-     { todo: "passes once the screens' larger hit areas are merged" }, async () => {
+// hit-tests them (a hit area may be larger than the picture it carries).
+test("every button of the start menu and its panels is at least 44 CSS pixels on a 360-wide phone", async () => {
   const page = await openGame(browser, url, { viewport: { ...PHONE, width: 360, height: 800 } });
   await sleep(1200);
   const small = [];

@@ -40,7 +40,7 @@ test("a first visit moves the compressed site once, and a revisit moves next to 
   assert.ok(first.bytes <= once + 1024 * first.requests,
             `first visit: ${first.bytes} bytes in ${first.requests} requests, the site compressed once is ${once} ` +
             `(${first.paths.join(" ")})`);
-  assert.equal(new Set(first.paths.filter((p) => p.includes("wasm"))).size, 1, "the wasm is asked for once");
+  assert.equal(new Set(first.paths.filter((p) => p.includes("game.wasm"))).size, 1, "the game's wasm is asked for once");
 
   await page.reload({ waitUntil: "load" });
   await page.waitForFunction(() => window.vtFirstFrameMs !== undefined, { timeout: 60000 });
