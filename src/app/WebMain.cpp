@@ -139,7 +139,7 @@ void WebGame::TraceControl() {
 
 bool WebGame::Start() {
     std::string error;
-    if (!page.Open("#game", &error)) {
+    if (!page.Open("#game", "vantrel.tab", &error)) {
         vt_web_error(("vantrel: " + error).c_str());
         return false;
     }
@@ -192,13 +192,16 @@ bool WebGame::Start() {
             const std::string members = "\"ev\":\"" + std::string(name) + "\"";
             event->SetRaiseObserver([this, members] { Emit(members); });
         }
-    // Every write is saved at once, and traced as kept or refused.
+    // Every write is saved at once, and traced as kept or refused. A tab another one has taken
+    // the game from saves nothing: the other tab's record is the newer one.
     session_->prefs.SetWriteObserver([this](const std::string& key, const vt::Prefs::Value& v) {
-        const std::optional<std::string> failure = store_.Save(session_->prefs);
+        const std::optional<std::string> failure =
+            page.Elsewhere() ? std::optional<std::string>("another tab plays now") : store_.Save(session_->prefs);
         if (trace_) Emit(PrefsWriteMembers(key, v, failure));
     });
-    session_->leaderboardStore.SetWriteObserver(
-        [this](const std::string&, const vt::Prefs::Value&) { boardStore_.Save(session_->leaderboardStore); });
+    session_->leaderboardStore.SetWriteObserver([this](const std::string&, const vt::Prefs::Value&) {
+        if (!page.Elsewhere()) boardStore_.Save(session_->leaderboardStore);
+    });
     TraceServices(session_->services, [this](const std::string& members) { Emit(members); });
 
     // The browser acts on each request, then the recorder traces it.
@@ -223,6 +226,10 @@ void WebGame::Frame() {
     const double start = emscripten_get_now();
     vt::World& world = session_->world;
     page.Resize();
+    // The screen follows the page's shape at once; the screens lay themselves out anew.
+    if (world.screen.width != page.VirtualWidth() || world.screen.height != page.VirtualHeight())
+        world.screen = {page.VirtualWidth(), page.VirtualHeight()};
+    audio_.SetMuted(page.Covered());
     events_.clear();
     page.TakeEvents(events_);
     for (const vt::web::PageEvent& e : events_) {

@@ -361,3 +361,117 @@ test("every button of the start menu and its panels is at least 44 CSS pixels on
   assert.deepEqual(small, [], "too small for a thumb");
   await page.browserContext().close();
 });
+
+// ---- The page's shape: turning, resizing, covers ------------------------------------------
+
+// What a finger at the middle of the viewport reaches: "game" (the canvas) or a cover's id.
+const atCentre = (page) => page.evaluate(() => {
+  const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+  return e?.closest(".cover")?.id || e?.id || "";
+});
+const canvasSize = (page) => page.evaluate(() => [document.getElementById("game").width, document.getElementById("game").height]);
+
+// The share of pure black (the letterbox's bars) in 6-CSS-pixel bands along each edge of a
+// screenshot, sampled in the page that decodes it.
+async function edgeBars(page, path) {
+  const png = Buffer.from(await page.screenshot({ path })).toString("base64");
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + b64;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const band = Math.round(6 * devicePixelRatio);
+    const black = (x, y, w, h) => {
+      const d = g.getImageData(x, y, w, h).data;
+      let n = 0, k = 0;
+      for (let i = 0; i < d.length; i += 4 * 7, ++n) k += d[i] + d[i + 1] + d[i + 2] === 0;
+      return k / n;
+    };
+    return { left: black(0, 0, band, c.height), right: black(c.width - band, 0, band, c.height),
+             top: black(0, 0, c.width, band), bottom: black(0, c.height - band, c.width, band),
+             topMiddle: black(Math.round(c.width / 3), 0, Math.round(c.width / 3), band) };
+  }, png);
+}
+
+// Steps of one visit: the viewport it is given, what a finger then reaches, and where the
+// letterbox bars must show ("sides" for a 9:16 column, "none" for a screen filled edge to edge).
+async function walk(page, steps) {
+  for (const s of steps) {
+    const seen = page.trace.length;
+    await page.setViewport(s.viewport);
+    await sleep(600);
+    const what = `${s.name} (${s.viewport.width}x${s.viewport.height})`;
+    assert.equal(await atCentre(page), s.sees, `${what}: a finger reaches the ${s.sees}`);
+    const shot = join(ROOT, `build-web/screenshot-${s.name}.png`);
+    if (s.sees !== "game") {
+      await page.screenshot({ path: shot });
+      if (s.focus !== undefined) await waitForTrace(page, (l) => l.ev === "focus" && l.value === s.focus && page.trace.indexOf(l) >= seen, 3000);
+      continue;
+    }
+    const dpr = s.viewport.deviceScaleFactor;
+    assert.deepEqual(await canvasSize(page), [s.viewport.width * dpr, s.viewport.height * dpr], `${what}: the canvas follows`);
+    const bars = await edgeBars(page, shot);
+    if (s.bars === "none") {
+      assert.ok(Math.max(bars.left, bars.right, bars.top, bars.bottom) < 0.02, `${what}: no bars ${JSON.stringify(bars)}`);
+    } else {
+      assert.ok(bars.left > 0.99 && bars.right > 0.99, `${what}: bars at the sides ${JSON.stringify(bars)}`);
+      assert.ok(bars.topMiddle < 0.5, `${what}: the column reaches the top ${JSON.stringify(bars)}`);
+    }
+    if (s.focus !== undefined) await waitForTrace(page, (l) => l.ev === "focus" && l.value === s.focus && page.trace.indexOf(l) >= seen, 3000);
+    const r = await page.evaluate(() => Module.elementRect("btn_play"));
+    if (r) assert.ok(r.x >= 0 && r.y >= 0 && r.x + r.width <= s.viewport.width && r.y + r.height <= s.viewport.height,
+                     `${what}: the play button is on the screen ${JSON.stringify(r)}`);
+  }
+}
+
+const SIDEWAYS = { ...PHONE, width: 844, height: 390, isLandscape: true };
+const TABLET = { width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+test("turning a phone: sideways the turn cover shows and the game pauses; upright and resized it fills the screen", async () => {
+  const page = await openGame(browser, url);
+  await walk(page, [
+    { name: "phone-390", viewport: PHONE, sees: "game", bars: "none" },
+    { name: "phone-sideways", viewport: SIDEWAYS, sees: "turn", focus: false },
+    { name: "phone-turned-back", viewport: PHONE, sees: "game", bars: "none", focus: true },
+    { name: "phone-360", viewport: { ...PHONE, width: 360, height: 800 }, sees: "game", bars: "none" },
+  ]);
+  await tapPlay(page);
+  await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
+  assert.deepEqual(errors(page), []);
+  await page.browserContext().close();
+});
+
+test("a phone opened sideways shows the turn cover, and turned upright it plays on the whole screen", async () => {
+  const page = await openGame(browser, url, { viewport: SIDEWAYS });
+  await walk(page, [
+    { name: "phone-opened-sideways", viewport: SIDEWAYS, sees: "turn" },
+    { name: "phone-opened-sideways-upright", viewport: PHONE, sees: "game", bars: "none", focus: true },
+  ]);
+  await tapPlay(page);
+  await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
+  assert.deepEqual(errors(page), []);
+  await page.browserContext().close();
+});
+
+test("a tablet either way and a desktop window of any shape show the game, as a column when wide", async () => {
+  for (const [first, steps] of [
+    [TABLET, [
+      { name: "tablet", viewport: TABLET, sees: "game", bars: "sides" },
+      { name: "tablet-landscape", viewport: { ...TABLET, width: 1180, height: 820, isLandscape: true }, sees: "game", bars: "sides" },
+    ]],
+    [DESKTOP, [
+      { name: "desktop", viewport: DESKTOP, sees: "game", bars: "sides" },
+      { name: "desktop-portrait", viewport: { ...DESKTOP, width: 500, height: 900 }, sees: "game", bars: "none" },
+      { name: "desktop-short", viewport: { ...DESKTOP, width: 900, height: 400 }, sees: "game", bars: "sides" },
+    ]],
+  ]) {
+    const page = await openGame(browser, url, { viewport: first });
+    await walk(page, steps);
+    assert.deepEqual(errors(page), []);
+    await page.browserContext().close();
+  }
+});
