@@ -227,9 +227,16 @@ test("the leaderboard survives a reload", async () => {
   await context.close();
 });
 
-test("two tabs: a touch in a tab left open on old progress does not take back the other's", async () => {
+// A browser that never tells one tab of the other's writes: the listeners for storage events
+// are never called.
+function missStorageEvents() {
+  const add = window.addEventListener;
+  window.addEventListener = function (type, ...rest) { if (type !== "storage") return add.call(this, type, ...rest); };
+}
+
+test("two tabs: a touch in a tab left open on old progress (and deaf to the other's writes) does not take back the other's", async () => {
   const context = await browser.createBrowserContext();
-  const stale = await openGame(browser, url, { context });  // opened first, never reloaded
+  const stale = await openGame(browser, url, { context, init: missStorageEvents });  // opened first, never reloaded
   await waitForTrace(stale, (l) => l.ev === "prefs" && l.key === "launched");
   const busy = await loseAtFive(context);
   await waitForTrace(busy, (l) => l.ev === "prefs" && l.key === "highScore" && l.value === 5);
@@ -474,4 +481,45 @@ test("a tablet either way and a desktop window of any shape show the game, as a 
     assert.deepEqual(errors(page), []);
     await page.browserContext().close();
   }
+});
+
+test("two tabs: the older tab yields to the newer at once, and its play-here takes the game back with the newer progress", async () => {
+  const context = await browser.createBrowserContext();
+  const older = await openGame(browser, url, { context });
+  await waitForTrace(older, (l) => l.ev === "prefs" && l.key === "launched");
+  const busy = await loseAtFive(context);
+  // Without a reload: the older tab is covered and paused as soon as the newer one opens.
+  await waitForTrace(older, (l) => l.ev === "focus" && l.value === false, 5000);
+  assert.equal(await atCentre(older), "elsewhere");
+  await older.screenshot({ path: join(ROOT, "build-web/screenshot-other-tab.png") });
+  await waitForTrace(busy, (l) => l.ev === "prefs" && l.key === "highScore" && l.value === 5);
+
+  // A touch on the older tab's button: it plays again, with the best made in the other tab.
+  await older.bringToFront();
+  const b = await older.evaluate(() => {
+    const r = document.getElementById("playHere").getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2, width: r.width, height: r.height };
+  });
+  assert.ok(b.width >= 44 && b.height >= 44, `a thumb's target: ${JSON.stringify(b)}`);
+  older.trace = [];
+  await Promise.all([older.waitForNavigation({ waitUntil: "load" }), older.touchscreen.tap(b.x, b.y)]);
+  await older.waitForFunction(() => window.vtFirstFrameMs !== undefined, { timeout: 60000 });
+  const best = await waitForTrace(older, (l) => l.ev === "text" && l.field === "txt_highScore");
+  assert.equal(best.text, "5", "the older tab shows the newer progress");
+  await sleep(600);
+  assert.equal(await atCentre(older), "game");
+  await waitForTrace(busy, (l) => l.ev === "focus" && l.value === false && busy.trace.indexOf(l) > 0, 5000);
+  assert.equal(await atCentre(busy), "elsewhere", "and the other tab yields in turn");
+
+  await tap(older, "tgl_vibrate");
+  await waitForTrace(older, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 0);
+  await busy.close();
+  await older.close();
+  const reloaded = await openGame(browser, url, { context });
+  const kept = await waitForTrace(reloaded, (l) => l.ev === "text" && l.field === "txt_highScore");
+  assert.equal(kept.text, "5", "the high score is still there after a reload");
+  const stored = JSON.parse(await reloaded.evaluate(() => localStorage.getItem("vantrel.prefs")));
+  assert.equal(stored.vibrateOn, 0, "and so is the change made after taking over");
+  assert.deepEqual(errors(reloaded), []);
+  await context.close();
 });
