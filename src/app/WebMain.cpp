@@ -153,7 +153,7 @@ bool WebGame::Start() {
     o.screenW = page.VirtualWidth();
     o.screenH = page.VirtualHeight();
     // Every visit plays a stack of its own; ?seed=N replays one.
-    o.seed = uint64_t(emscripten_get_now() * 1000.0) ^ uint64_t(emscripten_date_now() * 1000.0);
+    o.seed = ClockSeed();
     if (auto seed = Query("seed")) {
         if (auto parsed = ParseOptions({"--seed", *seed}, &error)) o.seed = parsed->seed;
         else vt_web_error(("vantrel: ?seed=" + seed->substr(0, 40) + " is not a whole number; the clock seeds this visit").c_str());
