@@ -4,7 +4,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { DESKTOP, PHONE, ROOT, audioTap, launch, listen, openGame, screenshotPixels, startServer, waitForTrace } from "./harness.mjs";
+import { DESKTOP, PHONE, ROOT, audioTap, inScreenshot, launch, listen, openGame, screenshotPixels, startServer, waitForTrace } from "./harness.mjs";
 
 let browser, server, url;
 before(async () => {
@@ -227,6 +227,19 @@ test("the leaderboard survives a reload", async () => {
   await context.close();
 });
 
+// Both tabs closed, a fresh one in `context`: the best of 5 made in one tab and the vibration
+// switched off in the other are both stored. Returns the stored record.
+async function bothKept(context) {
+  const reloaded = await openGame(browser, url, { context });
+  const best = await waitForTrace(reloaded, (l) => l.ev === "text" && l.field === "txt_highScore");
+  assert.equal(best.text, "5", "the high score made in one tab is still there after a reload");
+  const stored = JSON.parse(await reloaded.evaluate(() => localStorage.getItem("vantrel.prefs")));
+  assert.equal(stored.vibrateOn, 0, "and so is the change made in the other");
+  assert.deepEqual(errors(reloaded), []);
+  await reloaded.close();
+  return stored;
+}
+
 // A browser that never tells one tab of the other's writes: the listeners for storage events
 // are never called.
 function missStorageEvents() {
@@ -247,11 +260,7 @@ test("two tabs: a touch in a tab left open on old progress (and deaf to the othe
   await waitForTrace(stale, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 0);
   await busy.close();
   await stale.close();
-  const reloaded = await openGame(browser, url, { context });
-  const best = await waitForTrace(reloaded, (l) => l.ev === "text" && l.field === "txt_highScore");
-  assert.equal(best.text, "5", "the high score made in the other tab is still there");
-  const stored = JSON.parse(await reloaded.evaluate(() => localStorage.getItem("vantrel.prefs")));
-  assert.equal(stored.vibrateOn, 0, "and so is the stale tab's own change");
+  const stored = await bothKept(context);
   assert.ok(stored.attempts >= 1 && stored.tutorialComplete === 1, JSON.stringify(stored));
   await context.close();
 });
@@ -380,17 +389,8 @@ const canvasSize = (page) => page.evaluate(() => [document.getElementById("game"
 
 // The share of pure black (the letterbox's bars) in 6-CSS-pixel bands along each edge of a
 // screenshot, sampled in the page that decodes it.
-async function edgeBars(page, path) {
-  const png = Buffer.from(await page.screenshot({ path })).toString("base64");
-  return page.evaluate(async (b64) => {
-    const img = new Image();
-    img.src = "data:image/png;base64," + b64;
-    await img.decode();
-    const c = document.createElement("canvas");
-    c.width = img.width;
-    c.height = img.height;
-    const g = c.getContext("2d");
-    g.drawImage(img, 0, 0);
+function edgeBars(page, path) {
+  return inScreenshot(page, path, (g, width, height) => {
     const band = Math.round(6 * devicePixelRatio);
     const black = (x, y, w, h) => {
       const d = g.getImageData(x, y, w, h).data;
@@ -398,10 +398,10 @@ async function edgeBars(page, path) {
       for (let i = 0; i < d.length; i += 4 * 7, ++n) k += d[i] + d[i + 1] + d[i + 2] === 0;
       return k / n;
     };
-    return { left: black(0, 0, band, c.height), right: black(c.width - band, 0, band, c.height),
-             top: black(0, 0, c.width, band), bottom: black(0, c.height - band, c.width, band),
-             topMiddle: black(Math.round(c.width / 3), 0, Math.round(c.width / 3), band) };
-  }, png);
+    return { left: black(0, 0, band, height), right: black(width - band, 0, band, height),
+             top: black(0, 0, width, band), bottom: black(0, height - band, width, band),
+             topMiddle: black(Math.round(width / 3), 0, Math.round(width / 3), band) };
+  });
 }
 
 // Steps of one visit: the viewport it is given, what a finger then reaches, and where the
@@ -515,11 +515,24 @@ test("two tabs: the older tab yields to the newer at once, and its play-here tak
   await waitForTrace(older, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 0);
   await busy.close();
   await older.close();
-  const reloaded = await openGame(browser, url, { context });
-  const kept = await waitForTrace(reloaded, (l) => l.ev === "text" && l.field === "txt_highScore");
-  assert.equal(kept.text, "5", "the high score is still there after a reload");
-  const stored = JSON.parse(await reloaded.evaluate(() => localStorage.getItem("vantrel.prefs")));
-  assert.equal(stored.vibrateOn, 0, "and so is the change made after taking over");
-  assert.deepEqual(errors(reloaded), []);
+  await bothKept(context);
   await context.close();
+});
+
+test("sound: silent while the turn cover shows, heard again once the phone is upright", async () => {
+  const page = await openGame(browser, url, { init: audioTap });
+  await tapPlay(page);
+  await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
+  let heard = { peak: 0 };
+  for (let i = 0; i < 10 && heard.peak < AUDIBLE; ++i) heard = await listen(page, 500);
+  assert.ok(heard.peak >= AUDIBLE, `heard upright: ${JSON.stringify(heard)}`);
+  await page.setViewport(SIDEWAYS);
+  await sleep(300);
+  const sideways = await listen(page, 1200);
+  assert.ok(sideways.callbacks > 0 && sideways.peak < 1e-4, `silent sideways: ${JSON.stringify(sideways)}`);
+  await page.setViewport(PHONE);
+  let back = { peak: 0 };
+  for (let i = 0; i < 6 && back.peak < AUDIBLE; ++i) back = await listen(page, 500);
+  assert.ok(back.peak >= AUDIBLE, `heard again upright: ${JSON.stringify(back)}`);
+  await page.browserContext().close();
 });
