@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -76,6 +77,7 @@ const OptionSpec kOptions[] = {
          if (!digits || ec != std::errc() || p != v.data() + v.size())
              return "option --seed: '" + v + "' is not a whole number";
          o.seed = s;
+         o.seedGiven = true;
          return std::string();
      }},
     {"--now", true, false,
@@ -176,6 +178,16 @@ const OptionSpec* FindOption(const std::string& a) {
 }
 
 }  // namespace
+
+uint64_t ClockSeed() {
+    // The wall clock differs between launches, the steady clock's nanoseconds between calls.
+    const auto wall = std::chrono::system_clock::now().time_since_epoch();
+    const auto steady = std::chrono::steady_clock::now().time_since_epoch();
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(wall).count()) ^
+           (uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(steady).count()) << 20);
+}
+
+uint64_t SeedToPlay(const Options& o) { return o.seedGiven || o.headless ? o.seed : ClockSeed(); }
 
 std::string Usage() {
     return "usage: vantrel [--headless] [--prefs FILE] [--seed N] [--now YYYY-MM-DDTHH:MM:SS] [--fps N]\n"

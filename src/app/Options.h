@@ -30,6 +30,7 @@ struct Options {
     bool headless = false;
     std::optional<std::string> prefs;
     uint64_t seed = 1;
+    bool seedGiven = false;  // --seed was on the command line
     std::optional<vt::LocalDateTime> now;
     int fps = 60;
     int screenW = 1080, screenH = 1920;
@@ -69,6 +70,13 @@ std::string Usage();
 // the same path once links and ".." are resolved. Opens nothing: call it before any output
 // is opened for writing.
 bool CheckOutputPaths(const Options& options, std::string* error);
+
+// A seed from the clock: each call a different one.
+uint64_t ClockSeed();
+// The seed a front end plays: --seed's when given; otherwise the headless runner keeps its
+// fixed default, so its traces repeat, and the desktop window takes the clock's, so each
+// launch plays a stack of its own.
+uint64_t SeedToPlay(const Options& o);
 
 // Parses a whole script (JSON lines sorted by t); `error` names the bad line.
 std::optional<std::vector<ScriptEvent>> ParseScript(const std::string& text, std::string* error);

@@ -178,7 +178,7 @@ void WebGame::TraceControl() {
 
 bool WebGame::Start() {
     std::string error;
-    if (!page.Open("#game", &error)) {
+    if (!page.Open("#game", "vantrel.tab", &error)) {
         vt_web_error(("vantrel: " + error).c_str());
         return false;
     }
@@ -192,7 +192,7 @@ bool WebGame::Start() {
     o.screenW = page.VirtualWidth();
     o.screenH = page.VirtualHeight();
     // Every visit plays a stack of its own; ?seed=N replays one.
-    o.seed = uint64_t(emscripten_get_now() * 1000.0) ^ uint64_t(emscripten_date_now() * 1000.0);
+    o.seed = ClockSeed();
     if (auto seed = Query("seed")) {
         if (auto parsed = ParseOptions({"--seed", *seed}, &error)) o.seed = parsed->seed;
         else vt_web_error(("vantrel: ?seed=" + seed->substr(0, 40) + " is not a whole number; the clock seeds this visit").c_str());
@@ -267,13 +267,16 @@ void WebGame::MakeSession() {
             const std::string members = "\"ev\":\"" + std::string(name) + "\"";
             event->SetRaiseObserver([this, members] { Emit(members); });
         }
-    // Every write is saved at once, and traced as kept or refused.
+    // Every write is saved at once, and traced as kept or refused. A tab another one has taken
+    // the game from saves nothing: the other tab's record is the newer one.
     session_->prefs.SetWriteObserver([this](const std::string& key, const vt::Prefs::Value& v) {
-        const std::optional<std::string> failure = store_.Save(session_->prefs);
+        const std::optional<std::string> failure =
+            page.Elsewhere() ? std::optional<std::string>("another tab plays now") : store_.Save(session_->prefs);
         if (trace_) Emit(PrefsWriteMembers(key, v, failure));
     });
-    session_->leaderboardStore.SetWriteObserver(
-        [this](const std::string&, const vt::Prefs::Value&) { boardStore_.Save(session_->leaderboardStore); });
+    session_->leaderboardStore.SetWriteObserver([this](const std::string&, const vt::Prefs::Value&) {
+        if (!page.Elsewhere()) boardStore_.Save(session_->leaderboardStore);
+    });
     TraceServices(session_->services, [this](const std::string& members) { Emit(members); });
 
     // The browser acts on each request, then the recorder traces it.
@@ -301,6 +304,10 @@ void WebGame::Step() {
     const double start = frameStart_ = emscripten_get_now();
     vt::World& world = session_->world;
     page.Resize();
+    // The screen follows the page's shape at once; the screens lay themselves out anew.
+    if (world.screen.width != page.VirtualWidth() || world.screen.height != page.VirtualHeight())
+        world.screen = {page.VirtualWidth(), page.VirtualHeight()};
+    audio_.SetMuted(page.Covered());
     events_.clear();
     page.TakeEvents(events_);
     for (const vt::web::PageEvent& e : events_) {

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         std::cout << Vantrel::app::Usage();
         return 0;
     }
+    options->seed = Vantrel::app::SeedToPlay(*options);
     if (options->headless) return Vantrel::app::RunHeadless(*options);
     return Vantrel::app::RunDesktop(*options);
 }

@@ -1,5 +1,7 @@
-// The one-time fit of the camera and the screens to the screen's shape: a phone taller than
-// 1:2 sees more of the field, and the HUD and the game-over bar move in from the edge.
+// The fit of the camera and the screens to the screen's shape: a phone taller than 1:2 sees
+// more of the field, and the HUD and the game-over bar move in from the edge. Made at
+// creation, and made again whenever the screen changes shape across that line (a browser
+// window resized, a phone turned), so the screens never keep the layout of the old shape.
 #pragma once
 #include <vector>
 
@@ -27,6 +29,16 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
+
+private:
+    bool TallNow();
+    void Fit(bool tall);
+
+    bool tall_ = false;
+    // As the scene made them: what a screen that is no longer tall goes back to.
+    std::vector<vt::Vec3> menuScales_;
+    vt::Vec3 hudPosition_, barPosition_;
 };
 
 }  // namespace Vantrel

@@ -1,6 +1,10 @@
 // The script's advance_days line: whole days from 1 on, alone on its line.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/Options.h"
 
 namespace {
@@ -24,6 +28,30 @@ TEST(OptionsTest, AdvanceDaysLinesMoveTheClockByWholeDays) {
         EXPECT_FALSE(ParseScript(std::string("{\"t\":0,\"focus\":true}\n") + bad + "\n", &error)) << bad;
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
         EXPECT_NE(error.find("advance_days"), std::string::npos) << error;
+    }
+}
+
+// The desktop window plays a stack of its own at each launch unless --seed names one; the
+// headless runner keeps its fixed default, so a trace can be made again.
+TEST(OptionsTest, OnlyTheDesktopWithoutASeedTakesTheClocks) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<uint64_t> fixed;  // none: from the clock
+    } cases[] = {
+        {{"--headless"}, 1}, {{"--headless", "--seed", "9"}, 9}, {{"--seed", "9"}, 9}, {{"--seed", "1"}, 1}, {{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::string error, what;
+        for (const auto& a : c.args) what += a + " ";
+        auto o = ParseOptions(c.args, &error);
+        ASSERT_TRUE(o) << error;
+        const uint64_t a = SeedToPlay(*o), b = SeedToPlay(*o);
+        if (c.fixed) {
+            EXPECT_EQ(a, *c.fixed) << what;
+            EXPECT_EQ(b, *c.fixed) << what;
+        } else {
+            EXPECT_NE(a, b) << "two launches, two stacks: " << what;
+        }
     }
 }
 

@@ -505,6 +505,29 @@ TEST(DisplayManagerTest, TheRateStarLeavesTheScreenForTheSkinsMenuOnEveryShape) 
     }
 }
 
+// A browser window resized or a phone turned changes the screen while the game runs: the
+// layout follows in the next frame, both ways, and a screen back in its old shape looks as
+// it did at the start.
+TEST(DisplayManagerTest, AScreenThatChangesShapeIsFittedAgainInTheNextFrame) {
+    const vt::Screen normal{1080, 1920}, tall{1080, 2400};
+    for (const vt::Screen& start : {normal, tall}) {
+        Screens s(Returning(5), start.width, start.height);
+        auto fitted = [&](bool isTall, const std::string& what) {
+            EXPECT_FLOAT_EQ(s.w().camera.orthographicSize, isTall ? 14.5f : 12.5f) << what;
+            EXPECT_FLOAT_EQ(s.Find("rtr_gameplayUI")->localPosition.y, isTall ? -20.0f : 0.0f) << what;
+            EXPECT_FLOAT_EQ(s.Find("rtr_gameoverProgressBar")->localPosition.y, isTall ? -20.0f : 0.0f) << what;
+        };
+        const bool startTall = start.height == tall.height;
+        const std::string from = startTall ? "from tall" : "from normal";
+        s.w().screen = startTall ? normal : tall;
+        s.Step();
+        fitted(!startTall, from + ", turned");
+        s.w().screen = start;
+        s.Step();
+        fitted(startTall, from + ", turned back");
+    }
+}
+
 // ---- Level passed and the menu's switches --------------------------------------------------
 
 TEST(LevelPassedTest, NextPressedTwiceQuicklyStartsOneLevel) {

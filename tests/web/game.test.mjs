@@ -4,7 +4,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { DESKTOP, PHONE, ROOT, audioTap, launch, listen, openGame, screenshotPixels, startServer, waitForTrace } from "./harness.mjs";
+import { DESKTOP, PHONE, ROOT, audioTap, inScreenshot, launch, listen, openGame, screenshotPixels, startServer, waitForTrace } from "./harness.mjs";
 
 let browser, server, url;
 before(async () => {
@@ -227,9 +227,29 @@ test("the leaderboard survives a reload", async () => {
   await context.close();
 });
 
-test("two tabs: a touch in a tab left open on old progress does not take back the other's", async () => {
+// Both tabs closed, a fresh one in `context`: the best of 5 made in one tab and the vibration
+// switched off in the other are both stored. Returns the stored record.
+async function bothKept(context) {
+  const reloaded = await openGame(browser, url, { context });
+  const best = await waitForTrace(reloaded, (l) => l.ev === "text" && l.field === "txt_highScore");
+  assert.equal(best.text, "5", "the high score made in one tab is still there after a reload");
+  const stored = JSON.parse(await reloaded.evaluate(() => localStorage.getItem("vantrel.prefs")));
+  assert.equal(stored.vibrateOn, 0, "and so is the change made in the other");
+  assert.deepEqual(errors(reloaded), []);
+  await reloaded.close();
+  return stored;
+}
+
+// A browser that never tells one tab of the other's writes: the listeners for storage events
+// are never called.
+function missStorageEvents() {
+  const add = window.addEventListener;
+  window.addEventListener = function (type, ...rest) { if (type !== "storage") return add.call(this, type, ...rest); };
+}
+
+test("two tabs: a touch in a tab left open on old progress (and deaf to the other's writes) does not take back the other's", async () => {
   const context = await browser.createBrowserContext();
-  const stale = await openGame(browser, url, { context });  // opened first, never reloaded
+  const stale = await openGame(browser, url, { context, init: missStorageEvents });  // opened first, never reloaded
   await waitForTrace(stale, (l) => l.ev === "prefs" && l.key === "launched");
   const busy = await loseAtFive(context);
   await waitForTrace(busy, (l) => l.ev === "prefs" && l.key === "highScore" && l.value === 5);
@@ -240,11 +260,7 @@ test("two tabs: a touch in a tab left open on old progress does not take back th
   await waitForTrace(stale, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 0);
   await busy.close();
   await stale.close();
-  const reloaded = await openGame(browser, url, { context });
-  const best = await waitForTrace(reloaded, (l) => l.ev === "text" && l.field === "txt_highScore");
-  assert.equal(best.text, "5", "the high score made in the other tab is still there");
-  const stored = JSON.parse(await reloaded.evaluate(() => localStorage.getItem("vantrel.prefs")));
-  assert.equal(stored.vibrateOn, 0, "and so is the stale tab's own change");
+  const stored = await bothKept(context);
   assert.ok(stored.attempts >= 1 && stored.tutorialComplete === 1, JSON.stringify(stored));
   await context.close();
 });
@@ -357,5 +373,164 @@ test("every button of the start menu and its panels is at least 44 CSS pixels on
   await sleep(800);
   await measure(["tgl_soundPanel", "tgl_vibratePanel", "btn_settingsClose"]);
   assert.deepEqual(small, [], "too small for a thumb");
+  await page.browserContext().close();
+});
+
+// ---- The page's shape: turning, resizing, covers ------------------------------------------
+
+// What a finger at the middle of the viewport reaches: "game" (the canvas) or a cover's id.
+const atCentre = (page) => page.evaluate(() => {
+  const e = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+  return e?.closest(".cover")?.id || e?.id || "";
+});
+const canvasSize = (page) => page.evaluate(() => [document.getElementById("game").width, document.getElementById("game").height]);
+
+// The share of pure black (the letterbox's bars) in 6-CSS-pixel bands along each edge of a
+// screenshot, sampled in the page that decodes it.
+function edgeBars(page, path) {
+  return inScreenshot(page, path, (g, width, height) => {
+    const band = Math.round(6 * devicePixelRatio);
+    const black = (x, y, w, h) => {
+      const d = g.getImageData(x, y, w, h).data;
+      let n = 0, k = 0;
+      for (let i = 0; i < d.length; i += 4 * 7, ++n) k += d[i] + d[i + 1] + d[i + 2] === 0;
+      return k / n;
+    };
+    return { left: black(0, 0, band, height), right: black(width - band, 0, band, height),
+             top: black(0, 0, width, band), bottom: black(0, height - band, width, band),
+             topMiddle: black(Math.round(width / 3), 0, Math.round(width / 3), band) };
+  });
+}
+
+// Steps of one visit: the viewport it is given, what a finger then reaches, and where the
+// letterbox bars must show ("sides" for a 9:16 column, "none" for a screen filled edge to edge).
+async function walk(page, steps) {
+  for (const s of steps) {
+    const seen = page.trace.length;
+    await page.setViewport(s.viewport);
+    await sleep(600);
+    const what = `${s.name} (${s.viewport.width}x${s.viewport.height})`;
+    assert.equal(await atCentre(page), s.sees, `${what}: a finger reaches the ${s.sees}`);
+    const shot = join(ROOT, `build-web/screenshot-${s.name}.png`);
+    if (s.sees !== "game") {
+      await page.screenshot({ path: shot });
+      if (s.focus !== undefined) await waitForTrace(page, (l) => l.ev === "focus" && l.value === s.focus && page.trace.indexOf(l) >= seen, 3000);
+      continue;
+    }
+    const dpr = s.viewport.deviceScaleFactor;
+    assert.deepEqual(await canvasSize(page), [s.viewport.width * dpr, s.viewport.height * dpr], `${what}: the canvas follows`);
+    const bars = await edgeBars(page, shot);
+    if (s.bars === "none") {
+      assert.ok(Math.max(bars.left, bars.right, bars.top, bars.bottom) < 0.02, `${what}: no bars ${JSON.stringify(bars)}`);
+    } else {
+      assert.ok(bars.left > 0.99 && bars.right > 0.99, `${what}: bars at the sides ${JSON.stringify(bars)}`);
+      assert.ok(bars.topMiddle < 0.5, `${what}: the column reaches the top ${JSON.stringify(bars)}`);
+    }
+    if (s.focus !== undefined) await waitForTrace(page, (l) => l.ev === "focus" && l.value === s.focus && page.trace.indexOf(l) >= seen, 3000);
+    const r = await page.evaluate(() => Module.elementRect("btn_play"));
+    if (r) assert.ok(r.x >= 0 && r.y >= 0 && r.x + r.width <= s.viewport.width && r.y + r.height <= s.viewport.height,
+                     `${what}: the play button is on the screen ${JSON.stringify(r)}`);
+  }
+}
+
+const SIDEWAYS = { ...PHONE, width: 844, height: 390, isLandscape: true };
+const TABLET = { width: 820, height: 1180, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+test("turning a phone: sideways the turn cover shows and the game pauses; upright and resized it fills the screen", async () => {
+  const page = await openGame(browser, url);
+  await walk(page, [
+    { name: "phone-390", viewport: PHONE, sees: "game", bars: "none" },
+    { name: "phone-sideways", viewport: SIDEWAYS, sees: "turn", focus: false },
+    { name: "phone-turned-back", viewport: PHONE, sees: "game", bars: "none", focus: true },
+    { name: "phone-360", viewport: { ...PHONE, width: 360, height: 800 }, sees: "game", bars: "none" },
+  ]);
+  await tapPlay(page);
+  await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
+  assert.deepEqual(errors(page), []);
+  await page.browserContext().close();
+});
+
+test("a phone opened sideways shows the turn cover, and turned upright it plays on the whole screen", async () => {
+  const page = await openGame(browser, url, { viewport: SIDEWAYS });
+  await walk(page, [
+    { name: "phone-opened-sideways", viewport: SIDEWAYS, sees: "turn" },
+    { name: "phone-opened-sideways-upright", viewport: PHONE, sees: "game", bars: "none", focus: true },
+  ]);
+  await tapPlay(page);
+  await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
+  assert.deepEqual(errors(page), []);
+  await page.browserContext().close();
+});
+
+test("a tablet either way and a desktop window of any shape show the game, as a column when wide", async () => {
+  for (const [first, steps] of [
+    [TABLET, [
+      { name: "tablet", viewport: TABLET, sees: "game", bars: "sides" },
+      { name: "tablet-landscape", viewport: { ...TABLET, width: 1180, height: 820, isLandscape: true }, sees: "game", bars: "sides" },
+    ]],
+    [DESKTOP, [
+      { name: "desktop", viewport: DESKTOP, sees: "game", bars: "sides" },
+      { name: "desktop-portrait", viewport: { ...DESKTOP, width: 500, height: 900 }, sees: "game", bars: "none" },
+      { name: "desktop-short", viewport: { ...DESKTOP, width: 900, height: 400 }, sees: "game", bars: "sides" },
+    ]],
+  ]) {
+    const page = await openGame(browser, url, { viewport: first });
+    await walk(page, steps);
+    assert.deepEqual(errors(page), []);
+    await page.browserContext().close();
+  }
+});
+
+test("two tabs: the older tab yields to the newer at once, and its play-here takes the game back with the newer progress", async () => {
+  const context = await browser.createBrowserContext();
+  const older = await openGame(browser, url, { context });
+  await waitForTrace(older, (l) => l.ev === "prefs" && l.key === "launched");
+  const busy = await loseAtFive(context);
+  // Without a reload: the older tab is covered and paused as soon as the newer one opens.
+  await waitForTrace(older, (l) => l.ev === "focus" && l.value === false, 5000);
+  assert.equal(await atCentre(older), "elsewhere");
+  await older.screenshot({ path: join(ROOT, "build-web/screenshot-other-tab.png") });
+  await waitForTrace(busy, (l) => l.ev === "prefs" && l.key === "highScore" && l.value === 5);
+
+  // A touch on the older tab's button: it plays again, with the best made in the other tab.
+  await older.bringToFront();
+  const b = await older.evaluate(() => {
+    const r = document.getElementById("playHere").getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2, width: r.width, height: r.height };
+  });
+  assert.ok(b.width >= 44 && b.height >= 44, `a thumb's target: ${JSON.stringify(b)}`);
+  older.trace = [];
+  await Promise.all([older.waitForNavigation({ waitUntil: "load" }), older.touchscreen.tap(b.x, b.y)]);
+  await older.waitForFunction(() => window.vtFirstFrameMs !== undefined, { timeout: 60000 });
+  const best = await waitForTrace(older, (l) => l.ev === "text" && l.field === "txt_highScore");
+  assert.equal(best.text, "5", "the older tab shows the newer progress");
+  await sleep(600);
+  assert.equal(await atCentre(older), "game");
+  await waitForTrace(busy, (l) => l.ev === "focus" && l.value === false && busy.trace.indexOf(l) > 0, 5000);
+  assert.equal(await atCentre(busy), "elsewhere", "and the other tab yields in turn");
+
+  await tap(older, "tgl_vibrate");
+  await waitForTrace(older, (l) => l.ev === "prefs" && l.key === "vibrateOn" && l.value === 0);
+  await busy.close();
+  await older.close();
+  await bothKept(context);
+  await context.close();
+});
+
+test("sound: silent while the turn cover shows, heard again once the phone is upright", async () => {
+  const page = await openGame(browser, url, { init: audioTap });
+  await tapPlay(page);
+  await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
+  let heard = { peak: 0 };
+  for (let i = 0; i < 10 && heard.peak < AUDIBLE; ++i) heard = await listen(page, 500);
+  assert.ok(heard.peak >= AUDIBLE, `heard upright: ${JSON.stringify(heard)}`);
+  await page.setViewport(SIDEWAYS);
+  await sleep(300);
+  const sideways = await listen(page, 1200);
+  assert.ok(sideways.callbacks > 0 && sideways.peak < 1e-4, `silent sideways: ${JSON.stringify(sideways)}`);
+  await page.setViewport(PHONE);
+  let back = { peak: 0 };
+  for (let i = 0; i < 6 && back.peak < AUDIBLE; ++i) back = await listen(page, 500);
+  assert.ok(back.peak >= AUDIBLE, `heard again upright: ${JSON.stringify(back)}`);
   await page.browserContext().close();
 });

@@ -83,10 +83,11 @@ export async function waitForTrace(page, pred, timeout = 30000) {
   }
 }
 
-// Pixels of a screenshot, decoded by the browser itself: {width, height, data (RGBA)}.
-export async function screenshotPixels(page, path) {
+// A screenshot decoded by the browser itself, handed to `measure(context2d, width, height)`,
+// which runs in the page (so only what it returns crosses back).
+export async function inScreenshot(page, path, measure) {
   const png = Buffer.from(await page.screenshot(path ? { path } : {})).toString("base64");
-  return page.evaluate(async (b64) => {
+  return page.evaluate(async (b64, source) => {
     const img = new Image();
     img.src = "data:image/png;base64," + b64;
     await img.decode();
@@ -95,9 +96,13 @@ export async function screenshotPixels(page, path) {
     c.height = img.height;
     const g = c.getContext("2d");
     g.drawImage(img, 0, 0);
-    const d = g.getImageData(0, 0, c.width, c.height);
-    return { width: d.width, height: d.height, data: Array.from(d.data) };
-  }, png);
+    return (0, eval)(`(${source})`)(g, c.width, c.height);
+  }, png, measure.toString());
+}
+
+// Pixels of a screenshot: {width, height, data (RGBA)}.
+export function screenshotPixels(page, path) {
+  return inScreenshot(page, path, (g, width, height) => ({ width, height, data: Array.from(g.getImageData(0, 0, width, height).data) }));
 }
 
 // A tap on everything the page sends to the speakers: each script-processor callback's output

@@ -105,7 +105,7 @@ Audio::~Audio() {
 }
 
 void Audio::Fill(float* out, int frames) {
-    if (mixer_) mixer_->Mix(out, frames);
+    if (mixer_ && !muted_) mixer_->Mix(out, frames);
     else std::memset(out, 0, sizeof(float) * 2 * size_t(frames));
 }
 

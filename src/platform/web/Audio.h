@@ -20,9 +20,13 @@ public:
     ~Audio();
     // Called from the script processor with `frames` stereo frames to fill at `out`.
     void Fill(float* out, int frames);
+    // Silence while the game is covered (turned sideways, played in another tab): the mixer
+    // is not pulled, so the music goes on from where it stopped.
+    void SetMuted(bool muted) { muted_ = muted; }
 
 private:
     Mixer* mixer_ = nullptr;
+    bool muted_ = false;
 };
 
 }  // namespace vt::web

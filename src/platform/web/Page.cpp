@@ -11,6 +11,31 @@ namespace vt::web {
 namespace {
 
 const char* gCanvas = "#game";
+vt::web::Page* gPage = nullptr;
+
+EM_JS(int, vt_web_coarse_pointer, (), {
+    return window.matchMedia && window.matchMedia('(pointer: coarse)').matches ? 1 : 0;
+});
+
+// The page's style sheet shows a cover while its class is on the document element.
+EM_JS(void, vt_web_cover, (const char* name, int on), {
+    document.documentElement.classList.toggle(UTF8ToString(name), !!on);
+});
+
+// Claims the game for this tab: every load writes a claim of its own under `key`, and a claim
+// written by another tab of the site (the storage event fires in the others only) means that
+// tab plays now. The cover's button ("#playHere") takes the game back by loading this tab
+// afresh, which reads the progress as the other tab left it and claims again.
+EM_JS(void, vt_web_claim_tab, (const char* key), {
+    var k = UTF8ToString(key);
+    var me = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
+    try { window.localStorage.setItem(k, me); } catch (e) { return; }
+    window.addEventListener('storage', function(e) {
+        if (e.key === k && e.newValue !== null && e.newValue !== me) _vt_web_page_elsewhere();
+    });
+    var button = document.getElementById('playHere');
+    if (button) button.addEventListener('click', function() { window.location.reload(); });
+});
 
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     auto* page = static_cast<Page*>(user);
@@ -71,8 +96,13 @@ EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* user) {
 
 }  // namespace
 
-bool Page::Open(const char* canvasSelector, std::string* error) {
+extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_page_elsewhere() {
+    if (gPage) gPage->YieldToAnotherTab();
+}
+
+bool Page::Open(const char* canvasSelector, const char* tabKey, std::string* error) {
     gCanvas = canvasSelector;
+    gPage = this;
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.alpha = EM_FALSE;  // the page behind never shows through
@@ -94,11 +124,9 @@ bool Page::Open(const char* canvasSelector, std::string* error) {
         return false;
     }
 
+    EmscriptenVisibilityChangeEvent vis;
+    if (emscripten_get_visibility_status(&vis) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = vis.hidden;
     Resize();
-    // The virtual screen: the canvas itself when it is portrait enough, else a 9:16 column.
-    virtualH_ = canvasH_;
-    virtualW_ = std::min(canvasW_, int(std::lround(float(canvasH_) * kMaxAspect)));
-    box_ = Letterbox::Fit(virtualW_, virtualH_, canvasW_, canvasH_);
 
     emscripten_set_touchstart_callback(gCanvas, this, EM_TRUE, OnTouch);
     emscripten_set_touchmove_callback(gCanvas, this, EM_TRUE, OnTouch);
@@ -110,8 +138,7 @@ bool Page::Open(const char* canvasSelector, std::string* error) {
     emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
-    EmscriptenVisibilityChangeEvent vis;
-    if (emscripten_get_visibility_status(&vis) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = vis.hidden;
+    vt_web_claim_tab(tabKey);
     return true;
 }
 
@@ -126,7 +153,29 @@ void Page::Resize() {
     canvasW_ = std::max(1, int(std::lround(w * ratio_)));
     canvasH_ = std::max(1, int(std::lround(h * ratio_)));
     emscripten_set_canvas_element_size(gCanvas, canvasW_, canvasH_);
-    if (virtualW_ > 0) box_ = Letterbox::Fit(virtualW_, virtualH_, canvasW_, canvasH_);
+
+    const bool sideways = w > h && h < kPhoneShortSide && vt_web_coarse_pointer();
+    if (!sideways) FitVirtual(canvasW_, canvasH_);
+    else if (virtualW_ == 0) FitVirtual(canvasH_, canvasW_);  // opened sideways: as it will be upright
+    // Sideways, the game keeps the shape it had (or will have) upright, under the cover.
+    box_ = Letterbox::Fit(virtualW_, virtualH_, canvasW_, canvasH_);
+    if (sideways != sideways_) {
+        sideways_ = sideways;
+        vt_web_cover("sideways", sideways);
+        UpdateFocus();
+    }
+}
+
+void Page::FitVirtual(int portraitW, int portraitH) {
+    virtualH_ = portraitH;
+    virtualW_ = std::min(portraitW, int(std::lround(float(portraitH) * kMaxAspect)));
+}
+
+void Page::YieldToAnotherTab() {
+    if (elsewhere_) return;
+    elsewhere_ = true;
+    vt_web_cover("elsewhere", true);
+    UpdateFocus();
 }
 
 void Page::Pointer(PageEvent::Type type, double cssX, double cssY) {
@@ -147,7 +196,11 @@ void Page::Pointer(PageEvent::Type type, double cssX, double cssY) {
 void Page::Focus(bool visible, bool focused) {
     hidden_ = !visible;
     focused_ = focused;
-    const bool has = visible && focused;
+    UpdateFocus();
+}
+
+void Page::UpdateFocus() {
+    const bool has = !hidden_ && focused_ && !Covered();
     if (has == haveFocus_) return;
     haveFocus_ = has;
     if (!has && pointerDown_) {
