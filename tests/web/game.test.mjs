@@ -221,8 +221,10 @@ test("the leaderboard survives a reload", async () => {
   const again = await openGame(browser, url, { context });
   await sleep(1000);  // the start menu comes in
   await tap(again, "btn_leaderboard");
-  const row = await waitForTrace(again, (l) => l.ev === "text" && l.field === "txt_row_0");
-  assert.match(row.text, /^1\.\s+5\s+\d{4}-\d\d-\d\d$/, "the run of 5 is still on the board");
+  const score = await waitForTrace(again, (l) => l.ev === "text" && l.field === "txt_score_0");
+  assert.equal(score.text, "5", "the run of 5 is still on the board");
+  const date = await waitForTrace(again, (l) => l.ev === "text" && l.field === "txt_date_0");
+  assert.match(date.text, /^\d{4}-\d\d-\d\d$/, "with its date");
   assert.deepEqual(errors(again), []);
   await context.close();
 });
