@@ -20,7 +20,7 @@ void BackgroundPart::Awake() {
 }
 
 void BackgroundPart::Shuffle(std::vector<vt::Vec3>& list) {
-    vt::Random& rng = vt::W().random;
+    vt::Random& rng = vt::W().looks;
     list.reserve(list.size() + 1);  // the one slot the moves below borrow, kept from then on
     for (int k = int(list.size()); k >= 1; --k) {
         int j = rng.Range(0, k);
@@ -32,7 +32,7 @@ void BackgroundPart::Shuffle(std::vector<vt::Vec3>& list) {
 void BackgroundPart::Generate() {
     GroupList groups = Groups();
     for (Group& g : groups) Shuffle(*g.homes);
-    vt::Random& rng = vt::W().random;
+    vt::Random& rng = vt::W().looks;
     auto draw = [&rng](Range r) { return r.Empty() ? 0.0f : float(rng.Range(r.min, r.max)); };
     for (Group& g : groups) {
         const size_t n = std::min(g.elements->size(), g.homes->size());

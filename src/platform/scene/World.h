@@ -56,6 +56,7 @@ public:
     void Step(double realDelta);
     // Application focus, delivered at the start of the next frame.
     void QueueFocus(bool focused);
+    const std::vector<bool>& PendingFocus() const { return focusQueue_; }
 
     // Hook for the app: runs after LateUpdate, before destroyed nodes are freed.
     std::function<void()> onFrameEnd;
@@ -66,7 +67,11 @@ public:
     Camera camera;
     Scheduler scheduler{clock};
     TweenEngine tweens{clock};
+    // What the rules read (lanes, boosters, the ornament): a replay holds this stream's state.
     Random random{1};
+    // What only shows or sounds (particles, backgrounds, coins, praise words, sound picks):
+    // a look can change how much it draws without changing a run.
+    Random looks{2};
     // The stored preferences and the outside services; the app points these at real or
     // recording implementations before the scene is built. By default, an in-memory store.
     Prefs* prefs = &memoryPrefs_;
