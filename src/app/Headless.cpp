@@ -16,6 +16,7 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "app/Press.h"
+#include "app/Replay.h"
 #include "app/Screenshot.h"
 #include "flow/AttemptManager.h"
 #include "flow/GameManager.h"
@@ -90,6 +91,7 @@ bool ReadScript(const std::string& name, std::string& text, std::string& error) 
 }  // namespace
 
 int RunHeadless(const Options& o) {
+    if (o.replay) return RunReplayHeadless(o);
     // Everything that can be wrong with the input is found before the preferences are opened.
     std::vector<ScriptEvent> script;
     if (o.script) {
@@ -120,6 +122,18 @@ int RunHeadless(const Options& o) {
             std::cerr << "vantrel: " << error << "\n";
             return 2;
         }
+    }
+
+    if (o.record) {
+        // Checked now, like the trace: a replay that cannot be written stops the run before it starts.
+        const bool existed = ::access(o.record->c_str(), F_OK) == 0;
+        std::ofstream probe(*o.record, std::ios::binary | std::ios::app);
+        if (!probe) {
+            std::cerr << "vantrel: cannot write replay file '" << *o.record << "'\n";
+            return 2;
+        }
+        probe.close();
+        if (!existed) ::unlink(o.record->c_str());
     }
 
     auto session = std::make_unique<GameSession>(o);  // opens the preferences
@@ -163,6 +177,21 @@ int RunHeadless(const Options& o) {
     session->services.urls.observer = [&](const vt::UrlRecord& r) { object(vt::ToJson(r)); };
     session->services.share.observer = [&](const vt::ShareRecord& r) { object(vt::ToJson(r)); };
 
+    // With --record, the first run that ends is written out as a replay.
+    std::unique_ptr<ReplayRecorder> recorder;
+    bool recordWritten = false;
+    if (o.record) {
+        recorder = std::make_unique<ReplayRecorder>(*session);
+        recorder->onRunEnded = [&](const RunRecord& r) {
+            if (recordWritten) return;
+            recordWritten = true;
+            std::ofstream out(*o.record, std::ios::binary | std::ios::trunc);
+            out << r.bytes;
+            out.flush();
+            if (!out) std::cerr << "vantrel: cannot write replay file '" << *o.record << "'\n";
+        };
+    }
+
     session->Build();
 
     const double dt = 1.0 / double(o.fps);
@@ -195,7 +224,9 @@ int RunHeadless(const Options& o) {
         }
         if (quit) break;
         bot.BeforeFrame();
+        if (recorder) recorder->BeforeStep(dt);
         session->Step();
+        if (recorder) recorder->AfterStep();
         ++frames;
         shots.AfterFrame(world);
         session->AutostartAfterFrame();
@@ -212,6 +243,11 @@ int RunHeadless(const Options& o) {
              .Add("levelsFinished", levelsFinished)
              .Add("frames", (long long)frames)
              .Members());
+    if (recorder) {
+        recorder->Close();
+        if (!recordWritten) std::cerr << "vantrel: no run ended, so no replay was written to '" << *o.record << "'\n";
+        recorder.reset();
+    }
     const bool shotsTaken = shots.Finish(world);
     vt::SetTraceSink({});
     for (auto& [name, event] : GameEvents()) event->SetRaiseObserver({});

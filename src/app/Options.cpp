@@ -154,6 +154,18 @@ const OptionSpec kOptions[] = {
          o.trace = v;
          return std::string();
      }},
+    {"--replay", true, false,
+     [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("option --replay needs a file name");
+         o.replay = v;
+         return std::string();
+     }},
+    {"--record", true, false,
+     [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("option --record needs a file name");
+         o.record = v;
+         return std::string();
+     }},
     {"--screenshot", true, true,
      [](Options& o, const std::string& v) {
          size_t colon = v.find(':');
@@ -178,7 +190,8 @@ std::string Usage() {
            "               [--screen WxH] [--script FILE|-] [--autoplay perfect|plain|lose|lose-at=N|none]\n"
            "               [--autostart] [--until EV] [--levels N] [--duration S] [--trace FILE]\n"
            "               [--screenshot T:FILE]... [--ads reward|close|unavailable] [--continue]\n"
-           "               [--signed-out]\n";
+           "               [--signed-out] [--record FILE]\n"
+           "       vantrel --headless --replay FILE [--record FILE]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -201,6 +214,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
         std::string why = spec->apply(o, v);
         if (!why.empty()) return fail(why);
+    }
+    if (o.replay) {
+        // A replay holds everything its run depends on: nothing may change it.
+        for (const std::string& name : seen)
+            if (name != "--headless" && name != "--replay" && name != "--record")
+                return fail("option " + name + " does not go with --replay");
+        if (!o.headless) return fail("option --replay needs --headless (the window does not play replays)");
     }
     return o;
 }

@@ -33,6 +33,8 @@ file(GLOB APP_LIB_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
 list(FILTER APP_LIB_SOURCES EXCLUDE REGEX "/(main|Desktop|Headless|Screenshot|Web[^/]*)\\.cpp$")
 add_library(vantrel_app STATIC ${APP_LIB_SOURCES})
 target_link_libraries(vantrel_app PUBLIC vantrel_game)
+include(cmake/SimulationId.cmake)
+vantrel_simulation_id(vantrel_app)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(vantrel_web STATIC ${WEB_SOURCES})

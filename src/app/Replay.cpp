@@ -1,0 +1,374 @@
+#include "app/Replay.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "SimulationId.h"
+#include "flow/AttemptManager.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "flow/ScoreManager.h"
+#include "lanes/Lane.h"
+#include "lanes/LanesManager.h"
+#include "platform/core/DateTime.h"
+#include "platform/storage/Prefs.h"
+#include "player/Controller.h"
+#include "player/PlayerManager.h"
+#include "services/Monetization_System.h"
+#include "skins/SkinsManager.h"
+#include "tutorial/TutorialController.h"
+
+namespace Vantrel::app {
+
+namespace {
+
+// A check value every this many frames: a playback that drifts is caught within half a
+// second of play, at about 5 bytes a half second.
+constexpr uint64_t kCheckEvery = 30;
+// The longest run a replay may hold: hours, for a level 1000 run with pauses, but finite.
+constexpr double kMaxReplaySeconds = 4 * 3600.0;
+constexpr uint64_t kMaxReplayFrames = uint64_t(kMaxReplaySeconds * 240);
+
+struct Digest {
+    uint64_t h = 0xcbf29ce484222325ull;
+    void Bytes(const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 0x100000001b3ull;
+        }
+    }
+    template <class T>
+    void Add(T v) {
+        Bytes(&v, sizeof v);
+    }
+    void Add(vt::Vec3 v) {
+        Add(v.x);
+        Add(v.y);
+        Add(v.z);
+    }
+};
+
+std::string ReadFileBytes(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read replay file '" + path + "': " + std::strerror(errno);
+        return {};
+    }
+    // Never more than a replay can be: an endless source stops here.
+    const size_t cap = ReplayLimits().maxFileBytes + 1;
+    std::string bytes;
+    char buf[65536];
+    while (in && bytes.size() < cap) {
+        in.read(buf, sizeof buf);
+        bytes.append(buf, size_t(in.gcount()));
+    }
+    if (in.bad()) error = "cannot read replay file '" + path + "'";
+    return bytes;
+}
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.flush();
+    return bool(out);
+}
+
+}  // namespace
+
+uint64_t SimulationDigest(const vt::World& world) {
+    Digest d;
+    for (uint64_t w : world.random.GetState().words) d.Add(w);
+    d.Add(world.clock.time);
+    d.Add(world.clock.realtimeSinceStartup);
+    d.Add(world.clock.timeScale);
+    d.Add(ScoreManager::score);
+    d.Add(ScoreManager::highScore);
+    d.Add(LevelManager::level);
+    d.Add(LevelManager::finishScore);
+    d.Add(AttemptManager::attempts);
+    d.Add(GameManager::perfectCombo);
+    d.Add(uint8_t(GameManager::inGame | GameManager::perfectMode << 1 | GameManager::perfectCrashing << 2 |
+                  TutorialController::isTutorial << 3));
+    d.Add(SkinsManager::selectedSkin);
+    d.Add(SkinsManager::selectedOrnament);
+    if (vt::Node* ball = PlayerManager::PlayerTransform()) d.Add(ball->Position());
+    if (PlayerManager::instance) d.Add(PlayerManager::instance->AnimationSpeed());
+    if (Controller::instance && Controller::instance->obj_drag) d.Add(Controller::instance->obj_drag->localPosition);
+    if (LanesManager::instance)
+        for (Lane* lane : LanesManager::instance->Lanes())
+            if (lane && lane->node()) d.Add(lane->node()->Position());
+    return d.h;
+}
+
+std::string DigestText(uint64_t digest) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)digest);
+    return text;
+}
+
+vt::replay::Limits ReplayLimits() {
+    vt::replay::Limits l;
+    l.maxFrames = kMaxReplayFrames;
+    l.maxSeconds = kMaxReplaySeconds;
+    l.maxStep = 1.0;  // the slowest fixed step the runner takes (--fps 1)
+    l.maxCoordinate = float(kMaxScriptCoordinate);
+    return l;
+}
+
+// ---------------------------------------------------------------------------------------
+// Recording
+// ---------------------------------------------------------------------------------------
+
+ReplayRecorder::ReplayRecorder(GameSession& s) : session_(s) {
+    const vt::World& w = s.world;
+    header_.simulationId = kSimulationId;
+    header_.Set("seed", int64_t(s.options.seed));
+    const vt::Random::State rs = w.random.GetState();
+    for (int i = 0; i < 4; ++i) header_.Set("random" + std::to_string(i), int64_t(rs.words[i]));
+    header_.Set("screen_w", int64_t(w.screen.width));
+    header_.Set("screen_h", int64_t(w.screen.height));
+    header_.Set("date", vt::FormatIso(w.Now()));
+    header_.Set("ads", int64_t(s.options.ads));
+    header_.Set("signed_out", int64_t(s.options.signedOut));
+    // Every stored value, as the scene is about to read them: attempts, high score, tutorial,
+    // skin, ornament, unlocks, challenge counters, the palette...
+    header_.Set("prefs", vt::Prefs::Serialise(s.prefs.Values()));
+    header_.Set("level", int64_t(s.prefs.GetInt("level", 1)));
+    advanced_ = w.calendar.Advanced();
+    onReward_ = Monetization_System::OnReward.Subscribe([this] { ++rewards_; });
+    onDead_ = GameManager::event_player_dead.Subscribe([this] { ++died_; });
+    onComplete_ = GameManager::event_level_complete.Subscribe([this] { ++completed_; });
+}
+
+ReplayRecorder::~ReplayRecorder() {
+    Monetization_System::OnReward.Unsubscribe(onReward_);
+    GameManager::event_player_dead.Unsubscribe(onDead_);
+    GameManager::event_level_complete.Unsubscribe(onComplete_);
+}
+
+void ReplayRecorder::BeforeStep(double dt) {
+    using vt::replay::Event;
+    vt::World& w = session_.world;
+    frame_.dt = dt;
+    frame_.events.clear();
+    frame_.check.reset();
+    for (const vt::Input::Queued& q : w.input.Pending()) {
+        Event e;
+        if (q.isKey) {
+            e.kind = Event::Kind::Key;
+            e.value = q.key;
+        } else {
+            e.kind = q.phase == vt::PointerPhase::Down ? Event::Kind::PointerDown
+                     : q.phase == vt::PointerPhase::Up ? Event::Kind::PointerUp
+                                                       : Event::Kind::PointerMove;
+            e.x = q.position.x;
+            e.y = q.position.y;
+        }
+        frame_.events.push_back(e);
+    }
+    for (bool f : w.PendingFocus())
+        frame_.events.push_back({f ? Event::Kind::FocusGained : Event::Kind::FocusLost});
+    if (w.calendar.Advanced() != advanced_) {
+        frame_.events.push_back({Event::Kind::Advance, 0, 0, w.calendar.Advanced() - advanced_});
+        advanced_ = w.calendar.Advanced();
+    }
+    rewards_ = died_ = completed_ = 0;
+}
+
+void ReplayRecorder::AfterStep() {
+    for (int i = 0; i < rewards_; ++i) frame_.events.push_back({vt::replay::Event::Kind::Reward});
+    lastDigest_ = SimulationDigest(session_.world);
+    if ((writer_.Frames() + 1) % kCheckEvery == 0) frame_.check = uint32_t(lastDigest_);
+    writer_.Add(frame_);
+
+    if (rewards_ > 0 && pendingLoss_) rewardSinceLoss_ = true;
+    if (completed_ > 0) {
+        pendingLoss_.reset();
+        Emit(Snapshot(true));
+    } else if (died_ > 0) {
+        pendingLoss_ = Snapshot(false);
+        rewardSinceLoss_ = false;
+    } else if (pendingLoss_ && GameManager::inGame && !wasInGame_) {
+        // Back in play: a continue carries the run on; anything else is the next run.
+        if (!rewardSinceLoss_) Emit(std::move(*pendingLoss_));
+        pendingLoss_.reset();
+    }
+    wasInGame_ = GameManager::inGame;
+}
+
+void ReplayRecorder::Close() {
+    if (pendingLoss_) Emit(std::move(*pendingLoss_));
+    pendingLoss_.reset();
+}
+
+RunRecord ReplayRecorder::Snapshot(bool finished) {
+    RunRecord r;
+    r.score = ScoreManager::score;
+    // A finished level has already moved the level on; the run was played on the one before.
+    r.level = finished ? LevelManager::level - 1 : LevelManager::level;
+    r.finished = finished;
+    vt::replay::Header h = header_;
+    h.Set("frames", int64_t(writer_.Frames()));
+    h.Set("score", int64_t(r.score));
+    h.Set("result", std::string(finished ? "finished" : "lost"));
+    h.Set("digest", DigestText(lastDigest_));
+    r.bytes = writer_.Finish(h);
+    return r;
+}
+
+void ReplayRecorder::Emit(RunRecord r) {
+    if (onRunEnded) onRunEnded(r);
+}
+
+// ---------------------------------------------------------------------------------------
+// Playback
+// ---------------------------------------------------------------------------------------
+
+std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, std::optional<std::string>* record,
+                                       const std::function<void(uint64_t)>& perFrame) {
+    using vt::replay::Event;
+    auto fail = [&](const std::string& why) -> std::optional<ReplayResult> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    std::string why;
+    auto reader = vt::replay::Reader::Open(std::move(bytes), ReplayLimits(), &why);
+    if (!reader) return fail(why);
+    const vt::replay::Header& h = reader->GetHeader();
+    if (h.simulationId != kSimulationId)
+        return fail("made by another simulation (" + h.simulationId + "; this build is " + kSimulationId + ")");
+
+    // The header, read strictly: any value missing or out of range refuses the file.
+    Options o;
+    o.headless = true;
+    auto integer = [&](const char* name, int64_t lo, int64_t hi, int64_t& out) {
+        auto v = h.Int(name);
+        if (!v || *v < lo || *v > hi) return false;
+        out = *v;
+        return true;
+    };
+    int64_t seed = 0, w = 0, hgt = 0, ads = 0, signedOut = 0, level = 0, frames = 0, score = 0;
+    vt::Random::State rs{};
+    bool ok = integer("seed", INT64_MIN, INT64_MAX, seed) && integer("screen_w", 16, kMaxScreenSide, w) &&
+              integer("screen_h", 16, kMaxScreenSide, hgt) && integer("ads", 0, 2, ads) &&
+              integer("signed_out", 0, 1, signedOut) && integer("level", 1, 1000000, level) &&
+              integer("frames", 1, INT64_MAX, frames) && integer("score", 0, INT32_MAX, score);
+    for (int i = 0; ok && i < 4; ++i) {
+        int64_t word = 0;
+        ok = integer(("random" + std::to_string(i)).c_str(), INT64_MIN, INT64_MAX, word);
+        rs.words[i] = uint64_t(word);
+    }
+    const auto date = h.String("date");
+    const auto prefsText = h.String("prefs");
+    const auto result = h.String("result");
+    const auto digest = h.String("digest");
+    std::optional<vt::LocalDateTime> now = date ? vt::ParseIso(*date) : std::nullopt;
+    std::optional<vt::Prefs::Map> prefs = prefsText ? vt::Prefs::Parse(*prefsText) : std::nullopt;
+    if (!ok || !now || !prefs || !result || (*result != "lost" && *result != "finished") || !digest)
+        return fail("a replay header with missing or impossible values");
+    if (uint64_t(frames) != reader->FrameCount()) return fail("the header's frame count and the frames differ");
+
+    o.seed = uint64_t(seed);
+    o.screenW = int(w);
+    o.screenH = int(hgt);
+    o.now = *now;
+    o.ads = AdsOutcome(ads);
+    o.signedOut = signedOut != 0;
+    // The stored values live in memory only: playing a replay never reads or writes a file.
+    GameSession session(o, vt::Prefs(std::move(*prefs)));
+    if (!session.world.random.SetState(rs)) return fail("a replay header with an impossible random state");
+    std::optional<ReplayRecorder> recorder;
+    if (record) recorder.emplace(session);
+    if (record) recorder->onRunEnded = [&](const RunRecord& r) {
+        if (!*record) *record = r.bytes;
+    };
+    int rewards = 0, died = 0, completed = 0;
+    vt::Subscription s1 = Monetization_System::OnReward.Subscribe([&] { ++rewards; });
+    vt::Subscription s2 = GameManager::event_player_dead.Subscribe([&] { ++died; });
+    vt::Subscription s3 = GameManager::event_level_complete.Subscribe([&] { ++completed; });
+    session.Build();
+
+    ReplayResult r;
+    auto inconsistent = [&](std::string reason) {
+        r.consistent = false;
+        r.reason = std::move(reason);
+    };
+    r.consistent = true;
+    if (LevelManager::level != level) inconsistent("the stored values give level " + std::to_string(LevelManager::level));
+    vt::World& world = session.world;
+    vt::replay::Frame f;
+    bool ended = false;
+    while (r.consistent && reader->Next(f)) {
+        int recordedRewards = 0;
+        for (const Event& e : f.events) {
+            switch (e.kind) {
+                case Event::Kind::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, {e.x, e.y}); break;
+                case Event::Kind::PointerMove: world.input.QueuePointer(vt::PointerPhase::Move, {e.x, e.y}); break;
+                case Event::Kind::PointerUp: world.input.QueuePointer(vt::PointerPhase::Up, {e.x, e.y}); break;
+                case Event::Kind::Key: world.input.QueueKey(char(e.value)); break;
+                case Event::Kind::FocusLost: world.QueueFocus(false); break;
+                case Event::Kind::FocusGained: world.QueueFocus(true); break;
+                case Event::Kind::Advance: world.calendar.Advance(e.value); break;
+                case Event::Kind::Reward: ++recordedRewards; break;
+            }
+        }
+        rewards = died = completed = 0;
+        if (recorder) recorder->BeforeStep(f.dt);
+        session.Step(f.dt);
+        if (recorder) recorder->AfterStep();
+        ++r.frames;
+        const uint64_t d = SimulationDigest(world);
+        if (perFrame) perFrame(d);
+        if (rewards != recordedRewards) inconsistent("a reward arrived otherwise than recorded at frame " + std::to_string(r.frames - 1));
+        if (f.check && *f.check != uint32_t(d)) inconsistent("the run differs from the recording at frame " + std::to_string(r.frames - 1));
+        if (completed > 0) r.finished = true;
+        ended = completed > 0 || died > 0;
+        r.digest = d;
+    }
+    r.score = ScoreManager::score;
+    r.level = r.finished ? LevelManager::level - 1 : LevelManager::level;
+    if (r.consistent && !ended) inconsistent("the replay ends before its run does");
+    if (r.consistent && (r.score != score || *result != (r.finished ? "finished" : "lost") || DigestText(r.digest) != *digest))
+        inconsistent("the run ends otherwise than recorded");
+    if (recorder) recorder->Close();
+    Monetization_System::OnReward.Unsubscribe(s1);
+    GameManager::event_player_dead.Unsubscribe(s2);
+    GameManager::event_level_complete.Unsubscribe(s3);
+    return r;
+}
+
+int RunReplayHeadless(const Options& o) {
+    std::string error;
+    std::string bytes = ReadFileBytes(*o.replay, error);
+    if (!error.empty()) {
+        std::cerr << "vantrel: " << error << "\n";
+        return 2;
+    }
+    std::optional<std::string> record;
+    auto r = PlayReplay(std::move(bytes), &error, o.record ? &record : nullptr);
+    if (!r) {
+        std::cerr << "vantrel: replay '" << *o.replay << "': " << error << "\n";
+        return 2;
+    }
+    std::cout << "{\"ev\":\"replay\",\"score\":" << r->score << ",\"level\":" << r->level << ",\"frames\":" << r->frames
+              << ",\"result\":\"" << (!r->consistent ? "inconsistent" : r->finished ? "finished" : "lost")
+              << "\",\"digest\":\"" << DigestText(r->digest) << "\"}\n";
+    std::cout.flush();
+    if (!r->consistent) {
+        std::cerr << "vantrel: replay '" << *o.replay << "' is inconsistent: " << r->reason << "\n";
+        return 2;
+    }
+    if (o.record && record && !WriteFileBytes(*o.record, *record)) {
+        std::cerr << "vantrel: cannot write replay file '" << *o.record << "'\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace Vantrel::app

@@ -1,0 +1,89 @@
+// Replays of the game's runs: what a replay's header holds for this game, recording the
+// input of a session frame by frame, and playing a replay back without drawing. A replay
+// starts where a session starts (the scene built from the stored values the header holds)
+// and ends in the frame its run ended: lost (with no continue after it) or finished.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/GameSession.h"
+#include "platform/core/Event.h"
+#include "platform/replay/ReplayFile.h"
+
+namespace Vantrel::app {
+
+// A hash of the simulation's state: the gameplay random stream, the clocks, the score and
+// flags, the ball and every lane. Equal digests frame by frame mean the same run.
+uint64_t SimulationDigest(const vt::World& world);
+std::string DigestText(uint64_t digest);  // 16 hex digits
+
+// What a replay may hold at most: frames and seconds beyond any run (a level lasts minutes;
+// the bound leaves room for long pauses), and at most a second per step.
+vt::replay::Limits ReplayLimits();
+
+struct RunRecord {
+    std::string bytes;  // the replay file
+    int score = 0;
+    int level = 0;
+    bool finished = false;
+};
+
+// Records a session from its start. Make it after the session and before Build (it keeps
+// the stored values as the scene is about to read them), call BeforeStep with each frame's
+// step time just before the world steps and AfterStep right after.
+class ReplayRecorder {
+public:
+    explicit ReplayRecorder(GameSession& session);
+    ~ReplayRecorder();
+
+    void BeforeStep(double dt);
+    void AfterStep();
+    // The session ends: a loss still waiting for a possible continue counts as the end.
+    void Close();
+
+    // Called once per run, as soon as it is known to be over.
+    std::function<void(const RunRecord&)> onRunEnded;
+    const vt::replay::Frame& LastFrame() const { return frame_; }
+    uint64_t LastDigest() const { return lastDigest_; }
+
+private:
+    RunRecord Snapshot(bool finished);
+    void Emit(RunRecord r);
+
+    GameSession& session_;
+    vt::replay::Header header_;
+    vt::replay::Writer writer_;
+    vt::replay::Frame frame_;
+    int64_t advanced_ = 0;
+    uint64_t lastDigest_ = 0;
+    int rewards_ = 0, died_ = 0, completed_ = 0;
+    bool wasInGame_ = false;
+    std::optional<RunRecord> pendingLoss_;
+    bool rewardSinceLoss_ = false;
+    vt::Subscription onReward_, onDead_, onComplete_;
+};
+
+struct ReplayResult {
+    bool consistent = false;
+    std::string reason;  // why not, when not
+    int score = 0, level = 0;
+    uint64_t frames = 0;
+    bool finished = false;
+    uint64_t digest = 0;
+};
+
+// Plays a replay through without drawing, touching nothing stored. Nullopt with `error` set
+// when the file is not a replay this build can play (damaged, another simulation, beyond the
+// limits); otherwise the result, consistent or not. `record`, when given, receives the
+// replay of the playback itself; `perFrame`, when given, the digest after every frame.
+std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error,
+                                       std::optional<std::string>* record = nullptr,
+                                       const std::function<void(uint64_t)>& perFrame = {});
+
+// The headless runner's --replay: prints the result line, 0 when consistent, else 2.
+int RunReplayHeadless(const Options& options);
+
+}  // namespace Vantrel::app
