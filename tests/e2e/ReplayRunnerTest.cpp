@@ -1,0 +1,118 @@
+// The runner's --record and --replay through the real executable: a recorded run plays back
+// to its score, re-recording the playback gives the same file, and a bad replay stops with
+// exit 2 and one line, touching nothing stored.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "e2e/Runner.h"
+#include "platform/replay/ReplayFile.h"
+
+namespace {
+
+using e2e::fs::path;
+
+struct Shell {
+    int status;
+    std::string out, err;
+};
+
+Shell Sh(const std::string& args, const path& dir, const std::string& env = "") {
+    const path out = dir / "out.txt", err = dir / "err.txt";
+    const std::string cmd = env + " " + std::string(VANTREL_BINARY) + " " + args + " >'" + out.string() + "' 2>'" +
+                            err.string() + "'";
+    int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, e2e::ReadFile(out), e2e::ReadFile(err)};
+}
+
+void Write(const path& p, const std::string& bytes) {
+    std::ofstream o(p, std::ios::binary);
+    o << bytes;
+}
+
+std::string Bytes(const path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ReplayRunnerTest, ARecordedRunPlaysBackAndReRecordsToTheSameFile) {
+    const path dir = e2e::TempDir("replay");
+    const path rec = dir / "run.replay", again = dir / "again.replay";
+    e2e::Run run = e2e::Headless("--prefs '" + (dir / "p.json").string() +
+                                     "' --autostart --autoplay lose-at=25 --duration 120 --record '" + rec.string() + "'",
+                                 dir);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    int lostScore = -1;
+    for (auto* a : run.Of("analytics"))
+        if (std::get<std::string>(a->at("kind")) == "progression" && std::get<std::string>(a->at("status")) == "fail") {
+            lostScore = int(e2e::Num(*a, "score"));
+            break;
+        }
+    ASSERT_GE(lostScore, 25);
+
+    // An empty data folder: the playback must not create or read anything stored.
+    const path home = dir / "home";
+    e2e::fs::create_directories(home);
+    const std::string env = "XDG_DATA_HOME='" + home.string() + "' HOME='" + home.string() + "'";
+    Shell play = Sh("--headless --replay '" + rec.string() + "' --record '" + again.string() + "'", dir, env);
+    ASSERT_EQ(play.status, 0) << play.err;
+    std::string why;
+    auto line = Vantrel::app::ParseFlatObject(play.out.substr(0, play.out.find('\n')), &why);
+    ASSERT_TRUE(line) << play.out;
+    EXPECT_EQ(std::get<std::string>(line->at("ev")), "replay");
+    EXPECT_EQ(int(e2e::Num(*line, "score")), lostScore);
+    EXPECT_EQ(std::get<std::string>(line->at("result")), "lost");
+    EXPECT_EQ(std::get<std::string>(line->at("digest")).size(), 16u);
+    EXPECT_TRUE(Bytes(rec) == Bytes(again)) << "the playback's own replay is another file";
+    EXPECT_TRUE(e2e::fs::is_empty(home));
+}
+
+TEST(ReplayRunnerTest, ABadReplayStopsWithOneLine) {
+    const path dir = e2e::TempDir("replay-bad");
+    const path rec = dir / "run.replay";
+    ASSERT_EQ(e2e::Headless("--prefs '" + (dir / "p.json").string() +
+                                "' --autostart --autoplay lose --duration 60 --record '" + rec.string() + "'",
+                            dir)
+                  .status,
+              0);
+    const std::string good = Bytes(rec);
+    ASSERT_GT(good.size(), 100u);
+    std::string otherSim = good;
+    otherSim[6] = otherSim[6] == 'f' ? '0' : 'f';  // a character of the simulation id
+    vt::replay::Reseal(otherSim);
+    std::string claimed = good;  // the last header value changed: the digest the run ended on
+    const size_t digestAt = claimed.find("digest");
+    ASSERT_NE(digestAt, std::string::npos);
+    claimed[digestAt + 9] = claimed[digestAt + 9] == '0' ? '1' : '0';
+    vt::replay::Reseal(claimed);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"not a replay", "{\"level\":3}\n", "not a replay"},
+        {"cut in half", good.substr(0, good.size() / 2), "truncated"},
+        {"another simulation", otherSim, "another simulation"},
+        {"a claim the run does not make", claimed, "inconsistent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const path f = dir / "bad.replay";
+        Write(f, c.bytes);
+        Shell s = Sh("--headless --replay '" + f.string() + "'", dir);
+        EXPECT_EQ(s.status, 2);
+        EXPECT_EQ(std::count(s.err.begin(), s.err.end(), '\n'), 1) << s.err;
+        EXPECT_NE(s.err.find(c.says), std::string::npos) << s.err;
+    }
+    Shell missing = Sh("--headless --replay '" + (dir / "none.replay").string() + "'", dir);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1);
+    // Nothing may change what a replay plays.
+    Shell mixed = Sh("--headless --replay '" + rec.string() + "' --seed 4", dir);
+    EXPECT_EQ(mixed.status, 2);
+    EXPECT_NE(mixed.err.find("does not go with --replay"), std::string::npos);
+}
+
+}  // namespace
