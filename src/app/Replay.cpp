@@ -1,6 +1,7 @@
 #include "app/Replay.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -183,8 +184,10 @@ void ReplayRecorder::BeforeStep(double dt) {
 
 void ReplayRecorder::AfterStep() {
     for (int i = 0; i < rewards_; ++i) frame_.events.push_back({vt::replay::Event::Kind::Reward});
-    lastDigest_ = SimulationDigest(session_.world);
-    if ((writer_.Frames() + 1) % kCheckEvery == 0) frame_.check = uint32_t(lastDigest_);
+    // The digest where it is written down: every check frame and the frame a run ends in.
+    const bool checkFrame = (writer_.Frames() + 1) % kCheckEvery == 0;
+    if (checkFrame || completed_ > 0 || died_ > 0) lastDigest_ = SimulationDigest(session_.world);
+    if (checkFrame) frame_.check = uint32_t(lastDigest_);
     writer_.Add(frame_);
 
     if (rewards_ > 0 && pendingLoss_) rewardSinceLoss_ = true;
@@ -233,6 +236,8 @@ void ReplayRecorder::Emit(RunRecord r) {
 std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, std::optional<std::string>* record,
                                        const std::function<void(uint64_t)>& perFrame) {
     using vt::replay::Event;
+    using WallClock = std::chrono::steady_clock;
+    const auto begun = WallClock::now();
     auto fail = [&](const std::string& why) -> std::optional<ReplayResult> {
         if (error) *error = why;
         return std::nullopt;
@@ -304,6 +309,8 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     vt::World& world = session.world;
     vt::replay::Frame f;
     bool ended = false;
+    const auto built = WallClock::now();
+    r.startupSeconds = std::chrono::duration<double>(built - begun).count();
     while (r.consistent && reader->Next(f)) {
         int recordedRewards = 0;
         for (const Event& e : f.events) {
@@ -323,14 +330,19 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
         session.Step(f.dt);
         if (recorder) recorder->AfterStep();
         ++r.frames;
-        const uint64_t d = SimulationDigest(world);
-        if (perFrame) perFrame(d);
-        if (rewards != recordedRewards) inconsistent("a reward arrived otherwise than recorded at frame " + std::to_string(r.frames - 1));
-        if (f.check && *f.check != uint32_t(d)) inconsistent("the run differs from the recording at frame " + std::to_string(r.frames - 1));
+        if (perFrame || f.check) {
+            const uint64_t d = SimulationDigest(world);
+            if (perFrame) perFrame(d);
+            if (f.check && *f.check != uint32_t(d))
+                inconsistent("the run differs from the recording at frame " + std::to_string(r.frames - 1));
+        }
+        if (rewards != recordedRewards)
+            inconsistent("a reward arrived otherwise than recorded at frame " + std::to_string(r.frames - 1));
         if (completed > 0) r.finished = true;
         ended = completed > 0 || died > 0;
-        r.digest = d;
     }
+    r.digest = SimulationDigest(world);
+    r.simulationSeconds = std::chrono::duration<double>(WallClock::now() - built).count();
     r.score = ScoreManager::score;
     r.level = r.finished ? LevelManager::level - 1 : LevelManager::level;
     if (r.consistent && !ended) inconsistent("the replay ends before its run does");

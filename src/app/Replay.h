@@ -47,7 +47,6 @@ public:
     // Called once per run, as soon as it is known to be over.
     std::function<void(const RunRecord&)> onRunEnded;
     const vt::replay::Frame& LastFrame() const { return frame_; }
-    uint64_t LastDigest() const { return lastDigest_; }
 
 private:
     RunRecord Snapshot(bool finished);
@@ -73,6 +72,8 @@ struct ReplayResult {
     uint64_t frames = 0;
     bool finished = false;
     uint64_t digest = 0;
+    // Wall time of the two halves: reading and building the scene, and the frames themselves.
+    double startupSeconds = 0, simulationSeconds = 0;
 };
 
 // Plays a replay through without drawing, touching nothing stored. Nullopt with `error` set

@@ -74,7 +74,7 @@ Recorded Record(const Case& c) {
         recorder.BeforeStep(dt);
         session.Step(dt);
         recorder.AfterStep();
-        out.digests.push_back(recorder.LastDigest());
+        out.digests.push_back(SimulationDigest(session.world));
         session.AutostartAfterFrame();
     }
     recorder.Close();
