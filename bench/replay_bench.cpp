@@ -15,7 +15,7 @@ using namespace Vantrel;
 namespace {
 
 struct Made {
-    app::RunRecord run;
+    std::string bytes;
     double seconds = 0;  // simulated play
 };
 
@@ -34,7 +34,7 @@ Made RecordLevel(int level) {
     recorder.onRunEnded = [&](const app::RunRecord& r) {
         if (done) return;
         done = true;
-        m.run = r;
+        m.bytes = recorder.Replay(r);
         m.seconds = session.world.clock.realtimeSinceStartup;
     };
     session.Build();
@@ -57,8 +57,8 @@ int main() {
     std::printf("replay sizes (perfect bot, one level; goal <= 8192 bytes per minute)\n");
     for (int level : {1, 25, 100}) {
         Made m = RecordLevel(level);
-        const double perMinute = double(m.run.bytes.size()) / (m.seconds / 60.0);
-        std::printf("  level %4d: %7zu bytes for %6.1f s of play = %6.0f bytes/minute %s\n", level, m.run.bytes.size(),
+        const double perMinute = double(m.bytes.size()) / (m.seconds / 60.0);
+        std::printf("  level %4d: %7zu bytes for %6.1f s of play = %6.0f bytes/minute %s\n", level, m.bytes.size(),
                     m.seconds, perMinute, perMinute <= 8192 ? "ok" : "OVER");
     }
     std::printf("verification without drawing (goal >= 5000x real time)\n");
@@ -68,7 +68,7 @@ int main() {
         double best = 1e9, startup = 0;
         std::optional<app::ReplayResult> r;
         for (int i = 0; i < 5; ++i) {
-            r = app::PlayReplay(m.run.bytes, &error);
+            r = app::PlayReplay(m.bytes, &error);
             if (!r) break;
             if (r->simulationSeconds < best) {
                 best = r->simulationSeconds;

@@ -186,7 +186,7 @@ int RunHeadless(const Options& o) {
             if (recordWritten) return;
             recordWritten = true;
             std::ofstream out(*o.record, std::ios::binary | std::ios::trunc);
-            out << r.bytes;
+            out << recorder->Replay(r);
             out.flush();
             if (!out) std::cerr << "vantrel: cannot write replay file '" << *o.record << "'\n";
         };

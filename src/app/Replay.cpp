@@ -183,6 +183,13 @@ void ReplayRecorder::BeforeStep(double dt) {
 }
 
 void ReplayRecorder::AfterStep() {
+    // A session longer than any replay may be: what comes later is not recorded.
+    if (full_) return;
+    if (writer_.Frames() + 1 >= kMaxReplayFrames || session_.world.clock.realtimeSinceStartup >= kMaxReplaySeconds) {
+        full_ = true;
+        pendingLoss_.reset();
+        return;
+    }
     for (int i = 0; i < rewards_; ++i) frame_.events.push_back({vt::replay::Event::Kind::Reward});
     // The digest where it is written down: every check frame and the frame a run ends in.
     const bool checkFrame = (writer_.Frames() + 1) % kCheckEvery == 0;
@@ -216,12 +223,12 @@ RunRecord ReplayRecorder::Snapshot(bool finished) {
     // A finished level has already moved the level on; the run was played on the one before.
     r.level = finished ? LevelManager::level - 1 : LevelManager::level;
     r.finished = finished;
-    vt::replay::Header h = header_;
-    h.Set("frames", int64_t(writer_.Frames()));
-    h.Set("score", int64_t(r.score));
-    h.Set("result", std::string(finished ? "finished" : "lost"));
-    h.Set("digest", DigestText(lastDigest_));
-    r.bytes = writer_.Finish(h);
+    r.header = header_;
+    r.header.Set("frames", int64_t(writer_.Frames()));
+    r.header.Set("score", int64_t(r.score));
+    r.header.Set("result", std::string(finished ? "finished" : "lost"));
+    r.header.Set("digest", DigestText(lastDigest_));
+    r.end = writer_.Here();
     return r;
 }
 
@@ -290,8 +297,8 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     if (!session.world.random.SetState(rs)) return fail("a replay header with an impossible random state");
     std::optional<ReplayRecorder> recorder;
     if (record) recorder.emplace(session);
-    if (record) recorder->onRunEnded = [&](const RunRecord& r) {
-        if (!*record) *record = r.bytes;
+    if (record) recorder->onRunEnded = [&](const RunRecord& run) {
+        if (!*record) *record = recorder->Replay(run);
     };
     int rewards = 0, died = 0, completed = 0;
     vt::Subscription s1 = Monetization_System::OnReward.Subscribe([&] { ++rewards; });

@@ -24,11 +24,13 @@ std::string DigestText(uint64_t digest);  // 16 hex digits
 // the bound leaves room for long pauses), and at most a second per step.
 vt::replay::Limits ReplayLimits();
 
+// A run that ended; the recorder that saw it turns it into its replay file on demand.
 struct RunRecord {
-    std::string bytes;  // the replay file
     int score = 0;
     int level = 0;
     bool finished = false;
+    vt::replay::Header header;
+    vt::replay::Writer::Mark end;
 };
 
 // Records a session from its start. Make it after the session and before Build (it keeps
@@ -46,6 +48,8 @@ public:
 
     // Called once per run, as soon as it is known to be over.
     std::function<void(const RunRecord&)> onRunEnded;
+    // The replay file of a run this recorder saw end.
+    std::string Replay(const RunRecord& run) const { return writer_.Finish(run.header, run.end); }
     const vt::replay::Frame& LastFrame() const { return frame_; }
 
 private:
@@ -62,6 +66,7 @@ private:
     bool wasInGame_ = false;
     std::optional<RunRecord> pendingLoss_;
     bool rewardSinceLoss_ = false;
+    bool full_ = false;
     vt::Subscription onReward_, onDead_, onComplete_;
 };
 

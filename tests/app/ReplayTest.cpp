@@ -23,8 +23,15 @@ vt::Prefs::Map Returning(int level, int high = 0) {
             {"selectedOrnament", -1}};
 }
 
+// A run's end as the recorder reported it, with its replay file.
+struct Ended {
+    std::string bytes;
+    int score = 0, level = 0;
+    bool finished = false;
+};
+
 struct Recorded {
-    std::optional<RunRecord> run;
+    std::optional<Ended> run;
     std::vector<uint64_t> digests;  // after every frame up to the run's end
 };
 
@@ -41,8 +48,9 @@ struct Case {
     std::vector<int> extraLooks = {};
 };
 
-// Plays one session headless with the bot, as the runner does, until its first run ends.
-Recorded Record(const Case& c) {
+// Plays one session headless with the bot, as the runner does, until its first run ends
+// (or its `runs`-th: `run` is then that one).
+Recorded Record(const Case& c, int runs = 1) {
     Options o;
     o.headless = true;
     o.seed = c.seed;
@@ -55,8 +63,9 @@ Recorded Record(const Case& c) {
     Autoplay bot(o.autoplay, o.loseAt, *session.scene, session.world, o.continueOffer);
     ReplayRecorder recorder(session);
     Recorded out;
+    int ended = 0;
     recorder.onRunEnded = [&](const RunRecord& r) {
-        if (!out.run) out.run = r;
+        if (++ended == runs) out.run = Ended{recorder.Replay(r), r.score, r.level, r.finished};
     };
     session.Build();
     const double dt = 1.0 / 60.0;
@@ -96,7 +105,7 @@ TEST(ReplayTest, EveryKindOfRunPlaysBackFrameForFrame) {
         SCOPED_TRACE(c.name);
         Recorded rec = Record(c);
         ASSERT_TRUE(rec.run) << "the run never ended";
-        const RunRecord& run = *rec.run;
+        const Ended& run = *rec.run;
 
         std::vector<uint64_t> played;
         std::optional<std::string> again;
@@ -144,6 +153,19 @@ TEST(ReplayTest, TheTableCoversFinishesContinuesTutorialsAndDeepLevels) {
     Recorded deep = Record({"level 1000", AutoplayMode::LoseAt, 80, Returning(1000)});
     ASSERT_TRUE(deep.run);
     EXPECT_EQ(deep.run->level, 1000);
+}
+
+// The third run of a session: its replay holds the session from its start, and the frames
+// played after that run ended are not part of it.
+TEST(ReplayTest, ALaterRunOfASessionReplaysToItsOwnEnd) {
+    Recorded rec = Record({"third", AutoplayMode::LoseAt, 12, Returning(6)}, 3);
+    ASSERT_TRUE(rec.run);
+    std::string error;
+    auto r = PlayReplay(rec.run->bytes, &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_TRUE(r->consistent) << r->reason;
+    EXPECT_EQ(r->score, rec.run->score);
+    EXPECT_LT(r->frames, rec.digests.size()) << "the frames up to the next run's start are left out";
 }
 
 // Particles, backgrounds, coins, praise words and sound picks draw as much as they like: the

@@ -289,7 +289,7 @@ void Writer::Add(const Frame& f) {
     }
 }
 
-std::string Writer::Finish(const Header& header) const {
+std::string Writer::Finish(const Header& header, const Mark& upTo) const {
     std::string out(kMagic, 4);
     PutVarint(out, kFormatVersion);
     PutVarint(out, header.simulationId.size());
@@ -308,11 +308,12 @@ std::string Writer::Finish(const Header& header) const {
             out += s;
         }
     }
-    PutVarint(out, frames_);
-    std::string tail = stream_;
-    if (idle_ > 0) PutVarint(tail, (idle_ << 2) | kTagIdle);
-    PutVarint(out, tail.size());
-    out += tail;
+    PutVarint(out, upTo.frames);
+    std::string idle;
+    if (upTo.idle > 0) PutVarint(idle, (upTo.idle << 2) | kTagIdle);
+    PutVarint(out, upTo.streamBytes + idle.size());
+    out.append(stream_, 0, upTo.streamBytes);
+    out += idle;
     PutFixed(out, Fnv1a64(out), 8);
     return out;
 }

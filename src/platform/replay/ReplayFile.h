@@ -63,12 +63,19 @@ struct Limits {
     size_t maxFileBytes = size_t(16) << 20;
 };
 
-// Appends frames as they are simulated; Finish can be called at any point and again later.
+// Appends frames as they are simulated; Finish can be called at any point and again later,
+// and a mark taken after some frame finishes the file as it was then, whatever came after.
 class Writer {
 public:
     void Add(const Frame& frame);
     uint64_t Frames() const { return frames_; }
-    std::string Finish(const Header& header) const;
+    struct Mark {
+        size_t streamBytes = 0;
+        uint64_t frames = 0, idle = 0;
+    };
+    Mark Here() const { return {stream_.size(), frames_, idle_}; }
+    std::string Finish(const Header& header) const { return Finish(header, Here()); }
+    std::string Finish(const Header& header, const Mark& upTo) const;
     size_t StreamBytes() const { return stream_.size(); }
 
 private:
