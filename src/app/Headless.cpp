@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -178,11 +179,15 @@ int RunHeadless(const Options& o) {
     session->services.share.observer = [&](const vt::ShareRecord& r) { object(vt::ToJson(r)); };
 
     // With --record, the first run that ends is written out as a replay.
+    // Every run is recorded where the progress is saved: the best one is kept beside it.
     std::unique_ptr<ReplayRecorder> recorder;
-    bool recordWritten = false;
-    if (o.record) {
+    std::optional<BestRun> best;
+    if (auto where = BestRun::PathBeside(session->prefs)) best.emplace(*where, std::cerr);
+    bool recordWritten = !o.record;
+    if (o.record || best) {
         recorder = std::make_unique<ReplayRecorder>(*session);
         recorder->onRunEnded = [&](const RunRecord& r) {
+            if (best && r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
             if (recordWritten) return;
             recordWritten = true;
             std::ofstream out(*o.record, std::ios::binary | std::ios::trunc);
@@ -245,7 +250,7 @@ int RunHeadless(const Options& o) {
              .Members());
     if (recorder) {
         recorder->Close();
-        if (!recordWritten) std::cerr << "vantrel: no run ended, so no replay was written to '" << *o.record << "'\n";
+        if (o.record && !recordWritten) std::cerr << "vantrel: no run ended, so no replay was written to '" << *o.record << "'\n";
         recorder.reset();
     }
     const bool shotsTaken = shots.Finish(world);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -345,7 +346,9 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
         }
         if (rewards != recordedRewards)
             inconsistent("a reward arrived otherwise than recorded at frame " + std::to_string(r.frames - 1));
+        // A session's replay may hold earlier runs: the last one to end is the one it is of.
         if (completed > 0) r.finished = true;
+        else if (died > 0) r.finished = false;
         ended = completed > 0 || died > 0;
     }
     r.digest = SimulationDigest(world);
@@ -360,6 +363,49 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     GameManager::event_player_dead.Unsubscribe(s2);
     GameManager::event_level_complete.Unsubscribe(s3);
     return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// The best run
+// ---------------------------------------------------------------------------------------
+
+std::optional<std::filesystem::path> BestRun::PathBeside(const vt::Prefs& prefs) {
+    if (!prefs.FilePath() || !prefs.Saves()) return std::nullopt;
+    return prefs.FilePath()->parent_path() / "best.replay";
+}
+
+BestRun::BestRun(std::filesystem::path path, std::ostream& warnings) : path_(std::move(path)), warnings_(warnings) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec)) return;
+    std::string error;
+    std::string bytes = ReadFileBytes(path_.string(), error);
+    if (!error.empty()) {
+        warnings_ << "vantrel: " << error << "; the best run is not kept this time\n";
+        score_ = INT32_MAX;  // never overwrite what could not be read
+        return;
+    }
+    std::string why;
+    auto reader = vt::replay::Reader::Open(std::move(bytes), ReplayLimits(), &why);
+    const std::optional<int64_t> score = reader ? reader->GetHeader().Int("score") : std::nullopt;
+    if (score && *score >= 0 && *score <= INT32_MAX) {
+        // One from another build still counts as the best: it is kept until beaten.
+        score_ = int(*score);
+        return;
+    }
+    const std::filesystem::path aside = path_.string() + ".broken-" + std::to_string((long long)std::time(nullptr));
+    std::filesystem::rename(path_, aside, ec);
+    warnings_ << "vantrel: the best run '" << path_.string() << "' is damaged (" << (reader ? "no score" : why)
+              << "); kept aside as '" << aside.filename().string() << "'\n";
+}
+
+bool BestRun::Offer(int score, const std::string& replay) {
+    if (score <= score_) return true;
+    if (auto failure = vt::WriteFileAtomically(path_, replay)) {
+        warnings_ << "vantrel: cannot keep the best run in '" << path_.string() << "': " << *failure << "\n";
+        return false;
+    }
+    score_ = score;
+    return true;
 }
 
 int RunReplayHeadless(const Options& o) {

@@ -4,7 +4,9 @@
 // and ends in the frame its run ended: lost (with no continue after it) or finished.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +90,28 @@ struct ReplayResult {
 std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error,
                                        std::optional<std::string>* record = nullptr,
                                        const std::function<void(uint64_t)>& perFrame = {});
+
+// The best run so far (by score), kept as "best.replay" beside the preferences and replaced
+// atomically, like them, whenever a run beats it.
+class BestRun {
+public:
+    // Where the preferences saved in `prefs` keep it; none for a store in memory or one that
+    // does not save (a second copy of the game).
+    static std::optional<std::filesystem::path> PathBeside(const vt::Prefs& prefs);
+
+    // Reads the kept run's score. A file that is not a replay is moved aside as
+    // "best.replay.broken-<time>" with one line on `warnings`, and none is kept.
+    BestRun(std::filesystem::path path, std::ostream& warnings);
+    int Score() const { return score_; }  // -1 while none is kept
+    // Keeps `replay` if `score` beats the kept run; false with one line on `warnings` when the
+    // file could not be written (the kept one then stays as it was).
+    bool Offer(int score, const std::string& replay);
+
+private:
+    std::filesystem::path path_;
+    std::ostream& warnings_;
+    int score_ = -1;
+};
 
 // The headless runner's --replay: prints the result line, 0 when consistent, else 2.
 int RunReplayHeadless(const Options& options);

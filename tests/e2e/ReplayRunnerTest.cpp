@@ -115,4 +115,53 @@ TEST(ReplayRunnerTest, ABadReplayStopsWithOneLine) {
     EXPECT_NE(mixed.err.find("does not go with --replay"), std::string::npos);
 }
 
+// The highest score of the runs a trace shows ending.
+int BestScore(const e2e::Run& run) {
+    int best = -1;
+    for (auto* a : run.Of("analytics"))
+        if (a->count("score")) best = std::max(best, int(e2e::Num(*a, "score")));
+    return best;
+}
+
+int ReplayedScore(const path& replay, const path& dir) {
+    Shell play = Sh("--headless --replay '" + replay.string() + "'", dir);
+    if (play.status != 0) return -1;
+    std::string why;
+    auto line = Vantrel::app::ParseFlatObject(play.out.substr(0, play.out.find('\n')), &why);
+    return line ? int(e2e::Num(*line, "score")) : -1;
+}
+
+TEST(ReplayRunnerTest, TheBestRunIsKeptBesideTheProgressAcrossSessions) {
+    const path dir = e2e::TempDir("replay-best");
+    const path prefs = dir / "p.json", best = dir / "best.replay";
+    e2e::Run first = e2e::Headless("--prefs '" + prefs.string() + "' --autostart --autoplay lose-at=30 --duration 90", dir);
+    ASSERT_EQ(first.status, 0) << first.errors;
+    ASSERT_TRUE(e2e::fs::exists(best));
+    const int firstBest = BestScore(first);
+    EXPECT_EQ(ReplayedScore(best, dir), firstBest);
+    const std::string kept = Bytes(best);
+
+    // A weaker session leaves it alone; a stronger one replaces it.
+    ASSERT_EQ(e2e::Headless("--prefs '" + prefs.string() + "' --autostart --autoplay lose --duration 40", dir).status, 0);
+    EXPECT_TRUE(Bytes(best) == kept);
+    e2e::Run strong = e2e::Headless("--prefs '" + prefs.string() + "' --autostart --autoplay lose-at=60 --duration 120", dir);
+    ASSERT_GT(BestScore(strong), firstBest);
+    EXPECT_EQ(ReplayedScore(best, dir), BestScore(strong));
+
+    // A damaged one is kept aside with one warning, and the next run is kept in its place.
+    Write(best, "VTRP but not really");
+    e2e::Run after = e2e::Headless("--prefs '" + prefs.string() + "' --autostart --autoplay lose --duration 30", dir);
+    ASSERT_EQ(after.status, 0);
+    EXPECT_EQ(std::count(after.errors.begin(), after.errors.end(), '\n'), 1) << after.errors;
+    EXPECT_NE(after.errors.find("kept aside"), std::string::npos);
+    int aside = 0;
+    for (const auto& e : e2e::fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("best.replay.broken-", 0) == 0) {
+            ++aside;
+            EXPECT_EQ(Bytes(e.path()), "VTRP but not really");
+        }
+    EXPECT_EQ(aside, 1);
+    EXPECT_EQ(ReplayedScore(best, dir), BestScore(after));
+}
+
 }  // namespace
