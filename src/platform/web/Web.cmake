@@ -55,6 +55,12 @@ target_link_options(game PRIVATE
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,addRunDependency,removeRunDependency
   -sTOTAL_STACK=1MB)
 
+# The replay verifier under node: the browser build's simulation, checked against the desktop's.
+add_executable(vantrel_verify src/app/WebVerify.cpp)
+target_link_libraries(vantrel_verify PRIVATE vantrel_app)
+set_target_properties(vantrel_verify PROPERTIES SUFFIX ".js")
+target_link_options(vantrel_verify PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=1)
+
 # The home-screen icons, painted by the game's painter; run by node at build time, not shipped.
 add_executable(vantrel_icons src/app/WebIcons.cpp)
 target_link_libraries(vantrel_icons PRIVATE vantrel_app)
