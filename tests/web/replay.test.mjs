@@ -45,7 +45,8 @@ test("the browser build plays the desktop build's replays to the same end", { sk
     execFileSync(native, args);
     assert.ok(existsSync(rec), `${c.name}: a replay was recorded`);
     const want = execFileSync(native, ["--headless", "--replay", rec]).toString();
-    const got = spawnSync("node", [verifier, rec]);
+    // Its old fetch-based loader wants a browser: node's fetch is switched off, as for the icons.
+    const got = spawnSync("node", ["--no-experimental-fetch", verifier, rec]);
     assert.equal(got.status, 0, `${c.name}: ${got.stderr}`);
     assert.equal(got.stdout.toString(), want, c.name);
     assert.match(want, /"result":"(lost|finished)"/, c.name);
