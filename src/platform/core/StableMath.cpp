@@ -106,10 +106,15 @@ double Exp2D(double x) {
     if (std::isnan(x)) return x;
     if (x > 1024) return INFINITY;
     if (x < -1100) return 0;
+    // 1/n, rounded once each (IEEE division, the same bits on every build), so that the
+    // series needs no division at run time.
+    static constexpr double kInverse[18] = {0,        1.0 / 1,  1.0 / 2,  1.0 / 3,  1.0 / 4,  1.0 / 5,
+                                            1.0 / 6,  1.0 / 7,  1.0 / 8,  1.0 / 9,  1.0 / 10, 1.0 / 11,
+                                            1.0 / 12, 1.0 / 13, 1.0 / 14, 1.0 / 15, 1.0 / 16, 1.0 / 17};
     const double k = std::floor(x);
     const double f = (x - k) * 0.69314718055994530942;
     double p = 0;
-    for (int n = 18; n >= 1; --n) p = 1.0 + p * f / double(n);
+    for (int n = 17; n >= 1; --n) p = 1.0 + p * f * kInverse[n];
     return std::ldexp(p, int(k));
 }
 

@@ -7,10 +7,22 @@ namespace vt::replay {
 
 namespace {
 
+uint64_t DoubleBits(double d);
+
 constexpr char kMagic[4] = {'V', 'T', 'R', 'P'};
 constexpr int kTagIdle = 0, kTagEvents = 1, kTagNewStep = 2, kTagCheck = 3;
 constexpr uint8_t kRawPointer = 8;
 constexpr float kSixteenths = 16.0f;
+// Step times that are whole ticks of 1/3840 s (every fixed step of a whole frame rate that
+// divides 3840, and the desktop's measured steps, which it rounds to ticks) take a varint.
+constexpr double kTicksPerSecond = 3840.0;
+
+bool Ticks(double dt, uint64_t& ticks) {
+    const double k = dt * kTicksPerSecond;
+    if (!(k >= 1 && k < 4294967296.0) || std::floor(k) != k) return false;
+    ticks = uint64_t(k);
+    return DoubleBits(double(ticks) / kTicksPerSecond) == DoubleBits(dt);
+}
 // Whole sixteenths up to this size are exact in a float.
 constexpr float kMaxQuantised = float(1 << 23);
 
@@ -119,9 +131,15 @@ struct Decoder {
                 idleLeft = n - 1;
             } else {
                 if (kind == kTagNewStep) {
-                    uint64_t bits;
-                    if (!c.Fixed(bits, 8)) return (why = "the frames end early"), false;
-                    dt = BitsDouble(bits);
+                    // Even: whole ticks; odd: the double's bits follow.
+                    uint64_t v, bits;
+                    if (!c.Varint(v)) return (why = "the frames end early"), false;
+                    if (v & 1) {
+                        if (!c.Fixed(bits, 8)) return (why = "the frames end early"), false;
+                        dt = BitsDouble(bits);
+                    } else {
+                        dt = double(v >> 1) / kTicksPerSecond;
+                    }
                     haveDt = true;
                     if (!(dt > 0) || !(dt <= limits.maxStep)) return (why = "a step time out of range"), false;
                 }
@@ -246,7 +264,15 @@ void Writer::Add(const Frame& f) {
     } else {
         FlushIdle();
         PutVarint(stream_, (uint64_t(f.events.size()) << 2) | (sameStep ? kTagEvents : kTagNewStep));
-        if (!sameStep) PutFixed(stream_, DoubleBits(f.dt), 8);
+        if (!sameStep) {
+            uint64_t ticks;
+            if (Ticks(f.dt, ticks)) {
+                PutVarint(stream_, ticks << 1);
+            } else {
+                PutVarint(stream_, 1);
+                PutFixed(stream_, DoubleBits(f.dt), 8);
+            }
+        }
         lastDt_ = f.dt;
         for (const Event& e : f.events) {
             switch (e.kind) {

@@ -10,7 +10,8 @@
 // The stream is a list of records, each starting with a varint tag whose low two bits say:
 //   0  (tag >> 2) frames with the previous step time and no input
 //   1  one frame with the previous step time and (tag >> 2) events
-//   2  one frame with a new step time (8 bytes) and (tag >> 2) events
+//   2  one frame with a new step time and (tag >> 2) events; the step is a varint v: even,
+//      v/2 ticks of 1/3840 s; odd, the double's 8 bytes follow
 //   3  a check value of the frame before (4 bytes)
 // An event is a kind byte and its data: pointer down/move/up (0, 1, 2) with x and y as zz
 // deltas in sixteenths of a pixel from the last pointer position, or (8, 9, 10) with both as

@@ -26,7 +26,7 @@ std::vector<Frame> SampleFrames() {
     std::vector<Frame> frames;
     for (int i = 0; i < 400; ++i) {
         Frame f;
-        f.dt = i < 200 ? 1.0 / 60 : 1.0 / 144;
+        f.dt = i < 200 ? 1.0 / 60 : i < 300 ? 1.0 / 144 : 0.0123456;  // ticks, then raw doubles
         if (i % 7 == 0) f.events.push_back({Event::Kind::PointerMove, float(i) * 2.5f, 1600});
         if (i == 10) f.events.insert(f.events.begin(), {Event::Kind::PointerDown, 540, 1600});
         if (i == 11) f.events.push_back({Event::Kind::PointerMove, 540.3f, 1599.123f});  // not a sixteenth
@@ -73,9 +73,10 @@ std::string Craft(const std::string& stream, uint64_t frames, uint32_t version =
     return f;
 }
 
+// A new step time as its raw double.
 std::string StepBytes(double dt) {
-    std::string s(8, '\0');
-    std::memcpy(s.data(), &dt, 8);
+    std::string s(9, '\x01');
+    std::memcpy(s.data() + 1, &dt, 8);
     return s;
 }
 
