@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "app/Replay.h"
 #include "app/Screenshot.h"
 #include "content/ServiceSettings.h"
 #include "platform/core/Trace.h"
@@ -114,6 +117,17 @@ int RunDesktop(const Options& o) {
     vt::DrawList list;
     Screenshots shots(o.screenshots);
 
+    // Every run is recorded; the best one is kept beside the progress.
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::optional<BestRun> best;
+    if (auto where = BestRun::PathBeside(session->prefs)) {
+        best.emplace(*where, std::cerr);
+        recorder = std::make_unique<ReplayRecorder>(*session);
+        recorder->onRunEnded = [&](const RunRecord& r) {
+            if (r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
+        };
+    }
+
     session->Build();
 #if VANTREL_THREADS
     if (fontLoader.joinable()) fontLoader.join();
@@ -145,9 +159,14 @@ int RunDesktop(const Options& o) {
         last = frameStart;
         if (firstFrame || dt <= 0) dt = 1.0 / std::max(1, world.clock.targetFrameRate);
         dt = std::min(dt, kMaxFrameDelta);
+        // Whole ticks of 1/3840 s: the step a replay stores in a byte or two, within a quarter
+        // of a millisecond of the measured one.
+        dt = std::max(1.0, std::round(dt * 3840.0)) / 3840.0;
 
         bot.BeforeFrame();
+        if (recorder) recorder->BeforeStep(dt);
         world.Step(dt);
+        if (recorder) recorder->AfterStep();
         session->AutostartAfterFrame();
         shots.AfterFrame(world);
 
@@ -172,6 +191,8 @@ int RunDesktop(const Options& o) {
         }
     }
 
+    if (recorder) recorder->Close();
+    recorder.reset();
     shots.Finish(world);
     audio.Close();
     session.reset();

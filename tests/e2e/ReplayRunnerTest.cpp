@@ -165,3 +165,27 @@ TEST(ReplayRunnerTest, TheBestRunIsKeptBesideTheProgressAcrossSessions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window steps by measured frame times: its best run, kept beside the progress, plays
+// back headless to the best score the window's analytics saw.
+TEST(ReplayRunnerTest, TheWindowsBestRunPlaysBackHeadless) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    const path dir = e2e::TempDir("replay-window");
+    Shell window = Sh("--prefs '" + (dir / "p.json").string() + "' --autostart --autoplay lose-at=2", dir,
+                      "VANTREL_EXIT_AFTER_FRAMES=720 SDL_AUDIODRIVER=dummy timeout -k 5 60 xvfb-run -a");
+    ASSERT_EQ(window.status, 0) << window.err;
+    int best = -1;
+    std::ifstream analytics(dir / "analytics.jsonl");
+    for (std::string line; std::getline(analytics, line);) {
+        std::string why;
+        if (auto o = Vantrel::app::ParseFlatObject(line, &why); o && o->count("score"))
+            best = std::max(best, int(e2e::Num(*o, "score")));
+    }
+    ASSERT_GE(best, 2) << "no run ended in the window";
+    ASSERT_TRUE(e2e::fs::exists(dir / "best.replay"));
+    EXPECT_EQ(ReplayedScore(dir / "best.replay", dir), best);
+}
+
+}  // namespace
