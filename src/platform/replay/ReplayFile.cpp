@@ -1,13 +1,12 @@
 #include "platform/replay/ReplayFile.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace vt::replay {
 
 namespace {
-
-uint64_t DoubleBits(double d);
 
 constexpr char kMagic[4] = {'V', 'T', 'R', 'P'};
 constexpr int kTagIdle = 0, kTagEvents = 1, kTagNewStep = 2, kTagCheck = 3;
@@ -21,7 +20,7 @@ bool Ticks(double dt, uint64_t& ticks) {
     const double k = dt * kTicksPerSecond;
     if (!(k >= 1 && k < 4294967296.0) || std::floor(k) != k) return false;
     ticks = uint64_t(k);
-    return DoubleBits(double(ticks) / kTicksPerSecond) == DoubleBits(dt);
+    return std::bit_cast<uint64_t>(double(ticks) / kTicksPerSecond) == std::bit_cast<uint64_t>(dt);
 }
 // Whole sixteenths up to this size are exact in a float.
 constexpr float kMaxQuantised = float(1 << 23);
@@ -39,27 +38,6 @@ int64_t UnZigZag(uint64_t v) { return int64_t(v >> 1) ^ -int64_t(v & 1); }
 
 void PutFixed(std::string& out, uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(char(uint8_t(v >> (8 * i))));
-}
-
-uint64_t DoubleBits(double d) {
-    uint64_t u;
-    std::memcpy(&u, &d, 8);
-    return u;
-}
-uint32_t FloatBits(float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-double BitsDouble(uint64_t u) {
-    double d;
-    std::memcpy(&d, &u, 8);
-    return d;
-}
-float BitsFloat(uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
 }
 
 // A whole number of sixteenths of a pixel, small enough to be exact.
@@ -136,7 +114,7 @@ struct Decoder {
                     if (!c.Varint(v)) return (why = "the frames end early"), false;
                     if (v & 1) {
                         if (!c.Fixed(bits, 8)) return (why = "the frames end early"), false;
-                        dt = BitsDouble(bits);
+                        dt = std::bit_cast<double>(bits);
                     } else {
                         dt = double(v >> 1) / kTicksPerSecond;
                     }
@@ -174,8 +152,8 @@ struct Decoder {
             if (k >= kRawPointer) {
                 uint64_t bx, by;
                 if (!c.Fixed(bx, 4) || !c.Fixed(by, 4)) return (why = "the frames end early"), false;
-                e.x = BitsFloat(uint32_t(bx));
-                e.y = BitsFloat(uint32_t(by));
+                e.x = std::bit_cast<float>(uint32_t(bx));
+                e.y = std::bit_cast<float>(uint32_t(by));
             } else {
                 int64_t qx, qy;
                 uint64_t dx, dy;
@@ -258,7 +236,7 @@ void Writer::FlushIdle() {
 
 void Writer::Add(const Frame& f) {
     ++frames_;
-    const bool sameStep = DoubleBits(f.dt) == DoubleBits(lastDt_);
+    const bool sameStep = std::bit_cast<uint64_t>(f.dt) == std::bit_cast<uint64_t>(lastDt_);
     if (sameStep && f.events.empty()) {
         ++idle_;
     } else {
@@ -270,7 +248,7 @@ void Writer::Add(const Frame& f) {
                 PutVarint(stream_, ticks << 1);
             } else {
                 PutVarint(stream_, 1);
-                PutFixed(stream_, DoubleBits(f.dt), 8);
+                PutFixed(stream_, std::bit_cast<uint64_t>(f.dt), 8);
             }
         }
         lastDt_ = f.dt;
@@ -287,8 +265,8 @@ void Writer::Add(const Frame& f) {
                         PutVarint(stream_, ZigZag(qy - ly));
                     } else {
                         stream_.push_back(char(kRawPointer + k));
-                        PutFixed(stream_, FloatBits(e.x), 4);
-                        PutFixed(stream_, FloatBits(e.y), 4);
+                        PutFixed(stream_, std::bit_cast<uint32_t>(e.x), 4);
+                        PutFixed(stream_, std::bit_cast<uint32_t>(e.y), 4);
                     }
                     px_ = e.x;
                     py_ = e.y;
