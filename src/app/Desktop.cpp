@@ -14,6 +14,7 @@
 #include "app/GameSession.h"
 #include "app/Replay.h"
 #include "app/Screenshot.h"
+#include "content/ReplayMark.h"
 #include "content/ServiceSettings.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Url.h"
@@ -68,9 +69,19 @@ int RunDesktop(const Options& o) {
 #else
     scene.TextFont();
 #endif
+    // --replay: a recorded run watched in the window; the window's touches do not steer it.
+    std::optional<ReplaySetup> watched;
+    if (o.replay) {
+        std::string bytes = ReadReplayFile(*o.replay, error);
+        if (error.empty()) watched = OpenReplay(std::move(bytes), &error);
+        if (!watched) {
+            std::cerr << "vantrel: replay '" << *o.replay << "': " << error << "\n";
+            return 2;
+        }
+    }
     vt::WindowOptions wo;
-    wo.virtualWidth = o.screenW;
-    wo.virtualHeight = o.screenH;
+    wo.virtualWidth = watched ? watched->options.screenW : o.screenW;
+    wo.virtualHeight = watched ? watched->options.screenH : o.screenH;
     wo.fitDisplay = true;
     wo.vsync = true;
     std::unique_ptr<vt::GameWindow> window = vt::GameWindow::Open(wo, &error);
@@ -79,7 +90,7 @@ int RunDesktop(const Options& o) {
         return 1;
     }
 
-    auto session = std::make_unique<GameSession>(o);
+    auto session = watched ? ReplaySession(*watched) : std::make_unique<GameSession>(o);
     vt::World& world = session->world;
     // Analytics events go to a bounded local file beside the preferences.
     std::unique_ptr<vt::FileAnalytics> analytics;
@@ -93,9 +104,11 @@ int RunDesktop(const Options& o) {
     // Links open in the desktop's browser; anything but the game's own kinds of address is refused.
     vt::SystemUrlOpener links({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},
                               std::cerr);
-    world.services.urls = &links;
     ClipboardShare clipboard(*window);
-    world.services.share = &clipboard;
+    if (!watched) {  // a watched run's presses open nothing
+        world.services.urls = &links;
+        world.services.share = &clipboard;
+    }
     // A copy that cannot save says so where the player looks. The preferences already wrote
     // the full line on standard error; the window's title carries the short form and the
     // trace a "notice" line.
@@ -129,6 +142,7 @@ int RunDesktop(const Options& o) {
     }
 
     session->Build();
+    if (watched) content::AddReplayMark(world);
 #if VANTREL_THREADS
     if (fontLoader.joinable()) fontLoader.join();
 #endif
@@ -143,6 +157,7 @@ int RunDesktop(const Options& o) {
         window->PollEvents(events);
         for (const vt::PlatformEvent& e : events) {
             using T = vt::PlatformEvent::Type;
+            if (watched && e.type != T::Quit) continue;
             switch (e.type) {
                 case T::Quit: running = false; break;
                 case T::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, e.position); break;
@@ -164,9 +179,18 @@ int RunDesktop(const Options& o) {
         dt = std::max(1.0, std::round(dt * 3840.0)) / 3840.0;
 
         bot.BeforeFrame();
-        if (recorder) recorder->BeforeStep(dt);
-        world.Step(dt);
-        if (recorder) recorder->AfterStep();
+        vt::replay::Frame recorded;
+        if (watched) {
+            // The recorded step and input; once they run out, the last frame stays on screen.
+            if (watched->reader->Next(recorded)) {
+                QueueFrame(world, recorded);
+                world.Step(recorded.dt);
+            }
+        } else {
+            if (recorder) recorder->BeforeStep(dt);
+            world.Step(dt);
+            if (recorder) recorder->AfterStep();
+        }
         session->AutostartAfterFrame();
         shots.AfterFrame(world);
 

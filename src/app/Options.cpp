@@ -191,7 +191,7 @@ std::string Usage() {
            "               [--autostart] [--until EV] [--levels N] [--duration S] [--trace FILE]\n"
            "               [--screenshot T:FILE]... [--ads reward|close|unavailable] [--continue]\n"
            "               [--signed-out] [--record FILE]\n"
-           "       vantrel --headless --replay FILE [--record FILE]\n";
+           "       vantrel [--headless] --replay FILE [--record FILE (headless)]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -218,9 +218,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (o.replay) {
         // A replay holds everything its run depends on: nothing may change it.
         for (const std::string& name : seen)
-            if (name != "--headless" && name != "--replay" && name != "--record")
+            if (name != "--headless" && name != "--replay" && name != "--record" && name != "--screenshot")
                 return fail("option " + name + " does not go with --replay");
-        if (!o.headless) return fail("option --replay needs --headless (the window does not play replays)");
+        if (!o.headless && o.record) return fail("option --record goes with --replay only headless");
     }
     return o;
 }

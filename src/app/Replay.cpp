@@ -56,7 +56,9 @@ struct Digest {
     }
 };
 
-std::string ReadFileBytes(const std::string& path, std::string& error) {
+}  // namespace
+
+std::string ReadReplayFile(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = "cannot read replay file '" + path + "': " + std::strerror(errno);
@@ -73,6 +75,8 @@ std::string ReadFileBytes(const std::string& path, std::string& error) {
     if (in.bad()) error = "cannot read replay file '" + path + "'";
     return bytes;
 }
+
+namespace {
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -241,12 +245,8 @@ void ReplayRecorder::Emit(RunRecord r) {
 // Playback
 // ---------------------------------------------------------------------------------------
 
-std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, std::optional<std::string>* record,
-                                       const std::function<void(uint64_t)>& perFrame) {
-    using vt::replay::Event;
-    using WallClock = std::chrono::steady_clock;
-    const auto begun = WallClock::now();
-    auto fail = [&](const std::string& why) -> std::optional<ReplayResult> {
+std::optional<ReplaySetup> OpenReplay(std::string bytes, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<ReplaySetup> {
         if (error) *error = why;
         return std::nullopt;
     };
@@ -258,7 +258,8 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
         return fail("made by another simulation (" + h.simulationId + "; this build is " + kSimulationId + ")");
 
     // The header, read strictly: any value missing or out of range refuses the file.
-    Options o;
+    ReplaySetup s;
+    Options& o = s.options;
     o.headless = true;
     auto integer = [&](const char* name, int64_t lo, int64_t hi, int64_t& out) {
         auto v = h.Int(name);
@@ -267,7 +268,6 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
         return true;
     };
     int64_t seed = 0, w = 0, hgt = 0, ads = 0, signedOut = 0, level = 0, frames = 0, score = 0;
-    vt::Random::State rs{};
     bool ok = integer("seed", INT64_MIN, INT64_MAX, seed) && integer("screen_w", 16, kMaxScreenSide, w) &&
               integer("screen_h", 16, kMaxScreenSide, hgt) && integer("ads", 0, 2, ads) &&
               integer("signed_out", 0, 1, signedOut) && integer("level", 1, 1000000, level) &&
@@ -275,7 +275,7 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     for (int i = 0; ok && i < 4; ++i) {
         int64_t word = 0;
         ok = integer(("random" + std::to_string(i)).c_str(), INT64_MIN, INT64_MAX, word);
-        rs.words[i] = uint64_t(word);
+        s.random.words[i] = uint64_t(word);
     }
     const auto date = h.String("date");
     const auto prefsText = h.String("prefs");
@@ -283,19 +283,60 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     const auto digest = h.String("digest");
     std::optional<vt::LocalDateTime> now = date ? vt::ParseIso(*date) : std::nullopt;
     std::optional<vt::Prefs::Map> prefs = prefsText ? vt::Prefs::Parse(*prefsText) : std::nullopt;
-    if (!ok || !now || !prefs || !result || (*result != "lost" && *result != "finished") || !digest)
+    if (!ok || !now || !prefs || !result || (*result != "lost" && *result != "finished") || !digest ||
+        (s.random.words[0] | s.random.words[1] | s.random.words[2] | s.random.words[3]) == 0)
         return fail("a replay header with missing or impossible values");
     if (uint64_t(frames) != reader->FrameCount()) return fail("the header's frame count and the frames differ");
-
     o.seed = uint64_t(seed);
     o.screenW = int(w);
     o.screenH = int(hgt);
     o.now = *now;
     o.ads = AdsOutcome(ads);
     o.signedOut = signedOut != 0;
+    s.prefs = std::move(*prefs);
+    s.level = int(level);
+    s.score = int(score);
+    s.frames = uint64_t(frames);
+    s.result = *result;
+    s.digest = *digest;
+    s.reader = std::move(reader);
+    return s;
+}
+
+std::unique_ptr<GameSession> ReplaySession(const ReplaySetup& setup) {
     // The stored values live in memory only: playing a replay never reads or writes a file.
-    GameSession session(o, vt::Prefs(std::move(*prefs)));
-    if (!session.world.random.SetState(rs)) return fail("a replay header with an impossible random state");
+    auto session = std::make_unique<GameSession>(setup.options, vt::Prefs(setup.prefs));
+    session->world.random.SetState(setup.random);
+    return session;
+}
+
+int QueueFrame(vt::World& world, const vt::replay::Frame& f) {
+    using vt::replay::Event;
+    int rewards = 0;
+    for (const Event& e : f.events) {
+        switch (e.kind) {
+            case Event::Kind::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, {e.x, e.y}); break;
+            case Event::Kind::PointerMove: world.input.QueuePointer(vt::PointerPhase::Move, {e.x, e.y}); break;
+            case Event::Kind::PointerUp: world.input.QueuePointer(vt::PointerPhase::Up, {e.x, e.y}); break;
+            case Event::Kind::Key: world.input.QueueKey(char(e.value)); break;
+            case Event::Kind::FocusLost: world.QueueFocus(false); break;
+            case Event::Kind::FocusGained: world.QueueFocus(true); break;
+            case Event::Kind::Advance: world.calendar.Advance(e.value); break;
+            case Event::Kind::Reward: ++rewards; break;
+        }
+    }
+    return rewards;
+}
+
+std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, std::optional<std::string>* record,
+                                       const std::function<void(uint64_t)>& perFrame) {
+    using WallClock = std::chrono::steady_clock;
+    const auto begun = WallClock::now();
+    auto setup = OpenReplay(std::move(bytes), error);
+    if (!setup) return std::nullopt;
+    auto sessionPtr = ReplaySession(*setup);
+    GameSession& session = *sessionPtr;
+    vt::replay::Reader& reader = *setup->reader;
     std::optional<ReplayRecorder> recorder;
     if (record) recorder.emplace(session);
     if (record) recorder->onRunEnded = [&](const RunRecord& run) {
@@ -313,26 +354,14 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
         r.reason = std::move(reason);
     };
     r.consistent = true;
-    if (LevelManager::level != level) inconsistent("the stored values give level " + std::to_string(LevelManager::level));
+    if (LevelManager::level != setup->level) inconsistent("the stored values give level " + std::to_string(LevelManager::level));
     vt::World& world = session.world;
     vt::replay::Frame f;
     bool ended = false;
     const auto built = WallClock::now();
     r.startupSeconds = std::chrono::duration<double>(built - begun).count();
-    while (r.consistent && reader->Next(f)) {
-        int recordedRewards = 0;
-        for (const Event& e : f.events) {
-            switch (e.kind) {
-                case Event::Kind::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, {e.x, e.y}); break;
-                case Event::Kind::PointerMove: world.input.QueuePointer(vt::PointerPhase::Move, {e.x, e.y}); break;
-                case Event::Kind::PointerUp: world.input.QueuePointer(vt::PointerPhase::Up, {e.x, e.y}); break;
-                case Event::Kind::Key: world.input.QueueKey(char(e.value)); break;
-                case Event::Kind::FocusLost: world.QueueFocus(false); break;
-                case Event::Kind::FocusGained: world.QueueFocus(true); break;
-                case Event::Kind::Advance: world.calendar.Advance(e.value); break;
-                case Event::Kind::Reward: ++recordedRewards; break;
-            }
-        }
+    while (r.consistent && reader.Next(f)) {
+        const int recordedRewards = QueueFrame(world, f);
         rewards = died = completed = 0;
         if (recorder) recorder->BeforeStep(f.dt);
         session.Step(f.dt);
@@ -356,7 +385,8 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     r.score = ScoreManager::score;
     r.level = r.finished ? LevelManager::level - 1 : LevelManager::level;
     if (r.consistent && !ended) inconsistent("the replay ends before its run does");
-    if (r.consistent && (r.score != score || *result != (r.finished ? "finished" : "lost") || DigestText(r.digest) != *digest))
+    if (r.consistent && (r.score != setup->score || setup->result != (r.finished ? "finished" : "lost") ||
+                         DigestText(r.digest) != setup->digest))
         inconsistent("the run ends otherwise than recorded");
     if (recorder) recorder->Close();
     Monetization_System::OnReward.Unsubscribe(s1);
@@ -378,7 +408,7 @@ BestRun::BestRun(std::filesystem::path path, std::ostream& warnings) : path_(std
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec)) return;
     std::string error;
-    std::string bytes = ReadFileBytes(path_.string(), error);
+    std::string bytes = ReadReplayFile(path_.string(), error);
     if (!error.empty()) {
         warnings_ << "vantrel: " << error << "; the best run is not kept this time\n";
         score_ = INT32_MAX;  // never overwrite what could not be read
@@ -410,7 +440,7 @@ bool BestRun::Offer(int score, const std::string& replay) {
 
 int RunReplayHeadless(const Options& o) {
     std::string error;
-    std::string bytes = ReadFileBytes(*o.replay, error);
+    std::string bytes = ReadReplayFile(*o.replay, error);
     if (!error.empty()) {
         std::cerr << "vantrel: " << error << "\n";
         return 2;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -82,6 +83,28 @@ struct ReplayResult {
     // Wall time of the two halves: reading and building the scene, and the frames themselves.
     double startupSeconds = 0, simulationSeconds = 0;
 };
+
+// A replay opened for playing: the options and stored values its session starts from, what
+// its header says the run came to, and its frames.
+struct ReplaySetup {
+    Options options;
+    vt::Prefs::Map prefs;
+    vt::Random::State random{};
+    int level = 0, score = 0;
+    uint64_t frames = 0;
+    std::string result, digest;
+    std::optional<vt::replay::Reader> reader;
+};
+// Nullopt with `error` set when the file is not a replay this build can play (damaged,
+// another simulation, beyond the limits, a header with missing or impossible values).
+std::optional<ReplaySetup> OpenReplay(std::string bytes, std::string* error);
+// Starts `setup`'s session: its stored values in memory only, its random state.
+std::unique_ptr<GameSession> ReplaySession(const ReplaySetup& setup);
+// Queues a recorded frame's input into `world` for its next step; returns the rewards the
+// frame recorded (they are checked, not delivered: the game's own ads deliver them).
+int QueueFrame(vt::World& world, const vt::replay::Frame& frame);
+// The file at `path`, at most as long as a replay may be; empty with `error` set if unreadable.
+std::string ReadReplayFile(const std::string& path, std::string& error);
 
 // Plays a replay through without drawing, touching nothing stored. Nullopt with `error` set
 // when the file is not a replay this build can play (damaged, another simulation, beyond the

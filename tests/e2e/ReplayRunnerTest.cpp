@@ -7,6 +7,7 @@
 #include <string>
 
 #include "e2e/Runner.h"
+#include "platform/render/Png.h"
 #include "platform/replay/ReplayFile.h"
 
 namespace {
@@ -186,6 +187,36 @@ TEST(ReplayRunnerTest, TheWindowsBestRunPlaysBackHeadless) {
     ASSERT_GE(best, 2) << "no run ended in the window";
     ASSERT_TRUE(e2e::fs::exists(dir / "best.replay"));
     EXPECT_EQ(ReplayedScore(dir / "best.replay", dir), best);
+}
+
+}  // namespace
+
+namespace {
+
+// Watched in the window, a replay shows its run under a small "REPLAY" mark.
+TEST(ReplayRunnerTest, TheWindowShowsAWatchedRunUnderAReplayMark) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs xvfb-run";
+    const path dir = e2e::TempDir("replay-watch");
+    const path rec = dir / "run.replay", shot = dir / "shot.png";
+    ASSERT_EQ(e2e::Headless("--prefs '" + (dir / "p.json").string() + "' --autostart --autoplay lose-at=8 --record '" +
+                                rec.string() + "'",
+                            dir)
+                  .status,
+              0);
+    Shell window = Sh("--replay '" + rec.string() + "' --screenshot '2:" + shot.string() + "'", dir,
+                      "VANTREL_EXIT_AFTER_FRAMES=180 SDL_AUDIODRIVER=dummy timeout -k 5 60 xvfb-run -a");
+    ASSERT_EQ(window.status, 0) << window.err;
+    vt::Image img;
+    std::string error;
+    ASSERT_TRUE(vt::ReadPng(shot.string(), img, &error)) << error;
+    // The accent-coloured letters, near the top middle of the 1080 x 1920 screen.
+    int accent = 0;
+    for (int y = int(img.height * 0.10); y < int(img.height * 0.14); ++y)
+        for (int x = int(img.width * 0.35); x < int(img.width * 0.65); ++x) {
+            const vt::Rgba8& p = img.At(x, y);
+            if (p.r > 200 && p.g > 80 && p.g < 140 && p.b > 60 && p.b < 130) ++accent;
+        }
+    EXPECT_GT(accent, 50);
 }
 
 }  // namespace
