@@ -145,7 +145,7 @@ ReplayRecorder::ReplayRecorder(GameSession& s) : session_(s) {
     // Every stored value, as the scene is about to read them: attempts, high score, tutorial,
     // skin, ornament, unlocks, challenge counters, the palette...
     header_.Set("prefs", vt::Prefs::Serialise(s.prefs.Values()));
-    header_.Set("level", int64_t(s.prefs.GetInt("level", 1)));
+    header_.Set("level", int64_t(1));  // the level the scene loads, set before the first frame
     advanced_ = w.calendar.Advanced();
     onReward_ = Monetization_System::OnReward.Subscribe([this] { ++rewards_; });
     onDead_ = GameManager::event_player_dead.Subscribe([this] { ++died_; });
@@ -161,6 +161,7 @@ ReplayRecorder::~ReplayRecorder() {
 void ReplayRecorder::BeforeStep(double dt) {
     using vt::replay::Event;
     vt::World& w = session_.world;
+    if (writer_.Frames() == 0) header_.Set("level", int64_t(LevelManager::level));
     frame_.dt = dt;
     frame_.events.clear();
     frame_.check.reset();

@@ -100,6 +100,8 @@ TEST(ReplayTest, EveryKindOfRunPlaysBackFrameForFrame) {
         {"tutorial", AutoplayMode::LoseAt, 15, {}},
         {"level 1000", AutoplayMode::LoseAt, 80, Returning(1000)},
         {"focus losses", AutoplayMode::LoseAt, 40, Returning(4), false, 5, {400, 900, 1500}},
+        // Read into range on loading: the replay holds the level the run was played on.
+        {"a stored level beyond any", AutoplayMode::LoseAt, 10, Returning(5000000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
