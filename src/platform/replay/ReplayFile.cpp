@@ -1,12 +1,21 @@
 #include "platform/replay/ReplayFile.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
 namespace vt::replay {
 
 namespace {
+
+// The bits of a float or double as an integer and back (the browser's standard library has
+// no std::bit_cast yet).
+template <class To, class From>
+To BitCast(From from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 constexpr char kMagic[4] = {'V', 'T', 'R', 'P'};
 constexpr int kTagIdle = 0, kTagEvents = 1, kTagNewStep = 2, kTagCheck = 3;
@@ -20,7 +29,7 @@ bool Ticks(double dt, uint64_t& ticks) {
     const double k = dt * kTicksPerSecond;
     if (!(k >= 1 && k < 4294967296.0) || std::floor(k) != k) return false;
     ticks = uint64_t(k);
-    return std::bit_cast<uint64_t>(double(ticks) / kTicksPerSecond) == std::bit_cast<uint64_t>(dt);
+    return BitCast<uint64_t>(double(ticks) / kTicksPerSecond) == BitCast<uint64_t>(dt);
 }
 // Whole sixteenths up to this size are exact in a float.
 constexpr float kMaxQuantised = float(1 << 23);
@@ -114,7 +123,7 @@ struct Decoder {
                     if (!c.Varint(v)) return (why = "the frames end early"), false;
                     if (v & 1) {
                         if (!c.Fixed(bits, 8)) return (why = "the frames end early"), false;
-                        dt = std::bit_cast<double>(bits);
+                        dt = BitCast<double>(bits);
                     } else {
                         dt = double(v >> 1) / kTicksPerSecond;
                     }
@@ -152,8 +161,8 @@ struct Decoder {
             if (k >= kRawPointer) {
                 uint64_t bx, by;
                 if (!c.Fixed(bx, 4) || !c.Fixed(by, 4)) return (why = "the frames end early"), false;
-                e.x = std::bit_cast<float>(uint32_t(bx));
-                e.y = std::bit_cast<float>(uint32_t(by));
+                e.x = BitCast<float>(uint32_t(bx));
+                e.y = BitCast<float>(uint32_t(by));
             } else {
                 int64_t qx, qy;
                 uint64_t dx, dy;
@@ -236,7 +245,7 @@ void Writer::FlushIdle() {
 
 void Writer::Add(const Frame& f) {
     ++frames_;
-    const bool sameStep = std::bit_cast<uint64_t>(f.dt) == std::bit_cast<uint64_t>(lastDt_);
+    const bool sameStep = BitCast<uint64_t>(f.dt) == BitCast<uint64_t>(lastDt_);
     if (sameStep && f.events.empty()) {
         ++idle_;
     } else {
@@ -248,7 +257,7 @@ void Writer::Add(const Frame& f) {
                 PutVarint(stream_, ticks << 1);
             } else {
                 PutVarint(stream_, 1);
-                PutFixed(stream_, std::bit_cast<uint64_t>(f.dt), 8);
+                PutFixed(stream_, BitCast<uint64_t>(f.dt), 8);
             }
         }
         lastDt_ = f.dt;
@@ -265,8 +274,8 @@ void Writer::Add(const Frame& f) {
                         PutVarint(stream_, ZigZag(qy - ly));
                     } else {
                         stream_.push_back(char(kRawPointer + k));
-                        PutFixed(stream_, std::bit_cast<uint32_t>(e.x), 4);
-                        PutFixed(stream_, std::bit_cast<uint32_t>(e.y), 4);
+                        PutFixed(stream_, BitCast<uint32_t>(e.x), 4);
+                        PutFixed(stream_, BitCast<uint32_t>(e.y), 4);
                     }
                     px_ = e.x;
                     py_ = e.y;
