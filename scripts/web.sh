@@ -18,7 +18,7 @@ export NODE_PATH=/usr/share/nodejs  # emscripten's JavaScript optimiser needs De
 
 build=build-web site=build-web/site
 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-cmake --build "$build" -j "${VT_JOBS:-$(nproc)}" --target game synth vantrel_icons
+cmake --build "$build" -j "${VT_JOBS:-$(nproc)}" --target game synth vantrel_icons vantrel_verify
 rm -rf "$site" && mkdir -p "$site"
 cp "$build/game.js" "$build/game.wasm" "$build/synth.js" "$build/synth.wasm" "$site/"
 

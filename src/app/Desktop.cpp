@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "app/Replay.h"
 #include "app/Screenshot.h"
+#include "content/ReplayMark.h"
 #include "content/ServiceSettings.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Url.h"
@@ -65,9 +69,19 @@ int RunDesktop(const Options& o) {
 #else
     scene.TextFont();
 #endif
+    // --replay: a recorded run watched in the window; the window's touches do not steer it.
+    std::optional<ReplaySetup> watched;
+    if (o.replay) {
+        std::string bytes = ReadReplayFile(*o.replay, error);
+        if (error.empty()) watched = OpenReplay(std::move(bytes), &error);
+        if (!watched) {
+            std::cerr << "vantrel: replay '" << *o.replay << "': " << error << "\n";
+            return 2;
+        }
+    }
     vt::WindowOptions wo;
-    wo.virtualWidth = o.screenW;
-    wo.virtualHeight = o.screenH;
+    wo.virtualWidth = watched ? watched->options.screenW : o.screenW;
+    wo.virtualHeight = watched ? watched->options.screenH : o.screenH;
     wo.fitDisplay = true;
     wo.vsync = true;
     std::unique_ptr<vt::GameWindow> window = vt::GameWindow::Open(wo, &error);
@@ -76,7 +90,7 @@ int RunDesktop(const Options& o) {
         return 1;
     }
 
-    auto session = std::make_unique<GameSession>(o);
+    auto session = watched ? ReplaySession(*watched) : std::make_unique<GameSession>(o);
     vt::World& world = session->world;
     // Analytics events go to a bounded local file beside the preferences.
     std::unique_ptr<vt::FileAnalytics> analytics;
@@ -90,9 +104,11 @@ int RunDesktop(const Options& o) {
     // Links open in the desktop's browser; anything but the game's own kinds of address is refused.
     vt::SystemUrlOpener links({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},
                               std::cerr);
-    world.services.urls = &links;
     ClipboardShare clipboard(*window);
-    world.services.share = &clipboard;
+    if (!watched) {  // a watched run's presses open nothing
+        world.services.urls = &links;
+        world.services.share = &clipboard;
+    }
     // A copy that cannot save says so where the player looks. The preferences already wrote
     // the full line on standard error; the window's title carries the short form and the
     // trace a "notice" line.
@@ -115,7 +131,19 @@ int RunDesktop(const Options& o) {
     vt::DrawList list;
     Screenshots shots(o.screenshots);
 
+    // Every run is recorded; the best one is kept beside the progress.
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::optional<BestRun> best;
+    if (auto where = BestRun::PathBeside(session->prefs)) {
+        best.emplace(*where, std::cerr);
+        recorder = std::make_unique<ReplayRecorder>(*session);
+        recorder->onRunEnded = [&](const RunRecord& r) {
+            if (r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
+        };
+    }
+
     session->Build();
+    if (watched) content::AddReplayMark(world);
 #if VANTREL_THREADS
     if (fontLoader.joinable()) fontLoader.join();
 #endif
@@ -130,6 +158,7 @@ int RunDesktop(const Options& o) {
         window->PollEvents(events);
         for (const vt::PlatformEvent& e : events) {
             using T = vt::PlatformEvent::Type;
+            if (watched && e.type != T::Quit) continue;
             switch (e.type) {
                 case T::Quit: running = false; break;
                 case T::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, e.position); break;
@@ -146,9 +175,23 @@ int RunDesktop(const Options& o) {
         last = frameStart;
         if (firstFrame || dt <= 0) dt = 1.0 / std::max(1, world.clock.targetFrameRate);
         dt = std::min(dt, kMaxFrameDelta);
+        // Whole ticks of 1/3840 s: the step a replay stores in a byte or two, within a quarter
+        // of a millisecond of the measured one.
+        dt = std::max(1.0, std::round(dt * 3840.0)) / 3840.0;
 
         bot.BeforeFrame();
-        world.Step(dt);
+        vt::replay::Frame recorded;
+        if (watched) {
+            // The recorded step and input; once they run out, the last frame stays on screen.
+            if (watched->reader->Next(recorded)) {
+                QueueFrame(world, recorded);
+                world.Step(recorded.dt);
+            }
+        } else {
+            if (recorder) recorder->BeforeStep(dt);
+            world.Step(dt);
+            if (recorder) recorder->AfterStep();
+        }
         session->AutostartAfterFrame();
         // The other copy gone, this one saves again: the title stops saying otherwise.
         if (titleWarns && session->prefs.Saves()) {
@@ -178,6 +221,8 @@ int RunDesktop(const Options& o) {
         }
     }
 
+    if (recorder) recorder->Close();
+    recorder.reset();
     shots.Finish(world);
     audio.Close();
     session.reset();

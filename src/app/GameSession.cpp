@@ -32,6 +32,9 @@ namespace Vantrel::app {
 
 namespace {
 
+// The looks' stream starts from the same seed, moved elsewhere in the sequence space.
+constexpr uint64_t kLooksSeedSalt = 0x9e3779b97f4a7c15ull;
+
 vt::Prefs OpenPrefs(const Options& o) {
     return vt::Prefs::OpenFile(o.prefs ? std::filesystem::path(*o.prefs) : vt::Prefs::DefaultPath());
 }
@@ -69,6 +72,7 @@ GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board)
     world.prefs = &prefs;
     world.services = services.View();
     world.random.Seed(o.seed);
+    world.looks.Seed(o.seed ^ kLooksSeedSalt);
     world.screen = {o.screenW, o.screenH};
     if (o.now) world.calendar.SetStart(*o.now);
     scene = std::make_unique<content::GameScene>(world);

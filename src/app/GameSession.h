@@ -32,6 +32,7 @@ public:
     // Runs creation; before this, observers can be attached to the world and the statics.
     void Build();
     void Step() { world.Step(1.0 / double(options.fps)); }
+    void Step(double dt) { world.Step(dt); }
     // With --autostart, presses play once the start menu shows it. Call it after every frame.
     void AutostartAfterFrame();
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "app/Press.h"
+#include "app/Replay.h"
 #include "app/Screenshot.h"
 #include "flow/AttemptManager.h"
 #include "flow/GameManager.h"
@@ -90,6 +92,7 @@ bool ReadScript(const std::string& name, std::string& text, std::string& error) 
 }  // namespace
 
 int RunHeadless(const Options& o) {
+    if (o.replay) return RunReplayHeadless(o);
     // Everything that can be wrong with the input is found before the preferences are opened.
     std::vector<ScriptEvent> script;
     if (o.script) {
@@ -129,6 +132,18 @@ int RunHeadless(const Options& o) {
         }
     } closeTrace{traceFd};
 
+    if (o.record) {
+        // Checked now, like the trace: a replay that cannot be written stops the run before it starts.
+        const bool existed = ::access(o.record->c_str(), F_OK) == 0;
+        std::ofstream probe(*o.record, std::ios::binary | std::ios::app);
+        if (!probe) {
+            std::cerr << "vantrel: cannot write replay file '" << *o.record << "'\n";
+            return 2;
+        }
+        probe.close();
+        if (!existed) ::unlink(o.record->c_str());
+    }
+
     auto session = std::make_unique<GameSession>(o);  // opens the preferences
     vt::World& world = session->world;
     TraceWriter writer(traceFd, world);
@@ -158,6 +173,25 @@ int RunHeadless(const Options& o) {
         emit(PrefsWriteMembers(key, v, session->prefs.LastSaveError()));
     });
     TraceServices(session->services, emit);
+
+    // With --record, the first run that ends is written out as a replay.
+    // Every run is recorded where the progress is saved: the best one is kept beside it.
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::optional<BestRun> best;
+    if (auto where = BestRun::PathBeside(session->prefs)) best.emplace(*where, std::cerr);
+    bool recordWritten = !o.record;
+    if (o.record || best) {
+        recorder = std::make_unique<ReplayRecorder>(*session);
+        recorder->onRunEnded = [&](const RunRecord& r) {
+            if (best && r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
+            if (recordWritten) return;
+            recordWritten = true;
+            std::ofstream out(*o.record, std::ios::binary | std::ios::trunc);
+            out << recorder->Replay(r);
+            out.flush();
+            if (!out) std::cerr << "vantrel: cannot write replay file '" << *o.record << "'\n";
+        };
+    }
 
     session->Build();
 
@@ -191,7 +225,9 @@ int RunHeadless(const Options& o) {
         }
         if (quit) break;
         bot.BeforeFrame();
+        if (recorder) recorder->BeforeStep(dt);
         session->Step();
+        if (recorder) recorder->AfterStep();
         ++frames;
         shots.AfterFrame(world);
         session->AutostartAfterFrame();
@@ -208,6 +244,11 @@ int RunHeadless(const Options& o) {
              .Add("levelsFinished", levelsFinished)
              .Add("frames", (long long)frames)
              .Members());
+    if (recorder) {
+        recorder->Close();
+        if (o.record && !recordWritten) std::cerr << "vantrel: no run ended, so no replay was written to '" << *o.record << "'\n";
+        recorder.reset();
+    }
     const bool shotsTaken = shots.Finish(world);
     vt::SetTraceSink({});
     for (auto& [name, event] : GameEvents()) event->SetRaiseObserver({});

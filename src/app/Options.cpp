@@ -160,6 +160,18 @@ const OptionSpec kOptions[] = {
          o.trace = v;
          return std::string();
      }},
+    {"--replay", true, false,
+     [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("option --replay needs a file name");
+         o.replay = v;
+         return std::string();
+     }},
+    {"--record", true, false,
+     [](Options& o, const std::string& v) {
+         if (v.empty()) return std::string("option --record needs a file name");
+         o.record = v;
+         return std::string();
+     }},
     {"--screenshot", true, true,
      [](Options& o, const std::string& v) {
          size_t colon = v.find(':');
@@ -194,7 +206,8 @@ std::string Usage() {
            "               [--screen WxH] [--script FILE|-] [--autoplay perfect|plain|lose|lose-at=N|none]\n"
            "               [--autostart] [--until EV] [--levels N] [--duration S] [--trace FILE]\n"
            "               [--screenshot T:FILE]... [--ads reward|close|unavailable] [--continue]\n"
-           "               [--signed-out]\n";
+           "               [--signed-out] [--record FILE]\n"
+           "       vantrel [--headless] --replay FILE [--record FILE (headless)]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -227,6 +240,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                      << o.duration << " s (--duration)";
                 return fail(line.str());
             }
+    if (o.replay) {
+        // A replay holds everything its run depends on: nothing may change it.
+        for (const std::string& name : seen)
+            if (name != "--headless" && name != "--replay" && name != "--record" && name != "--screenshot")
+                return fail("option " + name + " does not go with --replay");
+        if (!o.headless && o.record) return fail("option --record goes with --replay only headless");
+    }
     return o;
 }
 

@@ -51,6 +51,8 @@ struct Options {
     bool continueOffer = false;  // --continue: the bot presses continue instead of skip
     bool signedOut = false;      // --signed-out: the leaderboard sign-in fails
     bool help = false;
+    std::optional<std::string> replay;  // --replay: play this replay instead of a session
+    std::optional<std::string> record;  // --record: write the replay of the first run here
 };
 
 // The largest --screen in either direction: a frame of 8192 x 8192 is 256 MB already.

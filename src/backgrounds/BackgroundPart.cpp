@@ -20,7 +20,7 @@ void BackgroundPart::Awake() {
 }
 
 void BackgroundPart::Shuffle(std::vector<vt::Vec3>& list) {
-    vt::Random& rng = vt::W().random;
+    vt::Random& rng = vt::W().looks;
     // Each pick moves to the end in place: no spare slot, so a part cloned with its lists
     // exactly full shuffles them without growing them.
     for (int k = int(list.size()); k >= 1; --k) {
@@ -32,7 +32,7 @@ void BackgroundPart::Shuffle(std::vector<vt::Vec3>& list) {
 void BackgroundPart::Generate() {
     GroupList groups = Groups();
     for (Group& g : groups) Shuffle(*g.homes);
-    vt::Random& rng = vt::W().random;
+    vt::Random& rng = vt::W().looks;
     auto draw = [&rng](Range r) { return r.Empty() ? 0.0f : float(rng.Range(r.min, r.max)); };
     for (Group& g : groups) {
         const size_t n = std::min(g.elements->size(), g.homes->size());

@@ -26,6 +26,7 @@
 #include "obstacles/Glass.h"
 #include "platform/audio/MusicSource.h"
 #include "platform/audio/Recipes.h"
+#include "platform/core/StableMath.h"
 #include "platform/scene/Physics.h"
 #include "platform/scene/Renderers.h"
 #include "platform/time/Animation.h"
@@ -465,7 +466,7 @@ void GameScene::BuildPlayer(Node* root) {
     player->curve_trail_normal = [](float t) { return 1 - t; };
     player->curve_trail_perfect = [](float t) { return 1.6f * (1 - t * t); };
     // The dying fall: a small hop, then down, as if the ball were knocked off the block.
-    player->curve_dying = [](float t) { return t < 0.2f ? -0.25f * std::sin(t / 0.2f * 3.14159265f) : (t - 0.2f) / 0.8f * ((t - 0.2f) / 0.8f); };
+    player->curve_dying = [](float t) { return t < 0.2f ? -0.25f * vt::stable::Sin(t / 0.2f * 3.14159265f) : (t - 0.2f) / 0.8f * ((t - 0.2f) / 0.8f); };
 
     auto* anim = ball->AddComponent<vt::AnimationPlayer>();
     anim->AddClip(PlayerStartClip());

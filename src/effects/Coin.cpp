@@ -14,7 +14,7 @@ void Coin::Animate(int score, vt::Vec3 position) {
     txt_front->text = std::to_string(score);
     t->SetPosition(position);
 
-    vt::Tweens::LocalMoveY(t, vt::W().random.Range(3.0f, 5.0f), 1.0f);
+    vt::Tweens::LocalMoveY(t, vt::W().looks.Range(3.0f, 5.0f), 1.0f);
     t->localEulerAngles = {180, 0, 0};
     vt::Tweens::LocalRotateAdd(t, {180, 0, 0}, 0.5f).SetDelay(0.2f);
 

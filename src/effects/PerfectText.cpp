@@ -8,7 +8,7 @@ namespace Vantrel {
 PerfectText::PerfectText() : texts{"GOOD", "NICE", "WELL DONE", "PERFECT!", "COOL!"} {}
 
 void PerfectText::Animate(vt::Vec3 position) {
-    vt::Random& rng = vt::W().random;
+    vt::Random& rng = vt::W().looks;
     vt::Node* t = txt_perfect->node();
 
     clr_clear = clr_startColor;

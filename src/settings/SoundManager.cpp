@@ -71,7 +71,7 @@ void SoundManager::_PlayBreakSound() {
     if (clip_break.empty()) return;
     // Drawn before the switch is looked at, so the game's random sequence is the same with
     // sound on or off.
-    const int pick = vt::W().random.Range(0, int(clip_break.size()));
+    const int pick = vt::W().looks.Range(0, int(clip_break.size()));
     PlaySound(clip_break[size_t(pick)], 0.8f);
 }
 

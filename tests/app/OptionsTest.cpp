@@ -55,4 +55,36 @@ TEST(OptionsTest, OnlyTheDesktopWithoutASeedTakesTheClocks) {
     }
 }
 
+// A replay holds everything its run depends on: only where it goes to and what is shot of it
+// may be added to --replay.
+TEST(OptionsTest, NothingThatChangesARunGoesWithReplay) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"--headless", "--replay", "r"}, true},
+        {{"--headless", "--replay", "r", "--record", "again"}, true},
+        {{"--replay", "r"}, true},  // watched in the window
+        {{"--replay", "r", "--screenshot", "2:s.png"}, true},
+        {{"--replay", "r", "--record", "again"}, false},
+        {{"--headless", "--replay", "r", "--seed", "2"}, false},
+        {{"--headless", "--replay", "r", "--prefs", "p.json"}, false},
+        {{"--headless", "--replay", "r", "--script", "s"}, false},
+        {{"--headless", "--replay", "r", "--autoplay", "perfect"}, false},
+        {{"--headless", "--replay", "r", "--screen", "720x1280"}, false},
+        {{"--headless", "--replay", "r", "--fps", "30"}, false},
+        {{"--headless", "--replay"}, false},
+        {{"--headless", "--record"}, false},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto o = ParseOptions(c.args, &error);
+        EXPECT_EQ(bool(o), c.ok) << c.args.back() << ": " << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+}
+
 }  // namespace

@@ -164,13 +164,14 @@ TEST(BackgroundPartTest, EachVariantShiftsAndTurnsItsGroupsByItsOwnNumbers) {
 TEST(BackgroundPartTest, ElementsTradeHomePlacesWithinTheirGroupOnly) {
     BackgroundRig<Background_1> rig;
     auto* p = rig.part;
-    // Homes 1000 apart: an element's nearest home is the one it was put on.
+    // Homes 1000 apart: an element's nearest home is the one it was put on (the jitter
+    // reaches 100 itself).
     for (int i = 0; i < 3; ++i) p->tr_objects_left.push_back(rig.Element("L", -500, 1000.0f * float(i)));
     for (int i = 0; i < 2; ++i) p->tr_objects_right.push_back(rig.Element("R", 500, 500 + 1000.0f * float(i)));
     rig.Build();
     auto homeOf = [](vt::Node* e, const std::vector<float>& homes) {
         for (size_t h = 0; h < homes.size(); ++h)
-            if (std::abs(e->localPosition.y - homes[h]) < 100) return int(h);
+            if (std::abs(e->localPosition.y - homes[h]) <= 100) return int(h);
         return -1;
     };
     const std::vector<float> left{0, 1000, 2000}, right{500, 1500};

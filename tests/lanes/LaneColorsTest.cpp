@@ -130,7 +130,7 @@ int ShownPalette(Lane* lane) {
 // goes to the palette its own glass shows, and the second keeps showing its own through the
 // repaint.
 TEST(LaneColorsTest, ABrokenChangerGoesToItsOwnPaletteAndTheNextChangerKeepsItsLook) {
-    LaneRig rig(PlayedPrefs(31));
+    LaneRig rig(PlayedPrefs(31), 8);  // a seed whose two changers draw different palettes
     rig.StartRun();
     for (int i = 0; i < 12; ++i) rig.BreakWorking();
     Lane* first = rig.Lanes()[13];

@@ -451,7 +451,10 @@ TEST(PlayerLifeTest, AContinueAfterTheAccelerationEndedGoesBackToTheTopSpeed) {
     ASSERT_TRUE(r.StepUntil([&] { return r.scene->player->anim_player->IsPlaying("player_jump"); }, 8));  // after the 3-2-1 and while the clock eases back
     EXPECT_FLOAT_EQ(r.Player().AnimationSpeed(), top);
     EXPECT_FLOAT_EQ(r.scene->player->anim_player->Speed("player_jump"), top);
-    r.StepFor(3);
+    // Some bounces later it is still the top speed (the rig's steering keeps the run going
+    // that long; a loss would set speed 1 and is not what this is about).
+    r.StepFor(1.5);
+    ASSERT_TRUE(GameManager::inGame);
     EXPECT_FLOAT_EQ(r.Player().AnimationSpeed(), top);
 }
 

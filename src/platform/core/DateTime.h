@@ -52,6 +52,7 @@ public:
     bool IsFixed() const { return start_.has_value(); }
     // Moves every later reading on by `seconds` (added up over calls; never backwards).
     void Advance(int64_t seconds);
+    int64_t Advanced() const { return advance_; }
 
     // Fixed: the start plus the whole seconds elapsed. Otherwise: Now(). Both plus the
     // advance, and never past 9999-12-31 23:59:59, so the reading is always a valid date.

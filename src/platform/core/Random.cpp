@@ -22,6 +22,12 @@ void Random::Seed(uint64_t seed) {
     for (uint64_t& word : s_) word = SplitMix64(seed);
 }
 
+bool Random::SetState(const State& state) {
+    if ((state.words[0] | state.words[1] | state.words[2] | state.words[3]) == 0) return false;
+    for (int i = 0; i < 4; ++i) s_[i] = state.words[i];
+    return true;
+}
+
 uint64_t Random::Next() {
     const uint64_t result = Rotl(s_[1] * 5, 7) * 9;
     const uint64_t t = s_[1] << 17;

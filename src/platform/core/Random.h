@@ -24,6 +24,15 @@ public:
     // Raw 64 random bits.
     uint64_t Next();
 
+    // The whole state, for a replay's header: restoring it continues the same sequence.
+    struct State {
+        uint64_t words[4];
+        friend bool operator==(const State&, const State&) = default;
+    };
+    State GetState() const { return {{s_[0], s_[1], s_[2], s_[3]}}; }
+    // False (and nothing changed) for all-zero words, the one state the engine cannot leave.
+    bool SetState(const State& state);
+
 private:
     uint64_t s_[4];
 };

@@ -17,6 +17,14 @@ public:
     void QueuePointer(PointerPhase phase, Vec2 screenPosition);
     void QueueKey(char key);
     void BeginFrame();
+    // What is queued for the next frame, in order (a replay records exactly this).
+    struct Queued {
+        bool isKey;
+        PointerPhase phase;
+        Vec2 position;
+        char key;
+    };
+    const std::vector<Queued>& Pending() const { return queue_; }
 
     // This frame's pointer events in order, for the widget layer, which sees every press
     // even when a frame holds more than one.
@@ -38,12 +46,7 @@ public:
     bool KeyDown(char key) const;  // pressed this frame (letters are upper case)
 
 private:
-    struct Raw {
-        bool isKey;
-        PointerPhase phase;
-        Vec2 position;
-        char key;
-    };
+    using Raw = Queued;
     std::vector<Raw> queue_;
     std::vector<PointerEvent> events_;
     std::string keys_;

@@ -35,7 +35,7 @@ void ParticleSystem::Stop(bool clear) {
 }
 
 void ParticleSystem::Emit(int count) {
-    Random& rng = world().random;
+    Random& rng = world().looks;
     Vec3 origin = worldSpace ? node()->Position() : Vec3{};
     // One allocation for a burst that outgrows the list, kept for the next bursts.
     if (count > 0) particles_.reserve(size_t(std::min(maxParticles, int(particles_.size()) + count)));

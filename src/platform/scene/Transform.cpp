@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/StableMath.h"
+
 namespace vt {
 
 namespace {
@@ -20,9 +22,10 @@ float Determinant(const float a[3][3]) {
 }  // namespace
 
 Affine3 Affine3::TRS(Vec3 tr, Vec3 e, Vec3 s) {
-    float cx = std::cos(e.x * kDeg), sx = std::sin(e.x * kDeg);
-    float cy = std::cos(e.y * kDeg), sy = std::sin(e.y * kDeg);
-    float cz = std::cos(e.z * kDeg), sz = std::sin(e.z * kDeg);
+    float cx, sx, cy, sy, cz, sz;
+    stable::SinCos(e.x * kDeg, sx, cx);
+    stable::SinCos(e.y * kDeg, sy, cy);
+    stable::SinCos(e.z * kDeg, sz, cz);
     const float rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
     const float rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
     const float ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
@@ -88,13 +91,13 @@ void Affine3::Decompose(Vec3& e, Vec3& s, Vec3 signs) const {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) r[i][j] = col[j] > 1e-12f ? m[i][j] / (col[j] * sg[j]) : (i == j ? 1.0f : 0.0f);
     float sx = std::clamp(-r[1][2], -1.0f, 1.0f);
-    float x = std::asin(sx), y, z;
+    float x = stable::Asin(sx), y, z;
     if (std::sqrt(r[1][0] * r[1][0] + r[1][1] * r[1][1]) > 1e-6f) {
-        z = std::atan2(r[1][0], r[1][1]);
-        y = std::atan2(r[0][2], r[2][2]);
+        z = stable::Atan2(r[1][0], r[1][1]);
+        y = stable::Atan2(r[0][2], r[2][2]);
     } else {  // x at +-90 degrees: z and y turn about the same axis; put it all in y
         z = 0;
-        y = std::atan2(-r[2][0], r[0][0]);
+        y = stable::Atan2(-r[2][0], r[0][0]);
     }
     e = {x / kDeg, y / kDeg, z / kDeg};
 }

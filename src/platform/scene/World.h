@@ -58,6 +58,7 @@ public:
     void QueueFocus(bool focused);
     // Whether the application had focus at the latest delivery (true until one says otherwise).
     bool HasFocus() const { return focused_; }
+    const std::vector<bool>& PendingFocus() const { return focusQueue_; }
 
     // Hook for the app: runs after LateUpdate, before destroyed nodes are freed.
     std::function<void()> onFrameEnd;
@@ -68,7 +69,11 @@ public:
     Camera camera;
     Scheduler scheduler{clock};
     TweenEngine tweens{clock};
+    // What the rules read (lanes, boosters, the ornament): a replay holds this stream's state.
     Random random{1};
+    // What only shows or sounds (particles, backgrounds, coins, praise words, sound picks):
+    // a look can change how much it draws without changing a run.
+    Random looks{2};
     // The stored preferences and the outside services; the app points these at real or
     // recording implementations before the scene is built. By default, an in-memory store.
     Prefs* prefs = &memoryPrefs_;

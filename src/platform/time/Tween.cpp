@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <new>
 
+#include "platform/core/StableMath.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/World.h"
 #include "platform/time/Clock.h"
@@ -21,7 +22,7 @@ inline float EvaluateInline(Ease ease, float t) {
         case Ease::OutQuad: return t * (2 - t);
         case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
         case Ease::OutCubic: { float u = t - 1; return u * u * u + 1; }
-        case Ease::OutExpo: return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+        case Ease::OutExpo: return t >= 1 ? 1 : 1 - stable::Exp2(-10 * t);
         case Ease::OutBack: { float u = t - 1; return u * u * ((kBack + 1) * u + kBack) + 1; }
         case Ease::InBack: return t * t * ((kBack + 1) * t - kBack);
         case Ease::OutQuint: { float u = t - 1; return u * u * u * u * u + 1; }
@@ -30,7 +31,7 @@ inline float EvaluateInline(Ease ease, float t) {
             float u = 2 * t - 2;
             return 0.5f * u * u * u * u * u + 1;
         }
-        case Ease::InOutSine: return -(std::cos(3.14159265f * t) - 1) / 2;
+        case Ease::InOutSine: return -(stable::Cos(3.14159265f * t) - 1) / 2;
     }
     return t;
 }

@@ -33,6 +33,8 @@ file(GLOB APP_LIB_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
 list(FILTER APP_LIB_SOURCES EXCLUDE REGEX "/(main|Desktop|Headless|Screenshot|Web[^/]*)\\.cpp$")
 add_library(vantrel_app STATIC ${APP_LIB_SOURCES})
 target_link_libraries(vantrel_app PUBLIC vantrel_game)
+include(cmake/SimulationId.cmake)
+vantrel_simulation_id(vantrel_app)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(vantrel_web STATIC ${WEB_SOURCES})
@@ -59,6 +61,12 @@ target_link_libraries(synth PRIVATE vantrel_platform)
 set_target_properties(synth PROPERTIES SUFFIX ".js")
 target_link_options(synth PRIVATE -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=32MB
   -sMALLOC=emmalloc -sFILESYSTEM=0)
+
+# The replay verifier under node: the browser build's simulation, checked against the desktop's.
+add_executable(vantrel_verify src/app/WebVerify.cpp)
+target_link_libraries(vantrel_verify PRIVATE vantrel_app)
+set_target_properties(vantrel_verify PROPERTIES SUFFIX ".js")
+target_link_options(vantrel_verify PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=1)
 
 # The home-screen icons, painted by the game's painter; run by node at build time, not shipped.
 add_executable(vantrel_icons src/app/WebIcons.cpp)

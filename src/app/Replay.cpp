@@ -1,0 +1,470 @@
+#include "app/Replay.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "SimulationId.h"
+#include "flow/AttemptManager.h"
+#include "flow/GameManager.h"
+#include "flow/LevelManager.h"
+#include "flow/ScoreManager.h"
+#include "lanes/Lane.h"
+#include "lanes/LanesManager.h"
+#include "platform/core/DateTime.h"
+#include "platform/storage/Prefs.h"
+#include "player/Controller.h"
+#include "player/PlayerManager.h"
+#include "services/Monetization_System.h"
+#include "skins/SkinsManager.h"
+#include "tutorial/TutorialController.h"
+
+namespace Vantrel::app {
+
+namespace {
+
+// A check value every this many frames: a playback that drifts is caught within half a
+// second of play, at about 5 bytes a half second.
+constexpr uint64_t kCheckEvery = 30;
+// The longest run a replay may hold: hours, for a level 1000 run with pauses, but finite.
+constexpr double kMaxReplaySeconds = 4 * 3600.0;
+constexpr uint64_t kMaxReplayFrames = uint64_t(kMaxReplaySeconds * 240);
+
+struct Digest {
+    uint64_t h = 0xcbf29ce484222325ull;
+    void Bytes(const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 0x100000001b3ull;
+        }
+    }
+    template <class T>
+    void Add(T v) {
+        Bytes(&v, sizeof v);
+    }
+    void Add(vt::Vec3 v) {
+        Add(v.x);
+        Add(v.y);
+        Add(v.z);
+    }
+};
+
+}  // namespace
+
+std::string ReadReplayFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read replay file '" + path + "': " + std::strerror(errno);
+        return {};
+    }
+    // Never more than a replay can be: an endless source stops here.
+    const size_t cap = ReplayLimits().maxFileBytes + 1;
+    std::string bytes;
+    char buf[65536];
+    while (in && bytes.size() < cap) {
+        in.read(buf, sizeof buf);
+        bytes.append(buf, size_t(in.gcount()));
+    }
+    if (in.bad()) error = "cannot read replay file '" + path + "'";
+    return bytes;
+}
+
+namespace {
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.flush();
+    return bool(out);
+}
+
+}  // namespace
+
+uint64_t SimulationDigest(const vt::World& world) {
+    Digest d;
+    for (uint64_t w : world.random.GetState().words) d.Add(w);
+    d.Add(world.clock.time);
+    d.Add(world.clock.realtimeSinceStartup);
+    d.Add(world.clock.timeScale);
+    d.Add(ScoreManager::score);
+    d.Add(ScoreManager::highScore);
+    d.Add(LevelManager::level);
+    d.Add(LevelManager::finishScore);
+    d.Add(AttemptManager::attempts);
+    d.Add(GameManager::perfectCombo);
+    d.Add(uint8_t(GameManager::inGame | GameManager::perfectMode << 1 | GameManager::perfectCrashing << 2 |
+                  TutorialController::isTutorial << 3));
+    d.Add(SkinsManager::selectedSkin);
+    d.Add(SkinsManager::selectedOrnament);
+    if (vt::Node* ball = PlayerManager::PlayerTransform()) d.Add(ball->Position());
+    if (PlayerManager::instance) d.Add(PlayerManager::instance->AnimationSpeed());
+    if (Controller::instance && Controller::instance->obj_drag) d.Add(Controller::instance->obj_drag->localPosition);
+    if (LanesManager::instance)
+        for (Lane* lane : LanesManager::instance->Lanes())
+            if (lane && lane->node()) d.Add(lane->node()->Position());
+    return d.h;
+}
+
+std::string DigestText(uint64_t digest) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)digest);
+    return text;
+}
+
+vt::replay::Limits ReplayLimits() {
+    vt::replay::Limits l;
+    l.maxFrames = kMaxReplayFrames;
+    l.maxSeconds = kMaxReplaySeconds;
+    l.maxStep = 1.0;  // the slowest fixed step the runner takes (--fps 1)
+    l.maxCoordinate = float(kMaxScriptCoordinate);
+    return l;
+}
+
+// ---------------------------------------------------------------------------------------
+// Recording
+// ---------------------------------------------------------------------------------------
+
+ReplayRecorder::ReplayRecorder(GameSession& s) : session_(s) {
+    const vt::World& w = s.world;
+    header_.simulationId = kSimulationId;
+    header_.Set("seed", int64_t(s.options.seed));
+    const vt::Random::State rs = w.random.GetState();
+    for (int i = 0; i < 4; ++i) header_.Set("random" + std::to_string(i), int64_t(rs.words[i]));
+    header_.Set("screen_w", int64_t(w.screen.width));
+    header_.Set("screen_h", int64_t(w.screen.height));
+    header_.Set("date", vt::FormatIso(w.Now()));
+    header_.Set("ads", int64_t(s.options.ads));
+    header_.Set("signed_out", int64_t(s.options.signedOut));
+    // Every stored value, as the scene is about to read them: attempts, high score, tutorial,
+    // skin, ornament, unlocks, challenge counters, the palette...
+    header_.Set("prefs", vt::Prefs::Serialise(s.prefs.Values()));
+    header_.Set("level", int64_t(1));  // the level the scene loads, set before the first frame
+    advanced_ = w.calendar.Advanced();
+    onReward_ = Monetization_System::OnReward.Subscribe([this] { ++rewards_; });
+    onDead_ = GameManager::event_player_dead.Subscribe([this] { ++died_; });
+    onComplete_ = GameManager::event_level_complete.Subscribe([this] { ++completed_; });
+}
+
+ReplayRecorder::~ReplayRecorder() {
+    Monetization_System::OnReward.Unsubscribe(onReward_);
+    GameManager::event_player_dead.Unsubscribe(onDead_);
+    GameManager::event_level_complete.Unsubscribe(onComplete_);
+}
+
+void ReplayRecorder::BeforeStep(double dt) {
+    using vt::replay::Event;
+    vt::World& w = session_.world;
+    if (writer_.Frames() == 0) header_.Set("level", int64_t(LevelManager::level));
+    frame_.dt = dt;
+    frame_.events.clear();
+    frame_.check.reset();
+    for (const vt::Input::Queued& q : w.input.Pending()) {
+        Event e;
+        if (q.isKey) {
+            e.kind = Event::Kind::Key;
+            e.value = q.key;
+        } else {
+            e.kind = q.phase == vt::PointerPhase::Down ? Event::Kind::PointerDown
+                     : q.phase == vt::PointerPhase::Up ? Event::Kind::PointerUp
+                                                       : Event::Kind::PointerMove;
+            e.x = q.position.x;
+            e.y = q.position.y;
+        }
+        frame_.events.push_back(e);
+    }
+    for (bool f : w.PendingFocus())
+        frame_.events.push_back({f ? Event::Kind::FocusGained : Event::Kind::FocusLost});
+    if (w.calendar.Advanced() != advanced_) {
+        frame_.events.push_back({Event::Kind::Advance, 0, 0, w.calendar.Advanced() - advanced_});
+        advanced_ = w.calendar.Advanced();
+    }
+    rewards_ = died_ = completed_ = 0;
+}
+
+void ReplayRecorder::AfterStep() {
+    // A session longer than any replay may be: what comes later is not recorded.
+    if (full_) return;
+    if (writer_.Frames() + 1 >= kMaxReplayFrames || session_.world.clock.realtimeSinceStartup >= kMaxReplaySeconds) {
+        full_ = true;
+        pendingLoss_.reset();
+        return;
+    }
+    for (int i = 0; i < rewards_; ++i) frame_.events.push_back({vt::replay::Event::Kind::Reward});
+    // The digest where it is written down: every check frame and the frame a run ends in.
+    const bool checkFrame = (writer_.Frames() + 1) % kCheckEvery == 0;
+    if (checkFrame || completed_ > 0 || died_ > 0) lastDigest_ = SimulationDigest(session_.world);
+    if (checkFrame) frame_.check = uint32_t(lastDigest_);
+    writer_.Add(frame_);
+
+    if (rewards_ > 0 && pendingLoss_) rewardSinceLoss_ = true;
+    if (completed_ > 0) {
+        pendingLoss_.reset();
+        Emit(Snapshot(true));
+    } else if (died_ > 0) {
+        pendingLoss_ = Snapshot(false);
+        rewardSinceLoss_ = false;
+    } else if (pendingLoss_ && GameManager::inGame && !wasInGame_) {
+        // Back in play: a continue carries the run on; anything else is the next run.
+        if (!rewardSinceLoss_) Emit(std::move(*pendingLoss_));
+        pendingLoss_.reset();
+    }
+    wasInGame_ = GameManager::inGame;
+}
+
+void ReplayRecorder::Close() {
+    if (pendingLoss_) Emit(std::move(*pendingLoss_));
+    pendingLoss_.reset();
+}
+
+RunRecord ReplayRecorder::Snapshot(bool finished) {
+    RunRecord r;
+    r.score = ScoreManager::score;
+    // A finished level has already moved the level on; the run was played on the one before.
+    r.level = finished ? LevelManager::level - 1 : LevelManager::level;
+    r.finished = finished;
+    r.header = header_;
+    r.header.Set("frames", int64_t(writer_.Frames()));
+    r.header.Set("score", int64_t(r.score));
+    r.header.Set("result", std::string(finished ? "finished" : "lost"));
+    r.header.Set("digest", DigestText(lastDigest_));
+    r.end = writer_.Here();
+    return r;
+}
+
+void ReplayRecorder::Emit(RunRecord r) {
+    if (onRunEnded) onRunEnded(r);
+}
+
+// ---------------------------------------------------------------------------------------
+// Playback
+// ---------------------------------------------------------------------------------------
+
+std::optional<ReplaySetup> OpenReplay(std::string bytes, std::string* error) {
+    auto fail = [&](const std::string& why) -> std::optional<ReplaySetup> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    std::string why;
+    auto reader = vt::replay::Reader::Open(std::move(bytes), ReplayLimits(), &why);
+    if (!reader) return fail(why);
+    const vt::replay::Header& h = reader->GetHeader();
+    if (h.simulationId != kSimulationId)
+        return fail("made by another simulation (" + h.simulationId + "; this build is " + kSimulationId + ")");
+
+    // The header, read strictly: any value missing or out of range refuses the file.
+    ReplaySetup s;
+    Options& o = s.options;
+    o.headless = true;
+    auto integer = [&](const char* name, int64_t lo, int64_t hi, int64_t& out) {
+        auto v = h.Int(name);
+        if (!v || *v < lo || *v > hi) return false;
+        out = *v;
+        return true;
+    };
+    int64_t seed = 0, w = 0, hgt = 0, ads = 0, signedOut = 0, level = 0, frames = 0, score = 0;
+    bool ok = integer("seed", INT64_MIN, INT64_MAX, seed) && integer("screen_w", 16, kMaxScreenSide, w) &&
+              integer("screen_h", 16, kMaxScreenSide, hgt) && integer("ads", 0, 2, ads) &&
+              integer("signed_out", 0, 1, signedOut) && integer("level", 1, 1000000, level) &&
+              integer("frames", 1, INT64_MAX, frames) && integer("score", 0, INT32_MAX, score);
+    for (int i = 0; ok && i < 4; ++i) {
+        int64_t word = 0;
+        ok = integer(("random" + std::to_string(i)).c_str(), INT64_MIN, INT64_MAX, word);
+        s.random.words[i] = uint64_t(word);
+    }
+    const auto date = h.String("date");
+    const auto prefsText = h.String("prefs");
+    const auto result = h.String("result");
+    const auto digest = h.String("digest");
+    std::optional<vt::LocalDateTime> now = date ? vt::ParseIso(*date) : std::nullopt;
+    std::optional<vt::Prefs::Map> prefs = prefsText ? vt::Prefs::Parse(*prefsText) : std::nullopt;
+    if (!ok || !now || !prefs || !result || (*result != "lost" && *result != "finished") || !digest ||
+        (s.random.words[0] | s.random.words[1] | s.random.words[2] | s.random.words[3]) == 0)
+        return fail("a replay header with missing or impossible values");
+    if (uint64_t(frames) != reader->FrameCount()) return fail("the header's frame count and the frames differ");
+    o.seed = uint64_t(seed);
+    o.screenW = int(w);
+    o.screenH = int(hgt);
+    o.now = *now;
+    o.ads = AdsOutcome(ads);
+    o.signedOut = signedOut != 0;
+    s.prefs = std::move(*prefs);
+    s.level = int(level);
+    s.score = int(score);
+    s.frames = uint64_t(frames);
+    s.result = *result;
+    s.digest = *digest;
+    s.reader = std::move(reader);
+    return s;
+}
+
+std::unique_ptr<GameSession> ReplaySession(const ReplaySetup& setup) {
+    // The stored values live in memory only: playing a replay never reads or writes a file.
+    auto session = std::make_unique<GameSession>(setup.options, vt::Prefs(setup.prefs));
+    session->world.random.SetState(setup.random);
+    return session;
+}
+
+int QueueFrame(vt::World& world, const vt::replay::Frame& f) {
+    using vt::replay::Event;
+    int rewards = 0;
+    for (const Event& e : f.events) {
+        switch (e.kind) {
+            case Event::Kind::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, {e.x, e.y}); break;
+            case Event::Kind::PointerMove: world.input.QueuePointer(vt::PointerPhase::Move, {e.x, e.y}); break;
+            case Event::Kind::PointerUp: world.input.QueuePointer(vt::PointerPhase::Up, {e.x, e.y}); break;
+            case Event::Kind::Key: world.input.QueueKey(char(e.value)); break;
+            case Event::Kind::FocusLost: world.QueueFocus(false); break;
+            case Event::Kind::FocusGained: world.QueueFocus(true); break;
+            case Event::Kind::Advance: world.calendar.Advance(e.value); break;
+            case Event::Kind::Reward: ++rewards; break;
+        }
+    }
+    return rewards;
+}
+
+std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, std::optional<std::string>* record,
+                                       const std::function<void(uint64_t)>& perFrame) {
+    using WallClock = std::chrono::steady_clock;
+    const auto begun = WallClock::now();
+    auto setup = OpenReplay(std::move(bytes), error);
+    if (!setup) return std::nullopt;
+    auto sessionPtr = ReplaySession(*setup);
+    GameSession& session = *sessionPtr;
+    vt::replay::Reader& reader = *setup->reader;
+    std::optional<ReplayRecorder> recorder;
+    if (record) recorder.emplace(session);
+    if (record) recorder->onRunEnded = [&](const RunRecord& run) {
+        if (!*record) *record = recorder->Replay(run);
+    };
+    int rewards = 0, died = 0, completed = 0;
+    vt::Subscription s1 = Monetization_System::OnReward.Subscribe([&] { ++rewards; });
+    vt::Subscription s2 = GameManager::event_player_dead.Subscribe([&] { ++died; });
+    vt::Subscription s3 = GameManager::event_level_complete.Subscribe([&] { ++completed; });
+    session.Build();
+
+    ReplayResult r;
+    auto inconsistent = [&](std::string reason) {
+        r.consistent = false;
+        r.reason = std::move(reason);
+    };
+    r.consistent = true;
+    if (LevelManager::level != setup->level) inconsistent("the stored values give level " + std::to_string(LevelManager::level));
+    vt::World& world = session.world;
+    vt::replay::Frame f;
+    bool ended = false;
+    const auto built = WallClock::now();
+    r.startupSeconds = std::chrono::duration<double>(built - begun).count();
+    while (r.consistent && reader.Next(f)) {
+        const int recordedRewards = QueueFrame(world, f);
+        rewards = died = completed = 0;
+        if (recorder) recorder->BeforeStep(f.dt);
+        session.Step(f.dt);
+        if (recorder) recorder->AfterStep();
+        ++r.frames;
+        if (perFrame || f.check) {
+            const uint64_t d = SimulationDigest(world);
+            if (perFrame) perFrame(d);
+            if (f.check && *f.check != uint32_t(d))
+                inconsistent("the run differs from the recording at frame " + std::to_string(r.frames - 1));
+        }
+        if (rewards != recordedRewards)
+            inconsistent("a reward arrived otherwise than recorded at frame " + std::to_string(r.frames - 1));
+        // A session's replay may hold earlier runs: the last one to end is the one it is of.
+        if (completed > 0) r.finished = true;
+        else if (died > 0) r.finished = false;
+        ended = completed > 0 || died > 0;
+    }
+    r.digest = SimulationDigest(world);
+    r.simulationSeconds = std::chrono::duration<double>(WallClock::now() - built).count();
+    r.score = ScoreManager::score;
+    r.level = r.finished ? LevelManager::level - 1 : LevelManager::level;
+    if (r.consistent && !ended) inconsistent("the replay ends before its run does");
+    if (r.consistent && (r.score != setup->score || setup->result != (r.finished ? "finished" : "lost") ||
+                         DigestText(r.digest) != setup->digest))
+        inconsistent("the run ends otherwise than recorded");
+    if (recorder) recorder->Close();
+    Monetization_System::OnReward.Unsubscribe(s1);
+    GameManager::event_player_dead.Unsubscribe(s2);
+    GameManager::event_level_complete.Unsubscribe(s3);
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// The best run
+// ---------------------------------------------------------------------------------------
+
+std::optional<std::filesystem::path> BestRun::PathBeside(const vt::Prefs& prefs) {
+    if (!prefs.FilePath() || !prefs.Saves()) return std::nullopt;
+    return prefs.FilePath()->parent_path() / "best.replay";
+}
+
+BestRun::BestRun(std::filesystem::path path, std::ostream& warnings) : path_(std::move(path)), warnings_(warnings) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path_, ec)) return;
+    std::string error;
+    std::string bytes = ReadReplayFile(path_.string(), error);
+    if (!error.empty()) {
+        warnings_ << "vantrel: " << error << "; the best run is not kept this time\n";
+        score_ = INT32_MAX;  // never overwrite what could not be read
+        return;
+    }
+    std::string why;
+    auto reader = vt::replay::Reader::Open(std::move(bytes), ReplayLimits(), &why);
+    const std::optional<int64_t> score = reader ? reader->GetHeader().Int("score") : std::nullopt;
+    if (score && *score >= 0 && *score <= INT32_MAX) {
+        // One from another build still counts as the best: it is kept until beaten.
+        score_ = int(*score);
+        return;
+    }
+    const std::filesystem::path aside = path_.string() + ".broken-" + std::to_string((long long)std::time(nullptr));
+    std::filesystem::rename(path_, aside, ec);
+    warnings_ << "vantrel: the best run '" << path_.string() << "' is damaged (" << (reader ? "no score" : why)
+              << "); kept aside as '" << aside.filename().string() << "'\n";
+}
+
+bool BestRun::Offer(int score, const std::string& replay) {
+    if (score <= score_) return true;
+    if (auto failure = vt::WriteFileAtomically(path_, replay)) {
+        warnings_ << "vantrel: cannot keep the best run in '" << path_.string() << "': " << *failure << "\n";
+        return false;
+    }
+    score_ = score;
+    return true;
+}
+
+int RunReplayHeadless(const Options& o) {
+    std::string error;
+    std::string bytes = ReadReplayFile(*o.replay, error);
+    if (!error.empty()) {
+        std::cerr << "vantrel: " << error << "\n";
+        return 2;
+    }
+    std::optional<std::string> record;
+    auto r = PlayReplay(std::move(bytes), &error, o.record ? &record : nullptr);
+    if (!r) {
+        std::cerr << "vantrel: replay '" << *o.replay << "': " << error << "\n";
+        return 2;
+    }
+    std::cout << "{\"ev\":\"replay\",\"score\":" << r->score << ",\"level\":" << r->level << ",\"frames\":" << r->frames
+              << ",\"result\":\"" << (!r->consistent ? "inconsistent" : r->finished ? "finished" : "lost")
+              << "\",\"digest\":\"" << DigestText(r->digest) << "\"}\n";
+    std::cout.flush();
+    if (!r->consistent) {
+        std::cerr << "vantrel: replay '" << *o.replay << "' is inconsistent: " << r->reason << "\n";
+        return 2;
+    }
+    if (o.record && record && !WriteFileBytes(*o.record, *record)) {
+        std::cerr << "vantrel: cannot write replay file '" << *o.record << "'\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace Vantrel::app
