@@ -36,7 +36,7 @@ TEST(BackgroundShuffleTest, AListClonedExactlyFullIsShuffledInItsOwnStorage) {
     // seed, same order as picking each place in turn and moving it to the end.
     for (size_t size : {1u, 2u, 5u, 9u}) {
         vt::World w;
-        w.random.Seed(7);
+        w.looks.Seed(7);
         std::vector<vt::Vec3> source;
         for (size_t i = 0; i < size; ++i) source.push_back({float(i), 0, 0});
         std::vector<vt::Vec3> list(source);  // copied: capacity == size
@@ -47,10 +47,10 @@ TEST(BackgroundShuffleTest, AListClonedExactlyFullIsShuffledInItsOwnStorage) {
         EXPECT_EQ(list.capacity(), size);
 
         vt::World again;
-        again.random.Seed(7);
+        again.looks.Seed(7);
         std::vector<vt::Vec3> expected = source;
         for (int k = int(size); k >= 1; --k) {
-            const int j = again.random.Range(0, k);
+            const int j = again.looks.Range(0, k);
             const vt::Vec3 picked = expected[size_t(j)];
             expected.erase(expected.begin() + j);
             expected.push_back(picked);
