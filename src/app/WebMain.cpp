@@ -122,6 +122,9 @@ public:
     std::optional<vt::RectF> ElementRect(std::string_view name);
     const Frames& Stats() const { return stats_; }
     void Idle();
+    void FlushPrefs() {
+        if (session_) session_->prefs.Flush();
+    }
     vt::web::Page page;
 
 private:
@@ -136,6 +139,7 @@ private:
     std::unique_ptr<vt::web::ShareSheet> share_;
     std::unique_ptr<vt::web::Vibration> vibration_;
     std::optional<bool> copied_;  // the clipboard's answer to a share, shown at the next frame
+    std::optional<std::string> saveFailure_;  // why the latest save of the preferences was refused
     std::unique_ptr<Autoplay> bot_;
     std::unique_ptr<vt::web::GlRenderer> gl_;
     vt::web::Audio audio_;
@@ -267,12 +271,17 @@ void WebGame::MakeSession() {
             const std::string members = "\"ev\":\"" + std::string(name) + "\"";
             event->SetRaiseObserver([this, members] { Emit(members); });
         }
-    // Every write is saved at once, and traced as kept or refused. A tab another one has taken
-    // the game from saves nothing: the other tab's record is the newer one.
+    // Saved behind, by the desktop's rule: what the player was shown at the end of its frame,
+    // the counters of play at most every few seconds, everything when the page is hidden;
+    // never a localStorage write in every frame of play. A tab another one has taken the game
+    // from saves nothing: the other tab's record is the newer one. Each write is traced as
+    // kept, or as refused when this tab cannot save.
+    session_->prefs.SetSaver([this](const vt::Prefs& prefs) {
+        saveFailure_ = page.Elsewhere() ? std::optional<std::string>("another tab plays now") : store_.Save(prefs);
+    });
     session_->prefs.SetWriteObserver([this](const std::string& key, const vt::Prefs::Value& v) {
-        const std::optional<std::string> failure =
-            page.Elsewhere() ? std::optional<std::string>("another tab plays now") : store_.Save(session_->prefs);
-        if (trace_) Emit(PrefsWriteMembers(key, v, failure));
+        if (!trace_) return;
+        Emit(PrefsWriteMembers(key, v, page.Elsewhere() ? std::optional<std::string>("another tab plays now") : saveFailure_));
     });
     session_->leaderboardStore.SetWriteObserver([this](const std::string&, const vt::Prefs::Value&) {
         if (!page.Elsewhere()) boardStore_.Save(session_->leaderboardStore);
@@ -407,7 +416,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_start_step() {
         return;
     }
     // Played at once, so the game takes the loss of focus (and pauses) before it is frozen.
-    gGame->page.onHidden = [] { gGame->Frame(); };
+    gGame->page.onHidden = [] {
+        gGame->Frame();
+        gGame->FlushPrefs();  // a hidden page may never run again
+    };
     emscripten_set_main_loop(RunFrame, 0, false);
 }
 

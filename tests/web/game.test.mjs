@@ -536,3 +536,31 @@ test("sound: silent while the turn cover shows, heard again once the phone is up
   assert.ok(back.peak >= AUDIBLE, `heard again upright: ${JSON.stringify(back)}`);
   await page.browserContext().close();
 });
+
+// The stored record is written behind, as on the desktop: panes broken in play do not each
+// cost a localStorage write on the page's thread, and hiding the page saves what waited.
+test("steady play writes the stored record behind, and hiding the page saves what waited", async () => {
+  const context = await browser.createBrowserContext();
+  const page = await openGame(browser, url, {
+    context,
+    query: "trace=1&seed=7&autostart=1&autoplay=perfect",
+    init: () => {
+      window.vtWrites = 0;
+      const set = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (k, v) {
+        if (k === "vantrel.prefs") window.vtWrites += 1;
+        return set.call(this, k, v);
+      };
+    },
+  });
+  await waitForTrace(page, (l) => l.ev === "prefs" && l.key === "crashed_platforms" && l.value >= 40, 90000);
+  const counted = page.trace.filter((l) => l.ev === "prefs" && l.key === "crashed_platforms").length;
+  const writes = await page.evaluate(() => window.vtWrites);
+  assert.ok(writes * 3 < counted, `${writes} writes of the record for ${counted} panes counted`);
+  await setHidden(page, true);
+  const last = page.trace.filter((l) => l.ev === "prefs" && l.key === "crashed_platforms").at(-1).value;
+  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("vantrel.prefs")));
+  assert.equal(stored.crashed_platforms, last, "hidden, the page has saved every pane it counted");
+  assert.deepEqual(errors(page), []);
+  await context.close();
+});

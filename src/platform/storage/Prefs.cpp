@@ -1086,6 +1086,7 @@ Prefs& Prefs::operator=(Prefs&& other) noexcept {
         saveInterval_ = other.saveInterval_;
         observer_ = std::move(other.observer_);
         mergeRule_ = std::move(other.mergeRule_);
+        saver_ = std::move(other.saver_);
         other.changed_ = false;
     }
     return *this;
@@ -1108,16 +1109,21 @@ void Prefs::MergeWith(const Map& stored) {
 
 void Prefs::HandOver() {
     lastHandOver_ = SteadySeconds();
-    if ((urgent_ || soon_) && !awaiting_) {
+    const bool shown = urgent_ || soon_;
+    changed_ = urgent_ = soon_ = false;
+    if (!file_) {
+        saver_(*this);
+        return;
+    }
+    if (shown && !awaiting_) {
         awaiting_ = true;
         awaitingSince_ = lastHandOver_;
     }
     file_->HandOver(values_);
-    changed_ = urgent_ = soon_ = false;
 }
 
 void Prefs::EndFrame() {
-    if (!file_) return;
+    if (!file_ && !saver_) return;
     if (awaiting_) {
         if (file_->AllSaved()) {
             awaiting_ = false;
@@ -1134,9 +1140,9 @@ void Prefs::EndFrame() {
 }
 
 void Prefs::Flush() {
-    if (!file_) return;
+    if (!file_ && !saver_) return;
     if (changed_) HandOver();
-    file_->Wait();
+    if (file_) file_->Wait();
 }
 
 bool Prefs::Saves() const { return !file_ || file_->NotSavingReason().empty(); }

@@ -134,6 +134,11 @@ public:
     void SaveSoon() { soon_ = true; }
     // Saves what changed now and returns once it is on disk (or failed).
     void Flush();
+    // For a store whose saving is done elsewhere (the browser's record): called with the whole
+    // store wherever a file-backed store would hand it to its writer, by the same rule, so a
+    // store without a file writes behind too.
+    using Saver = std::function<void(const Prefs&)>;
+    void SetSaver(Saver saver) { saver_ = std::move(saver); }
     static constexpr double kSaveInterval = 3.0;  // seconds
     void SetSaveInterval(double seconds) { saveInterval_ = seconds; }
 
@@ -193,6 +198,7 @@ private:
     double saveInterval_ = kSaveInterval;
     WriteObserver observer_;
     MergeRule mergeRule_;
+    Saver saver_;
 };
 
 // Replaces `path` with `contents` so that a crash at any moment leaves either the old or

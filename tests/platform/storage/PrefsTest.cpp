@@ -563,6 +563,34 @@ TEST_F(PrefsFileTest, CountersWaitAndEverythingElseIsOnDiskByTheNextFrame) {
     EXPECT_EQ(warnings.str(), "");
 }
 
+// The browser's record is saved by its page, not by a file: the same rule decides when.
+TEST(PrefsTest, AStoreSavedElsewhereWritesBehindByTheSameRule) {
+    Prefs p;
+    std::vector<Prefs::Map> saved;
+    p.SetSaver([&](const Prefs& store) { saved.push_back(store.Values()); });
+    p.SetKeysThatMayWait({"count"});
+    p.SetSaveInterval(3600);
+    p.SetInt("level", 2);
+    EXPECT_TRUE(saved.empty()) << "nothing before the frame ends";
+    p.EndFrame();
+    ASSERT_EQ(saved.size(), 1u) << "a key that may not wait, at the end of its frame";
+    for (int i = 1; i <= 100; ++i) {
+        p.SetInt("count", i);
+        p.EndFrame();
+    }
+    EXPECT_EQ(saved.size(), 1u) << "a hundred frames of counters: no save";
+    p.SaveSoon();
+    p.EndFrame();
+    ASSERT_EQ(saved.size(), 2u) << "losing focus saves what waits";
+    EXPECT_EQ(std::get<int>(saved.back().at("count")), 100);
+    p.EndFrame();
+    EXPECT_EQ(saved.size(), 2u) << "a frame without changes saves nothing";
+    p.SetInt("count", 101);
+    p.Flush();
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(std::get<int>(saved.back().at("count")), 101);
+}
+
 TEST_F(PrefsFileTest, DamagedFileIsMovedAsideWithOneWarningAndStoreStartsEmpty) {
     const std::string damaged = "{\"level\": 5, \"soundOn\": ";
     WriteFile(path, damaged);
