@@ -554,9 +554,15 @@ test("steady play writes the stored record behind, and hiding the page saves wha
     },
   });
   await waitForTrace(page, (l) => l.ev === "prefs" && l.key === "crashed_platforms" && l.value >= 40, 90000);
-  const counted = page.trace.filter((l) => l.ev === "prefs" && l.key === "crashed_platforms").length;
   const writes = await page.evaluate(() => window.vtWrites);
-  assert.ok(writes * 3 < counted, `${writes} writes of the record for ${counted} panes counted`);
+  // Counters may wait up to three seconds; anything else is saved at the end of its frame.
+  const waits = new Set(["challenge_score", "crashed_platforms", "sessions", "color_changed", "perfect_modes", "menuColorIndex"]);
+  const lines = page.trace.filter((l) => l.ev === "prefs");
+  const counted = lines.filter((l) => l.key === "crashed_platforms").length;
+  const shown = lines.filter((l) => !waits.has(l.key)).length;
+  const seconds = page.trace.at(-1).t;
+  assert.ok(writes < counted && writes <= shown + Math.ceil(seconds / 3) + 1,
+            `${writes} writes of the record in ${seconds} s for ${lines.length} stored values (${counted} panes counted)`);
   await setHidden(page, true);
   const last = page.trace.filter((l) => l.ev === "prefs" && l.key === "crashed_platforms").at(-1).value;
   const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("vantrel.prefs")));
