@@ -15,7 +15,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
-#include "lanes/LanesManager.h"
+#include "game/lanes/LanesManager.h"
 #include "platform/core/Trace.h"
 
 using namespace Vantrel;

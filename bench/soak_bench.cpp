@@ -21,7 +21,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
-#include "flow/LevelManager.h"
+#include "game/flow/LevelManager.h"
 #include "platform/core/Trace.h"
 
 using namespace Vantrel;

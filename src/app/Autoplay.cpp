@@ -5,14 +5,14 @@
 
 #include "app/GameSession.h"
 #include "app/Press.h"
-#include "flow/GameManager.h"
-#include "flow/ScoreManager.h"
-#include "lanes/Lane.h"
-#include "lanes/LanesManager.h"
-#include "obstacles/Glass.h"
-#include "player/Controller.h"
-#include "player/PlayerManager.h"
-#include "tutorial/TutorialController.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/ScoreManager.h"
+#include "game/lanes/Lane.h"
+#include "game/lanes/LanesManager.h"
+#include "game/obstacles/Glass.h"
+#include "game/player/Controller.h"
+#include "game/player/PlayerManager.h"
+#include "game/tutorial/TutorialController.h"
 
 namespace Vantrel::app {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/Options.h"
-#include "content/GameScene.h"
+#include "game/content/GameScene.h"
 #include "platform/scene/World.h"
 
 namespace Vantrel::app {

@@ -14,8 +14,8 @@
 #include "app/GameSession.h"
 #include "app/Replay.h"
 #include "app/Screenshot.h"
-#include "content/ReplayMark.h"
-#include "content/ServiceSettings.h"
+#include "game/content/ReplayMark.h"
+#include "game/content/ServiceSettings.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Url.h"
 #include "platform/render/SceneRenderer.h"
@@ -23,7 +23,7 @@
 #include "platform/sdl/GameWindow.h"
 #include "platform/services/FileAnalytics.h"
 #include "platform/services/LinkOpener.h"
-#include "ui/Toast.h"
+#include "game/screens/Toast.h"
 
 namespace Vantrel::app {
 

@@ -14,19 +14,19 @@
 #include <iostream>
 
 #include "app/Press.h"
-#include "content/ProgressMerge.h"
+#include "game/content/ProgressMerge.h"
 #include "platform/core/Cores.h"
 #include "platform/core/Trace.h"
-#include "flow/GameManager.h"
-#include "flow/ScoreManager.h"
-#include "lanes/Lane.h"
-#include "lanes/LanesManager.h"
-#include "obstacles/BoostersManager.h"
-#include "player/PlayerManager.h"
-#include "services/Monetization_System.h"
-#include "skins/SkinsManager.h"
-#include "services/HouseAds.h"
-#include "services/LocalLeaderboard.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/ScoreManager.h"
+#include "game/lanes/Lane.h"
+#include "game/lanes/LanesManager.h"
+#include "game/obstacles/BoostersManager.h"
+#include "game/player/PlayerManager.h"
+#include "game/services/Monetization_System.h"
+#include "game/skins/SkinsManager.h"
+#include "game/services/HouseAds.h"
+#include "game/services/LocalLeaderboard.h"
 
 namespace Vantrel::app {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/Options.h"
-#include "content/GameScene.h"
-#include "platform/Services.h"
+#include "game/content/GameScene.h"
+#include "platform/services/Services.h"
 #include "platform/core/Event.h"
 #include "platform/render/DrawList.h"
 #include "platform/scene/World.h"

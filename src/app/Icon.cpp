@@ -1,6 +1,6 @@
 #include "app/Icon.h"
 
-#include "content/Art.h"
+#include "game/content/Art.h"
 #include "platform/paint/Painter.h"
 
 namespace Vantrel::app {

@@ -11,19 +11,19 @@
 #include <sstream>
 
 #include "SimulationId.h"
-#include "flow/AttemptManager.h"
-#include "flow/GameManager.h"
-#include "flow/LevelManager.h"
-#include "flow/ScoreManager.h"
-#include "lanes/Lane.h"
-#include "lanes/LanesManager.h"
+#include "game/flow/AttemptManager.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
+#include "game/flow/ScoreManager.h"
+#include "game/lanes/Lane.h"
+#include "game/lanes/LanesManager.h"
 #include "platform/core/DateTime.h"
 #include "platform/storage/Prefs.h"
-#include "player/Controller.h"
-#include "player/PlayerManager.h"
-#include "services/Monetization_System.h"
-#include "skins/SkinsManager.h"
-#include "tutorial/TutorialController.h"
+#include "game/player/Controller.h"
+#include "game/player/PlayerManager.h"
+#include "game/services/Monetization_System.h"
+#include "game/skins/SkinsManager.h"
+#include "game/tutorial/TutorialController.h"
 
 namespace Vantrel::app {
 

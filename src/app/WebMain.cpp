@@ -19,14 +19,15 @@
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
-#include "content/Haptics.h"
-#include "content/ProgressMerge.h"
-#include "content/ServiceSettings.h"
-#include "flow/GameManager.h"
-#include "flow/ScoreManager.h"
-#include "lanes/Lane.h"
-#include "lanes/LanesManager.h"
-#include "obstacles/BoostersManager.h"
+#include "game/content/Haptics.h"
+#include "game/content/ProgressMerge.h"
+#include "game/content/Recipes.h"
+#include "game/content/ServiceSettings.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/ScoreManager.h"
+#include "game/lanes/Lane.h"
+#include "game/lanes/LanesManager.h"
+#include "game/obstacles/BoostersManager.h"
 #include "platform/core/Trace.h"
 #include "platform/render/Font.h"
 #include "platform/render/SceneRenderer.h"
@@ -35,13 +36,14 @@
 #include "platform/web/Links.h"
 #include "platform/web/Page.h"
 #include "platform/web/Store.h"
-#include "player/Controller.h"
-#include "player/PlayerManager.h"
-#include "services/Monetization_System.h"
-#include "skins/SkinsManager.h"
-#include "ui/Toast.h"
+#include "game/player/Controller.h"
+#include "game/player/PlayerManager.h"
+#include "game/services/Monetization_System.h"
+#include "game/skins/SkinsManager.h"
+#include "game/screens/Toast.h"
 
 #include "app/Press.h"
+#include "platform/ui/UiSystem.h"
 
 namespace {
 
@@ -381,7 +383,8 @@ void WebGame::Idle() {
     // is a task of its own, out of the way of the first frame.
     if (!audioOpen_) {
         audioOpen_ = true;
-        audio_.Open(session_->world.audio);  // without Web Audio, silent for good
+        // without Web Audio, silent for good
+        audio_.Open(session_->world.audio, Recipes::GameClipsAudibleFirst());
         vt_web_request_idle();
         return;
     }
@@ -393,8 +396,11 @@ void WebGame::Idle() {
 
 std::optional<vt::RectF> WebGame::ElementRect(std::string_view name) {
     if (!session_) return std::nullopt;
+    // As the game hit-tests it: what a thumb has to find.
     vt::World& world = session_->world;
-    return ElementScreenRect(world, name);
+    vt::Node* node = vt::ui::UiSystem::Find(world, name);
+    if (!node) return std::nullopt;
+    return world.ui().ScreenRect(world, *node, vt::ui::UiSystem::Area::Hit);
 }
 
 WebGame* gGame = nullptr;

@@ -4,7 +4,7 @@
 // sound. The page hands each clip to the game under its name.
 #include <emscripten.h>
 
-#include "platform/audio/Recipes.h"
+#include "game/content/Recipes.h"
 
 EM_JS(void, vt_synth_post, (const char* name, const float* samples, int frames, int rate), {
     var copy = new Float32Array(HEAPF32.subarray(samples >> 2, (samples >> 2) + frames));
@@ -15,7 +15,7 @@ EM_JS(void, vt_synth_post, (const char* name, const float* samples, int frames, 
 EM_JS(void, vt_synth_done, (), { self.postMessage({done: true}); });
 
 int main() {
-    for (const auto& pending : vt::Recipes::GameClipsAudibleFirst()) {
+    for (const auto& pending : Vantrel::Recipes::GameClipsAudibleFirst()) {
         vt::AudioClipPtr clip = pending->Get();
         vt_synth_post(pending->Name().c_str(), clip->samples.data(), clip->Frames(), clip->sampleRate);
     }

@@ -10,9 +10,9 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "app/Replay.h"
-#include "effects/PerfectTextManager.h"
+#include "game/effects/PerfectTextManager.h"
 #include "platform/replay/ReplayFile.h"
-#include "settings/SoundManager.h"
+#include "game/settings/SoundManager.h"
 
 namespace Vantrel::app {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameSession.h"
-#include "content/GameScene.h"
+#include "game/content/GameScene.h"
 #include "e2e/Runner.h"
 #include "platform/render/Png.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "content/SceneValues.h"
+#include "game/content/SceneValues.h"
 #include "e2e/Runner.h"
 #include "e2e/Story.h"
 

@@ -1,4 +1,4 @@
-#include "platform/Services.h"
+#include "platform/services/Services.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Services.h"
+#include "platform/services/Services.h"
 #include "platform/audio/Mixer.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Random.h"

@@ -11,7 +11,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "platform/Services.h"
+#include "platform/services/Services.h"
 
 namespace vt {
 

@@ -118,11 +118,17 @@ void Walk(World& world, Visit&& visit) {
     }
 }
 
-bool Inside(const Placed& p, Vec2 screen, Vec2 minSize = {}) {
-    Vec2 local = p.xf.Inverse().Apply(screen);
-    RectF r = p.local;
+// The rectangle that takes the pointer: the element's own, grown about its centre to a
+// minimum size.
+RectF HitArea(RectF r, Vec2 minSize) {
     if (r.w < minSize.x) r = {r.x - (minSize.x - r.w) * 0.5f, r.y, minSize.x, r.h};
     if (r.h < minSize.y) r = {r.x, r.y - (minSize.y - r.h) * 0.5f, r.w, minSize.y};
+    return r;
+}
+
+bool Inside(const Placed& p, Vec2 screen, Vec2 minSize = {}) {
+    Vec2 local = p.xf.Inverse().Apply(screen);
+    RectF r = HitArea(p.local, minSize);
     return local.x >= r.x && local.x <= r.Right() && local.y >= r.y && local.y <= r.Bottom();
 }
 
@@ -379,12 +385,13 @@ void UiSystem::ProcessPointer(World& world) {
 
 // ---- Queries -----------------------------------------------------------------------------
 
-std::optional<RectF> UiSystem::ScreenRect(World& world, const Node& node) {
+std::optional<RectF> UiSystem::ScreenRect(World& world, const Node& node, Area area) {
     if (!node.ActiveInHierarchy()) return std::nullopt;
     std::optional<RectF> out;
     Walk(world, [&](const Placed& p) {
         if (p.node != &node) return !out;
-        const RectF& r = p.local;
+        const Graphic* g = p.widgets.graphic;
+        const RectF r = area == Area::Hit && g ? HitArea(p.local, g->minHitSize) : p.local;
         Vec2 c[4] = {p.xf.Apply({r.x, r.y}), p.xf.Apply({r.Right(), r.y}), p.xf.Apply({r.Right(), r.Bottom()}),
                      p.xf.Apply({r.x, r.Bottom()})};
         float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;

@@ -37,8 +37,10 @@ public:
     // ancestor with a handler (a button's label reaches the button).
     static Node* HandlerNode(Graphic* graphic);
     // The screen rectangle (pixels, axis-aligned bounds) of an element that is active in
-    // its hierarchy under the UI root; nullopt when hidden.
-    std::optional<RectF> ScreenRect(World& world, const Node& node);
+    // its hierarchy under the UI root, as drawn or as it takes the pointer (a small picture
+    // may have a larger hit area); nullopt when hidden.
+    enum class Area { Drawn, Hit };
+    std::optional<RectF> ScreenRect(World& world, const Node& node, Area area = Area::Drawn);
     // A node under the UI root by its name (the first in drawing order), active or not.
     static Node* Find(World& world, std::string_view name);
 

@@ -7,7 +7,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/Mixer.h"
-#include "platform/audio/Recipes.h"
+#include "platform/audio/PendingClip.h"
 
 namespace {
 vt::web::Audio* gAudio = nullptr;
@@ -20,11 +20,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_audio_fill(float* out, int frames) {
 
 // A clip from the worker: `frames` samples at `samples`, copied here.
 extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_clip_ready(const char* name, const float* samples, int frames, int rate) {
-    for (const auto& pending : vt::Recipes::GameClipsAudibleFirst()) {
-        if (pending->Name() != std::string_view(name)) continue;
-        pending->Provide({name, std::vector<float>(samples, samples + frames), rate});
-        return;
-    }
+    if (gAudio) ClipReady(*gAudio, name, samples, frames, rate);  // found by its argument
 }
 
 // The worker could not start: from now on the game makes each effect when it first plays it.
@@ -90,8 +86,17 @@ EM_JS(int, vt_web_synth_start, (), {
 
 namespace vt::web {
 
-bool Audio::Open(Mixer& mixer) {
+void ClipReady(Audio& audio, const char* name, const float* samples, int frames, int rate) {
+    for (const auto& pending : audio.clips_) {
+        if (pending->Name() != std::string_view(name)) continue;
+        pending->Provide({name, std::vector<float>(samples, samples + frames), rate});
+        return;
+    }
+}
+
+bool Audio::Open(Mixer& mixer, std::vector<std::shared_ptr<PendingClip>> clips) {
     mixer_ = &mixer;
+    clips_ = std::move(clips);
     gAudio = this;
     if (vt_web_audio_open(kAudioSampleRate) == 0) return false;
     // The output is there, only waiting for the first gesture: what is made now is heard then.

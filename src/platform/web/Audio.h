@@ -5,18 +5,23 @@
 // (synth.js) and handed in as they come, the first a player hears first. A hidden page is
 // silent: its context is suspended until the page shows again.
 #pragma once
+#include <memory>
+#include <vector>
 
 namespace vt {
 class Mixer;
+class PendingClip;
 }
 
 namespace vt::web {
 
 class Audio {
 public:
-    // Sets up the audio graph (silent until the first gesture) and starts the clip maker.
-    // False when the browser has no Web Audio: the game then runs silent.
-    bool Open(Mixer& mixer);
+    // Sets up the audio graph (silent until the first gesture) and starts the clip maker, which
+    // makes the game's clips in the order given (the worker's own list is the same); each one
+    // it hands back fills the pending clip of that name. False when the browser has no Web
+    // Audio: the game then runs silent.
+    bool Open(Mixer& mixer, std::vector<std::shared_ptr<PendingClip>> clips);
     ~Audio();
     // Called from the script processor with `frames` stereo frames to fill at `out`.
     void Fill(float* out, int frames);
@@ -25,7 +30,10 @@ public:
     void SetMuted(bool muted) { muted_ = muted; }
 
 private:
+    friend void ClipReady(Audio&, const char* name, const float* samples, int frames, int rate);
+
     Mixer* mixer_ = nullptr;
+    std::vector<std::shared_ptr<PendingClip>> clips_;
     bool muted_ = false;
 };
 

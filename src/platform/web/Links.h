@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Services.h"
+#include "platform/services/Services.h"
 
 namespace vt::web {
 

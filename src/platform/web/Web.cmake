@@ -21,10 +21,8 @@ target_include_directories(vantrel_platform SYSTEM BEFORE PUBLIC src/platform/we
 # No threads in the browser: work that a desktop does on a worker runs at first use.
 target_compile_definitions(vantrel_platform PUBLIC VANTREL_FONT_PATH="/font.ttf" VANTREL_THREADS=0)
 
-file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
-  src/flow/*.cpp src/lanes/*.cpp src/obstacles/*.cpp src/player/*.cpp src/tutorial/*.cpp
-  src/skins/*.cpp src/settings/*.cpp src/effects/*.cpp src/backgrounds/*.cpp src/ui/*.cpp
-  src/services/*.cpp src/content/*.cpp)
+# The game: every subsystem and the scene content.
+include(${CMAKE_SOURCE_DIR}/cmake/GameSources.cmake)
 add_library(vantrel_game STATIC ${GAME_SOURCES})
 target_link_libraries(vantrel_game PUBLIC vantrel_platform)
 
@@ -57,7 +55,7 @@ target_link_options(game PRIVATE
 
 # synth.js + synth.wasm: the sound maker the page runs in a worker (see platform/web/Audio.h).
 add_executable(synth src/app/WebSynth.cpp)
-target_link_libraries(synth PRIVATE vantrel_platform)
+target_link_libraries(synth PRIVATE vantrel_game)  # the game's sound recipes
 set_target_properties(synth PROPERTIES SUFFIX ".js")
 target_link_options(synth PRIVATE -sENVIRONMENT=worker -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=32MB
   -sMALLOC=emmalloc -sFILESYSTEM=0)

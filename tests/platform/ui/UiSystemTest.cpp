@@ -257,6 +257,22 @@ TEST(HitTestTest, TheTopmostTargetInDrawingOrderTakesThePoint) {
     EXPECT_EQ(rig.HitNode({20, 20}), nullptr);
 }
 
+// A small picture with a thumb-sized target: the pointer is taken, and the rectangle reported
+// as the hit area, over the grown square about its centre; the drawn rectangle stays its own.
+TEST(HitTestTest, AMinimumHitSizeGrowsTheTargetAboutItsCentre) {
+    UiRig rig;
+    ui::Image* small = UiRig::Target(rig.canvas, "small", {}, {60, 100});
+    small->minHitSize = {140, 140};
+    rig.Build();
+    const Vec2 centre{540, 960};
+    EXPECT_EQ(rig.HitNode(centre + Vec2{65, 0}), small->node());
+    EXPECT_EQ(rig.HitNode(centre + Vec2{0, -65}), small->node());
+    EXPECT_EQ(rig.HitNode(centre + Vec2{75, 0}), nullptr);
+    ExpectRect(rig.Rect(small->node()), {510, 910, 60, 100}, "drawn");
+    ExpectRect(rig.world.ui().ScreenRect(rig.world, *small->node(), ui::UiSystem::Area::Hit), {470, 890, 140, 140},
+               "hit area");
+}
+
 TEST(HitTestTest, ALabelOnAButtonReachesTheButton) {
     UiRig rig;
     ui::Button* b = rig.Btn(rig.canvas, "btn", {}, {300, 120});

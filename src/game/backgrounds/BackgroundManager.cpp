@@ -1,0 +1,45 @@
+#include "game/backgrounds/BackgroundManager.h"
+
+#include "platform/core/Trace.h"
+
+namespace Vantrel {
+
+void BackgroundManager::ChangeColors(int colorIndex) {
+    if (vt::Tracing()) vt::Trace(vt::TraceLine("BackgroundManager.ChangeColors").Add("colorIndex", colorIndex));
+    if (instance) instance->_ChangeColors(colorIndex);
+}
+
+void BackgroundManager::Awake() {
+    BuildPairs();
+    ChangeColors(8);
+}
+
+void BackgroundManager::BuildPairs() {
+    clr2_colors.clear();
+    for (const vt::Gradient& g : gr_colors) {
+        vt::Color first = g.First();
+        vt::Color second = g.keys.size() > 1 ? g.keys[1].color : first;
+        clr2_colors.emplace_back(first, second);
+    }
+}
+
+void BackgroundManager::_ChangeColors(int index) {
+    if (index < 0 || size_t(index) >= clr2_colors.size() || size_t(prevIndex) >= clr2_colors.size() || !lr_back)
+        return;
+    // From the stored old pair, not from the screen: a change during a fade restarts from the
+    // previous target. The new fade replaces the old one, which it would overwrite anyway.
+    const auto from = clr2_colors[size_t(prevIndex)];
+    const auto to = clr2_colors[size_t(index)];
+    fade_.Kill();
+    vt::LineRenderer* lr = lr_back;
+    fade_ = vt::Tweens::Float(
+        lr, [] { return 0.0f; },
+        [lr, from, to](float t) {
+            lr->startColor = vt::Color::Lerp(from.first, to.first, t);
+            lr->endColor = vt::Color::Lerp(from.second, to.second, t);
+        },
+        1.0f, 1.0f);
+    prevIndex = index;
+}
+
+}  // namespace Vantrel

@@ -1,0 +1,18 @@
+#include "game/content/ReplayMark.h"
+
+#include "game/content/ArtUi.h"
+#include "game/content/UiKit.h"
+
+namespace Vantrel::content {
+
+void AddReplayMark(vt::World& w) {
+    using namespace uikit;
+    Node* canvas = w.UiRoot().CreateChild("ReplayCanvas");
+    canvas->AddComponent<vt::ui::Canvas>();
+    // Below the HUD's top row, in the accent colour, small: a watched run, not a played one.
+    Node* mark = Elem(canvas, "ReplayMark", {0, -230}, {360, 70}, kTop);
+    Img(mark, GetUiArt().pill, kCard)->sliceScale = 70.0f / 96;
+    Txt(mark, "txt_replayMark", {}, {340, 70}, "REPLAY", 40, kAccent)->shadowOffset = {};
+}
+
+}  // namespace Vantrel::content

@@ -1,0 +1,28 @@
+#include "game/effects/CoinManager.h"
+
+#include "game/effects/Coin.h"
+#include "platform/core/Trace.h"
+
+namespace Vantrel {
+
+void CoinManager::Animate(int score) {
+    if (vt::Tracing()) vt::Trace(vt::TraceLine("CoinManager.Animate").Add("score", score));
+    if (instance) instance->_Animate(score);
+}
+
+void CoinManager::HideAllNow() {
+    vt::Trace("CoinManager.HideAllNow");
+    if (instance) instance->_HideAllNow();
+}
+
+void CoinManager::_Animate(int score) {
+    if (class_coins.empty()) return;
+    class_coins[size_t(coinCounter)]->Animate(score, v3_position);
+    if (++coinCounter == int(class_coins.size())) coinCounter = 0;
+}
+
+void CoinManager::_HideAllNow() {
+    for (Coin* c : class_coins) c->HideNow();
+}
+
+}  // namespace Vantrel

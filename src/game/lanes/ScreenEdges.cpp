@@ -1,0 +1,35 @@
+#include "game/lanes/ScreenEdges.h"
+
+#include "platform/scene/World.h"
+
+namespace Vantrel {
+
+void PlaceAtScreenEdges(vt::Node* holder, vt::Node* left, vt::Node* right, float drop) {
+    const vt::World& w = holder->world();
+    const float edge = w.camera.orthographicSize * w.camera.Aspect(w.screen);
+    const float y = holder->Position().y;
+    holder->SetPosition({0, y, 0});
+    if (left) left->SetPosition({-edge, y - drop, 0});
+    if (right) right->SetPosition({edge, y - drop, 0});
+}
+
+void HoldAtScreenCentre(vt::Node* holder) {
+    // This runs every frame for both decorations of every lane on screen. The stack's nodes
+    // only ever translate, and then the parents' world offset is a plain sum of their local
+    // offsets: no matrix, no inverse, and the local y (so the world y) stays exactly as it is.
+    vt::Vec3 offset;
+    for (const vt::Node* p = holder->Parent(); p; p = p->Parent()) {
+        if (p->localEulerAngles != vt::Vec3::Zero() || p->localScale != vt::Vec3::One()) {
+            // A turned or scaled ancestor: go through the parent's world matrix, once.
+            const vt::Affine3 parent = holder->Parent()->WorldMatrix();
+            const float y = parent.Apply(holder->localPosition).y;
+            holder->localPosition = parent.Inverse().Apply({0, y, 0});
+            return;
+        }
+        offset += p->localPosition;
+    }
+    holder->localPosition.x = -offset.x;
+    holder->localPosition.z = -offset.z;
+}
+
+}  // namespace Vantrel

@@ -1,0 +1,66 @@
+// The desktop's leaderboard: this device's ten best scores with the dates they were made,
+// kept in a store of their own beside the preferences (the same atomic, damage-tolerant
+// storage), and a leaderboard screen drawn by the game. The local player is signed in
+// unless the build says otherwise.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/services/Services.h"
+#include "platform/scene/Scene.h"
+#include "platform/storage/Prefs.h"
+#include "platform/ui/Widgets.h"
+
+namespace Vantrel {
+
+class LocalLeaderboard : public vt::Component, public vt::ILeaderboard {
+public:
+    struct Entry {
+        int64_t score = 0;
+        std::string date;  // YYYY-MM-DD, local
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+    static constexpr size_t kKept = 10;
+
+    vt::Prefs* store = nullptr;    // null: kept in memory only
+    bool signInSucceeds = true;
+
+    vt::Node* obj_panel = nullptr;
+    // One row per place, laid out as a table: place, score and date in their own columns.
+    struct Row {
+        vt::ui::Text* place = nullptr;
+        vt::ui::Text* score = nullptr;
+        vt::ui::Text* date = nullptr;
+    };
+    std::vector<Row> txt_rows;
+    vt::ui::Text* txt_empty = nullptr;
+    vt::ui::Button* btn_close = nullptr;
+
+    // ILeaderboard
+    void SignIn(std::function<void(bool ok)> done) override;
+    void ReportScore(int64_t score) override;
+    void ShowLeaderboard() override;
+    bool IsSignedIn() const override { return signedIn_; }
+
+    void Hide();
+    const std::vector<Entry>& Entries() const { return entries_; }
+
+    // The stored text form: "score date" pairs separated by ';', best first. Entries that do
+    // not read back whole are left out and counted in `unreadable`.
+    static std::vector<Entry> Parse(const std::string& text, size_t* unreadable = nullptr);
+    static std::string Serialise(const std::vector<Entry>& entries);
+    // On the board's own store: a save keeps the best ten of what another copy of the game
+    // stored and of this copy's, so that no place on the board is lost.
+    static void UseMergeRule(vt::Prefs& store);
+
+protected:
+    void Awake() override;
+
+private:
+    void Fill();
+    std::vector<Entry> entries_;
+    bool signedIn_ = false;
+};
+
+}  // namespace Vantrel
