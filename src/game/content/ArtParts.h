@@ -1,4 +1,4 @@
-// The painters behind Art.cpp, one file per family of pictures. Internal to src/content.
+// The painters behind Art.cpp, one file per family of pictures. Internal to src/game/content.
 #pragma once
 #include <array>
 
