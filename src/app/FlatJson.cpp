@@ -1,163 +1,76 @@
 #include "app/FlatJson.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
+
+#include "platform/core/Json.h"
 
 namespace Vantrel::app {
 
 namespace {
 
-// JSON's number grammar exactly: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
-// ("01", "5.", ".5", "+1", "1e" are not numbers).
-bool JsonNumber(std::string_view n) {
-    size_t i = 0;
-    auto digits = [&] {
-        size_t from = i;
-        while (i < n.size() && n[i] >= '0' && n[i] <= '9') ++i;
-        return i > from;
-    };
-    if (i < n.size() && n[i] == '-') ++i;
-    if (i < n.size() && n[i] == '0') ++i;
-    else if (!digits()) return false;
-    if (i < n.size() && n[i] == '.') {
-        ++i;
-        if (!digits()) return false;
-    }
-    if (i < n.size() && (n[i] == 'e' || n[i] == 'E')) {
-        ++i;
-        if (i < n.size() && (n[i] == '+' || n[i] == '-')) ++i;
-        if (!digits()) return false;
-    }
-    return i == n.size();
-}
-
-struct Reader {
-    explicit Reader(std::string_view text) : s(text) {}
-
-    std::string_view s;
-    size_t i = 0;
-    std::string err;
-
-    void Space() {
-        while (i < s.size() && std::isspace((unsigned char)s[i])) ++i;
-    }
-    bool Fail(std::string why) {
-        if (err.empty()) err = std::move(why);
-        return false;
-    }
-    bool Expect(char c) {
-        Space();
-        if (i < s.size() && s[i] == c) {
-            ++i;
-            return true;
-        }
-        return Fail(std::string("expected '") + c + "'");
-    }
-    bool String(std::string& out) {
-        Space();
-        if (i >= s.size() || s[i] != '"') return Fail("expected a string");
-        ++i;
-        while (i < s.size() && s[i] != '"') {
-            char c = s[i++];
-            if ((unsigned char)c < 0x20) return Fail("control character in string");
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (i >= s.size()) return Fail("unfinished escape");
-            char e = s[i++];
-            switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'n': out += '\n'; break;
-                case 't': out += '\t'; break;
-                case 'r': out += '\r'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'u': {
-                    if (i + 4 > s.size()) return Fail("bad \\u escape");
-                    unsigned v = 0;
-                    for (int k = 0; k < 4; ++k) {
-                        char h = s[i++];
-                        if (!std::isxdigit((unsigned char)h)) return Fail("bad \\u escape");
-                        v = v * 16 + unsigned(std::isdigit((unsigned char)h) ? h - '0' : std::tolower(h) - 'a' + 10);
-                    }
-                    if (v < 0x80) out += char(v);
-                    else if (v < 0x800) { out += char(0xC0 | (v >> 6)); out += char(0x80 | (v & 0x3F)); }
-                    else { out += char(0xE0 | (v >> 12)); out += char(0x80 | ((v >> 6) & 0x3F)); out += char(0x80 | (v & 0x3F)); }
-                    break;
-                }
-                default: return Fail("bad escape");
-            }
-        }
-        if (i >= s.size()) return Fail("unterminated string");
-        ++i;
+bool Value(vt::JsonReader& r, JsonValue& out) {
+    const char c = r.Peek();
+    if (c == '"') {
+        std::string str;
+        if (!r.String(str)) return false;
+        out = std::move(str);
         return true;
     }
-    bool Value(JsonValue& out) {
-        Space();
-        if (i >= s.size()) return Fail("expected a value");
-        char c = s[i];
-        if (c == '"') {
-            std::string str;
-            if (!String(str)) return false;
-            out = std::move(str);
-            return true;
-        }
-        if (s.substr(i, 4) == "true") { i += 4; out = true; return true; }
-        if (s.substr(i, 5) == "false") { i += 5; out = false; return true; }
-        if (c == '-' || std::isdigit((unsigned char)c)) {
-            size_t start = i;
-            while (i < s.size() && (std::isdigit((unsigned char)s[i]) || s[i] == '.' || s[i] == 'e' || s[i] == 'E' ||
-                                    s[i] == '+' || s[i] == '-'))
-                ++i;
-            std::string num(s.substr(start, i - start));
-            double v = 0;
-            if (!JsonNumber(num) || !std::isfinite(v = std::strtod(num.c_str(), nullptr)))
-                return Fail("bad number '" + num + "'");
-            out = v;
-            return true;
-        }
-        return Fail("unsupported value (only strings, numbers and booleans)");
+    if (c == 't' || c == 'f') {
+        if (!r.Literal(c == 't' ? "true" : "false")) return false;
+        out = c == 't';
+        return true;
     }
-};
+    if (c == '-' || (c >= '0' && c <= '9')) {
+        const std::size_t start = r.Pos();
+        std::string_view written;
+        if (!r.Number(written)) return false;
+        const double v = std::strtod(std::string(written).c_str(), nullptr);
+        if (!std::isfinite(v)) return r.Fail("number '" + std::string(written) + "' is out of range", start);
+        out = v;
+        return true;
+    }
+    return r.Fail("unsupported value (only strings, numbers and booleans)");
+}
 
 }  // namespace
 
 std::optional<JsonObject> ParseFlatObject(std::string_view text, std::string* error) {
-    Reader r(text);
+    vt::JsonReader r(text);
     JsonObject obj;
-    auto fail = [&]() -> std::optional<JsonObject> {
-        if (error) *error = r.err.empty() ? "malformed object" : r.err;
+    auto fail = [&](const std::string& why = {}) -> std::optional<JsonObject> {
+        if (!why.empty()) r.Fail(why);
+        if (error) *error = r.Error();
         return std::nullopt;
     };
-    if (!r.Expect('{')) return fail();
-    r.Space();
-    if (r.i < text.size() && text[r.i] == '}') {
-        ++r.i;
-    } else {
+    r.SkipSpace();
+    if (!r.Eat('{')) return fail("expected '{'");
+    r.SkipSpace();
+    if (!r.Eat('}')) {
         for (;;) {
+            r.SkipSpace();
+            const std::size_t keyAt = r.Pos();
             std::string key;
+            if (!r.String(key)) return fail();
+            r.SkipSpace();
+            if (!r.Eat(':')) return fail("expected ':' after key");
+            r.SkipSpace();
             JsonValue v;
-            if (!r.String(key) || !r.Expect(':') || !r.Value(v)) return fail();
+            if (!Value(r, v)) return fail();
             if (obj.count(key)) {
-                r.Fail("duplicate key \"" + key + "\"");
+                r.Fail("duplicate key " + vt::JsonQuote(key), keyAt);
                 return fail();
             }
             obj.emplace(std::move(key), std::move(v));
-            r.Space();
-            if (r.i < text.size() && text[r.i] == ',') { ++r.i; continue; }
-            if (!r.Expect('}')) return fail();
-            break;
+            r.SkipSpace();
+            if (r.Eat(',')) continue;
+            if (r.Eat('}')) break;
+            return fail("expected ',' or '}'");
         }
     }
-    r.Space();
-    if (r.i != text.size()) {
-        r.Fail("trailing text after the object");
-        return fail();
-    }
+    r.SkipSpace();
+    if (!r.AtEnd()) return fail("trailing text after the object");
     return obj;
 }
 

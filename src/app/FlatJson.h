@@ -1,5 +1,6 @@
-// A parser for one flat JSON object per line (the input scripts): members are strings,
-// numbers or booleans. Anything else is an error with a short reason.
+// One flat JSON object per line (the input scripts), read strictly: members are strings,
+// numbers or booleans, each key once. Anything else is an error with a short reason and
+// the byte where it was found. The text itself is read by the engine's JSON reader.
 #pragma once
 #include <map>
 #include <optional>

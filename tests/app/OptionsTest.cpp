@@ -88,3 +88,43 @@ TEST(OptionsTest, NothingThatChangesARunGoesWithReplay) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Vantrel::app;
+
+// A script's strings decode as the preferences' do: an escaped pair is one character in
+// valid UTF-8, a surrogate with no partner stands as U+FFFD.
+TEST(OptionsTest, ScriptStringsDecodeEscapesToValidUtf8) {
+    const std::string fffd = "\xEF\xBF\xBD";
+    struct Case {
+        const char* escaped;
+        std::string text;
+    } cases[] = {
+        {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},
+        {R"(\u00e9\u20ac)", "\xC3\xA9\xE2\x82\xAC"},
+        {R"(a\ud800b)", "a" + fffd + "b"},
+        {R"(\udfb2)", fffd},
+        {R"(\ud83c\u0041)", fffd + "A"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto events = ParseScript(std::string("{\"t\":0,\"press\":\"") + c.escaped + "\"}\n", &error);
+        ASSERT_TRUE(events) << c.escaped << ": " << error;
+        ASSERT_EQ(events->size(), 1u);
+        EXPECT_EQ((*events)[0].text, c.text) << c.escaped;
+    }
+}
+
+// Only JSON's own white space separates tokens; anything else is a bad line, named.
+TEST(OptionsTest, ScriptTakesOnlyJsonWhiteSpace) {
+    std::string error;
+    ASSERT_TRUE(ParseScript("{ \"t\" :\t0 ,\r\"focus\": true }\n", &error)) << error;
+    for (const char* bad : {"{\"t\":0,\v\"focus\":true}", "\v{\"t\":0,\"focus\":true}", "{\"t\":0,\"focus\":true}\f"}) {
+        error.clear();
+        EXPECT_FALSE(ParseScript(std::string("{\"t\":0,\"focus\":true}\n") + bad + "\n", &error)) << bad;
+        EXPECT_NE(error.find("line 2"), std::string::npos) << error;
+    }
+}
+
+}  // namespace

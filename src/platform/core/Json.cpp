@@ -48,3 +48,186 @@ std::string JsonQuote(std::string_view text) {
 }
 
 }  // namespace vt
+
+namespace vt {
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The four hex digits at `at`, or -1.
+int Hex4(std::string_view s, std::size_t at) {
+    if (s.size() < at + 4) return -1;
+    int v = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int d = HexDigit(s[at + i]);
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+void AppendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// An unpaired surrogate cannot be written as UTF-8; it stands for "a character was here".
+constexpr unsigned kReplacement = 0xFFFD;
+
+}  // namespace
+
+void JsonReader::SkipSpace() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+        ++pos_;
+}
+
+bool JsonReader::Eat(char c) {
+    if (pos_ < s_.size() && s_[pos_] == c) {
+        ++pos_;
+        return true;
+    }
+    return false;
+}
+
+bool JsonReader::Fail(const std::string& what, std::size_t at) {
+    if (error_.empty()) {
+        if (at == std::string_view::npos) at = pos_;
+        reason_ = what;
+        error_ = at >= s_.size() ? what + " at end of text" : what + " at byte " + std::to_string(at);
+    }
+    return false;
+}
+
+bool JsonReader::String(std::string& out) {
+    if (!Eat('"')) return Fail("expected a string");
+    for (;;) {
+        if (pos_ >= s_.size()) return Fail("unterminated string");
+        const char c = s_[pos_++];
+        if (c == '"') return true;
+        if (static_cast<unsigned char>(c) < 0x20) return Fail("raw control character in string", pos_ - 1);
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (pos_ >= s_.size()) return Fail("unterminated string");
+        switch (s_[pos_++]) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                if (s_.size() - pos_ < 4) return Fail("truncated \\u escape");
+                const int v = Hex4(s_, pos_);
+                if (v < 0) return Fail("bad \\u escape");
+                pos_ += 4;
+                auto cp = unsigned(v);
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    // A pair only when a low surrogate escape follows at once; otherwise the
+                    // next escape is read on its own.
+                    const int low = s_.substr(pos_, 2) == "\\u" ? Hex4(s_, pos_ + 2) : -1;
+                    if (low >= 0xDC00 && low <= 0xDFFF) {
+                        pos_ += 6;
+                        cp = 0x10000 + ((cp - 0xD800) << 10) + (unsigned(low) - 0xDC00);
+                    } else {
+                        cp = kReplacement;
+                    }
+                } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+                    cp = kReplacement;
+                }
+                AppendUtf8(out, cp);
+                break;
+            }
+            default: return Fail("unknown escape", pos_ - 2);
+        }
+    }
+}
+
+bool JsonReader::Number(std::string_view& written) {
+    const std::size_t start = pos_;
+    auto digits = [&] {
+        const std::size_t from = pos_;
+        while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
+        return pos_ > from;
+    };
+    Eat('-');
+    const std::size_t first = pos_;
+    if (!digits()) return Fail("expected digits", start);
+    if (s_[first] == '0' && pos_ - first > 1) return Fail("leading zero", start);
+    if (Eat('.') && !digits()) return Fail("expected digits after '.'", start);
+    if (Eat('e') || Eat('E')) {
+        if (!Eat('+')) Eat('-');
+        if (!digits()) return Fail("expected digits in the exponent", start);
+    }
+    written = s_.substr(start, pos_ - start);
+    return true;
+}
+
+bool JsonReader::Literal(std::string_view word) {
+    if (s_.substr(pos_, word.size()) != word) return Fail("not JSON");
+    pos_ += word.size();
+    return true;
+}
+
+bool JsonReader::Skip(int maxDepth) { return SkipAt(0, maxDepth); }
+
+bool JsonReader::SkipAt(int depth, int maxDepth) {
+    if (pos_ >= s_.size()) return Fail("expected a value");
+    const char c = s_[pos_];
+    if (c == 't') return Literal("true");
+    if (c == 'f') return Literal("false");
+    if (c == 'n') return Literal("null");
+    if (c == '"') {
+        std::string ignored;
+        return String(ignored);
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+        std::string_view ignored;
+        return Number(ignored);
+    }
+    if (c != '[' && c != '{') return Fail("expected a value");
+    if (depth >= maxDepth) return Fail("nested too deep");
+    const char close = c == '[' ? ']' : '}';
+    ++pos_;
+    SkipSpace();
+    if (Eat(close)) return true;
+    for (;;) {
+        SkipSpace();
+        if (close == '}') {
+            std::string ignored;
+            if (!String(ignored)) return false;
+            SkipSpace();
+            if (!Eat(':')) return Fail("expected ':' after key");
+            SkipSpace();
+        }
+        if (!SkipAt(depth + 1, maxDepth)) return false;
+        SkipSpace();
+        if (Eat(',')) continue;
+        if (Eat(close)) return true;
+        return Fail(close == ']' ? "expected ',' or ']'" : "expected ',' or '}'");
+    }
+}
+
+}  // namespace vt

@@ -43,7 +43,7 @@ std::string Shown(std::string_view text) {
 
 class Parser {
 public:
-    explicit Parser(std::string_view text) : s_(text) {}
+    explicit Parser(std::string_view text) : r_(text) {}
 
     std::optional<Prefs::Map> Run(Prefs::ParseNotes* notes) {
         Prefs::Map out;
@@ -54,20 +54,20 @@ public:
             if (notes) notes->lines.push_back(std::move(line));
         };
         // Some editors start a UTF-8 file with a byte-order mark; it is not part of the text.
-        if (s_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
-        SkipSpace();
-        if (!Eat('{')) return Fail("expected '{'");
-        SkipSpace();
-        if (!Eat('}')) {
+        if (r_.Text().substr(0, 3) == "\xEF\xBB\xBF") r_.SetPos(3);
+        r_.SkipSpace();
+        if (!r_.Eat('{')) return Fail("expected '{'");
+        r_.SkipSpace();
+        if (!r_.Eat('}')) {
             for (;;) {
-                SkipSpace();
+                r_.SkipSpace();
                 std::string key;
-                if (!ReadString(key)) return std::nullopt;
-                SkipSpace();
-                if (!Eat(':')) return Fail("expected ':' after key");
-                SkipSpace();
+                if (!r_.String(key)) return std::nullopt;
+                r_.SkipSpace();
+                if (!r_.Eat(':')) return Fail("expected ':' after key");
+                r_.SkipSpace();
                 Member m;
-                if (!ReadMember(m, 0)) return std::nullopt;
+                if (!ReadMember(m)) return std::nullopt;
                 // Each member stands on its own; a key given twice keeps its last value.
                 const std::string shownKey = JsonQuote(key);
                 if (out.contains(key) || leftOut.contains(key))
@@ -89,51 +89,26 @@ public:
                     if (m.kind == Member::Kind::Adjusted && notes) notes->adjusted.insert_or_assign(key, m.written);
                     out.insert_or_assign(std::move(key), std::move(m.value));
                 }
-                SkipSpace();
-                if (Eat(',')) continue;
-                if (Eat('}')) break;
+                r_.SkipSpace();
+                if (r_.Eat(',')) continue;
+                if (r_.Eat('}')) break;
                 return Fail("expected ',' or '}'");
             }
         }
-        SkipSpace();
-        if (pos_ != s_.size()) return Fail("unexpected text after the object");
+        r_.SkipSpace();
+        if (!r_.AtEnd()) return Fail("unexpected text after the object");
         if (beyond > 0)
             note("stored preferences have more than " + std::to_string(Prefs::kMaxMembers) + " members; leaving out " +
                  std::to_string(beyond) + " from " + Shown(firstBeyond) + " on");
         return out;
     }
 
-    std::string error;
+    const std::string& Error() const { return r_.Error(); }
 
 private:
-    std::nullopt_t Fail(const std::string& what, std::size_t at = std::string_view::npos) {
-        if (error.empty()) {
-            if (at == std::string_view::npos) at = pos_;
-            if (at >= s_.size())
-                error = what + " at end of text";
-            else
-                error = what + " at byte " + std::to_string(at);
-        }
+    std::nullopt_t Fail(const std::string& what) {
+        r_.Fail(what);
         return std::nullopt;
-    }
-
-    bool Bad(const std::string& what, std::size_t at = std::string_view::npos) {
-        Fail(what, at);
-        return false;
-    }
-
-    bool Eat(char c) {
-        if (pos_ < s_.size() && s_[pos_] == c) {
-            ++pos_;
-            return true;
-        }
-        return false;
-    }
-
-    void SkipSpace() {
-        while (pos_ < s_.size() &&
-               (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
-            ++pos_;
     }
 
     struct Member {
@@ -147,60 +122,42 @@ private:
 
     std::string Written(std::size_t from) const {
         constexpr std::size_t kMax = 40;
-        std::string_view w = s_.substr(from, pos_ - from);
+        std::string_view w = r_.Text().substr(from, r_.Pos() - from);
         return w.size() <= kMax ? std::string(w) : std::string(w.substr(0, kMax)) + "...";
     }
 
-    bool ReadMember(Member& m, int depth) {
-        if (pos_ >= s_.size()) return Bad("expected a value");
-        const std::size_t start = pos_;
-        const char c = s_[pos_];
+    bool ReadMember(Member& m) {
+        if (r_.AtEnd()) return r_.Fail("expected a value");
+        const std::size_t start = r_.Pos();
+        const char c = r_.Peek();
         if (c == '"') {
             std::string text;
-            if (!ReadString(text)) return false;
+            if (!r_.String(text)) return false;
             m.value = std::move(text);
             return true;
         }
         if (c == '-' || (c >= '0' && c <= '9')) return ReadNumber(m);
         m.kind = Member::Kind::Other;
-        if (!SkipValue(depth)) return false;
+        if (!r_.Skip(kMaxDepth)) return false;
         m.written = Written(start);
         return true;
     }
 
-    // A JSON number. A whole one within 32 bits is kept as it is; any other is read as the
-    // nearest 32-bit whole number (toward zero, then into range).
+    // A whole number within 32 bits is kept as it is; any other is read as the nearest
+    // 32-bit whole number (toward zero, then into range).
     bool ReadNumber(Member& m) {
-        const std::size_t start = pos_;
-        if (s_[pos_] == '-') ++pos_;
-        const std::size_t digits = pos_;
-        while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
-        if (pos_ == digits) return Bad("expected digits", start);
-        if (s_[digits] == '0' && pos_ - digits > 1) return Bad("leading zero", start);
-        bool whole = true;
-        if (pos_ < s_.size() && s_[pos_] == '.') {
-            whole = false;
-            const std::size_t f = ++pos_;
-            while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
-            if (pos_ == f) return Bad("expected digits after '.'", start);
-        }
-        if (pos_ < s_.size() && (s_[pos_] == 'e' || s_[pos_] == 'E')) {
-            whole = false;
-            ++pos_;
-            if (pos_ < s_.size() && (s_[pos_] == '+' || s_[pos_] == '-')) ++pos_;
-            const std::size_t e = pos_;
-            while (pos_ < s_.size() && s_[pos_] >= '0' && s_[pos_] <= '9') ++pos_;
-            if (pos_ == e) return Bad("expected digits in the exponent", start);
-        }
+        const std::size_t start = r_.Pos();
+        std::string_view written;
+        if (!r_.Number(written)) return false;
         int value = 0;
-        if (whole) {
-            auto [end, ec] = std::from_chars(s_.data() + start, s_.data() + pos_, value);
-            if (ec == std::errc() && end == s_.data() + pos_) {
+        if (written.find_first_of(".eE") == std::string_view::npos) {
+            auto [end, ec] = std::from_chars(written.data(), written.data() + written.size(), value);
+            if (ec == std::errc() && end == written.data() + written.size()) {
                 m.value = value;
                 return true;
             }
         }
-        const std::string text(s_.substr(start, pos_ - start));
+        const std::string text(written);
         const double d = std::trunc(std::strtod(text.c_str(), nullptr));
         constexpr double kLo = std::numeric_limits<int>::min(), kHi = std::numeric_limits<int>::max();
         value = d <= kLo ? std::numeric_limits<int>::min() : d >= kHi ? std::numeric_limits<int>::max() : int(d);
@@ -210,151 +167,7 @@ private:
         return true;
     }
 
-    bool Literal(std::string_view word) {
-        if (s_.substr(pos_, word.size()) != word) return Bad("not JSON");
-        pos_ += word.size();
-        return true;
-    }
-
-    // Any JSON value, checked and passed over.
-    bool SkipValue(int depth) {
-        if (pos_ >= s_.size()) return Bad("expected a value");
-        const char c = s_[pos_];
-        if (c == 't') return Literal("true");
-        if (c == 'f') return Literal("false");
-        if (c == 'n') return Literal("null");
-        if (c == '"') {
-            std::string ignored;
-            return ReadString(ignored);
-        }
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            Member ignored;
-            return ReadNumber(ignored);
-        }
-        if (c != '[' && c != '{') return Bad("expected a value");
-        if (depth >= kMaxDepth) return Bad("nested too deep");
-        const char close = c == '[' ? ']' : '}';
-        ++pos_;
-        SkipSpace();
-        if (Eat(close)) return true;
-        for (;;) {
-            SkipSpace();
-            if (close == '}') {
-                std::string ignored;
-                if (!ReadString(ignored)) return false;
-                SkipSpace();
-                if (!Eat(':')) return Bad("expected ':' after key");
-                SkipSpace();
-            }
-            if (!SkipValue(depth + 1)) return false;
-            SkipSpace();
-            if (Eat(',')) continue;
-            if (Eat(close)) return true;
-            return Bad(close == ']' ? "expected ',' or ']'" : "expected ',' or '}'");
-        }
-    }
-
-    static int HexDigit(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
-    bool ReadHex4(unsigned& out) {
-        if (s_.size() - pos_ < 4) return Bad("truncated \\u escape");
-        out = 0;
-        for (int i = 0; i < 4; ++i) {
-            int d = HexDigit(s_[pos_ + i]);
-            if (d < 0) return Bad("bad \\u escape");
-            out = out * 16 + unsigned(d);
-        }
-        pos_ += 4;
-        return true;
-    }
-
-    // An unpaired surrogate cannot be written as UTF-8; it stands for "a character was here".
-    static constexpr unsigned kReplacement = 0xFFFD;
-
-    // True when "\\uDC00".."\\uDFFF" starts at the current position; reads nothing.
-    bool LowSurrogateAhead(unsigned& low) const {
-        if (s_.size() - pos_ < 6 || s_[pos_] != '\\' || s_[pos_ + 1] != 'u') return false;
-        low = 0;
-        for (int i = 0; i < 4; ++i) {
-            int d = HexDigit(s_[pos_ + 2 + i]);
-            if (d < 0) return false;
-            low = low * 16 + unsigned(d);
-        }
-        return low >= 0xDC00 && low <= 0xDFFF;
-    }
-
-    static void AppendUtf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-
-    bool ReadString(std::string& out) {
-        if (!Eat('"')) return Bad("expected a string");
-        for (;;) {
-            if (pos_ >= s_.size()) return Bad("unterminated string");
-            char c = s_[pos_++];
-            if (c == '"') return true;
-            if (static_cast<unsigned char>(c) < 0x20)
-                return Bad("raw control character in string", pos_ - 1);
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (pos_ >= s_.size()) return Bad("unterminated string");
-            char e = s_[pos_++];
-            switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'u': {
-                    unsigned cp = 0;
-                    if (!ReadHex4(cp)) return false;
-                    if (cp >= 0xD800 && cp <= 0xDBFF) {
-                        // A pair only when a low surrogate escape follows at once; otherwise
-                        // the next escape is read on its own.
-                        unsigned low = 0;
-                        if (LowSurrogateAhead(low)) {
-                            pos_ += 6;
-                            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                        } else {
-                            cp = kReplacement;
-                        }
-                    } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-                        cp = kReplacement;
-                    }
-                    AppendUtf8(out, cp);
-                    break;
-                }
-                default: return Bad("unknown escape", pos_ - 2);
-            }
-        }
-    }
-
-    std::string_view s_;
-    std::size_t pos_ = 0;
+    JsonReader r_;
 };
 
 }  // namespace
@@ -362,7 +175,7 @@ private:
 std::optional<Prefs::Map> Prefs::Parse(std::string_view text, std::string* error, ParseNotes* notes) {
     Parser parser(text);
     auto result = parser.Run(notes);
-    if (!result && error) *error = parser.error;
+    if (!result && error) *error = parser.Error();
     return result;
 }
 

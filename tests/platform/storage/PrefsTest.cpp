@@ -336,6 +336,8 @@ TEST(PrefsTest, ParseRejectsMalformedInput) {
     } cases[] = {
         {"empty text", ""},
         {"only spaces", "  \n"},
+        {"vertical tab is not white space", "\v{}"},
+        {"form feed is not white space", "{\"a\":1\f}"},
         {"not an object", "[1,2]"},
         {"truncated after brace", "{"},
         {"truncated in key", "{\"lev"},
