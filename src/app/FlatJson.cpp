@@ -44,31 +44,14 @@ std::optional<JsonObject> ParseFlatObject(std::string_view text, std::string* er
         if (error) *error = r.Error();
         return std::nullopt;
     };
-    r.SkipSpace();
-    if (!r.Eat('{')) return fail("expected '{'");
-    r.SkipSpace();
-    if (!r.Eat('}')) {
-        for (;;) {
-            r.SkipSpace();
-            const std::size_t keyAt = r.Pos();
-            std::string key;
-            if (!r.String(key)) return fail();
-            r.SkipSpace();
-            if (!r.Eat(':')) return fail("expected ':' after key");
-            r.SkipSpace();
-            JsonValue v;
-            if (!Value(r, v)) return fail();
-            if (obj.count(key)) {
-                r.Fail("duplicate key " + vt::JsonQuote(key), keyAt);
-                return fail();
-            }
-            obj.emplace(std::move(key), std::move(v));
-            r.SkipSpace();
-            if (r.Eat(',')) continue;
-            if (r.Eat('}')) break;
-            return fail("expected ',' or '}'");
-        }
-    }
+    const bool read = r.Object([&](std::string&& key) {
+        if (obj.count(key)) return r.Fail("duplicate key " + vt::JsonQuote(key));
+        JsonValue v;
+        if (!Value(r, v)) return false;
+        obj.emplace(std::move(key), std::move(v));
+        return true;
+    });
+    if (!read) return fail();
     r.SkipSpace();
     if (!r.AtEnd()) return fail("trailing text after the object");
     return obj;

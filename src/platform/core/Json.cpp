@@ -111,7 +111,6 @@ bool JsonReader::Eat(char c) {
 bool JsonReader::Fail(const std::string& what, std::size_t at) {
     if (error_.empty()) {
         if (at == std::string_view::npos) at = pos_;
-        reason_ = what;
         error_ = at >= s_.size() ? what + " at end of text" : what + " at byte " + std::to_string(at);
     }
     return false;
@@ -209,24 +208,17 @@ bool JsonReader::SkipAt(int depth, int maxDepth) {
     }
     if (c != '[' && c != '{') return Fail("expected a value");
     if (depth >= maxDepth) return Fail("nested too deep");
-    const char close = c == '[' ? ']' : '}';
+    if (c == '{') return Object([&](std::string&&) { return SkipAt(depth + 1, maxDepth); });
     ++pos_;
     SkipSpace();
-    if (Eat(close)) return true;
+    if (Eat(']')) return true;
     for (;;) {
         SkipSpace();
-        if (close == '}') {
-            std::string ignored;
-            if (!String(ignored)) return false;
-            SkipSpace();
-            if (!Eat(':')) return Fail("expected ':' after key");
-            SkipSpace();
-        }
         if (!SkipAt(depth + 1, maxDepth)) return false;
         SkipSpace();
         if (Eat(',')) continue;
-        if (Eat(close)) return true;
-        return Fail(close == ']' ? "expected ',' or ']'" : "expected ',' or '}'");
+        if (Eat(']')) return true;
+        return Fail("expected ',' or ']'");
     }
 }
 

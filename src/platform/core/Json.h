@@ -45,11 +45,14 @@ public:
     bool Literal(std::string_view word);
     // Any value, checked and passed over; arrays and objects no deeper than `maxDepth`.
     bool Skip(int maxDepth);
+    // An object, space around it included. For each member, `member(key)` is called at the
+    // first byte of its value, reads it and returns whether to go on (false after a Fail).
+    template <class Member>
+    bool Object(Member&& member);
 
     // Records the first failure ("what at byte N" or "what at end of text") and returns false.
     bool Fail(const std::string& what, std::size_t at = std::string_view::npos);
-    // The first failure's reason alone, and with its place.
-    const std::string& Reason() const { return reason_; }
+    // The first failure, or empty.
     const std::string& Error() const { return error_; }
 
 private:
@@ -57,7 +60,28 @@ private:
 
     std::string_view s_;
     std::size_t pos_ = 0;
-    std::string reason_, error_;
+    std::string error_;
 };
+
+template <class Member>
+bool JsonReader::Object(Member&& member) {
+    SkipSpace();
+    if (!Eat('{')) return Fail("expected '{'");
+    SkipSpace();
+    if (Eat('}')) return true;
+    for (;;) {
+        SkipSpace();
+        std::string key;
+        if (!String(key)) return false;
+        SkipSpace();
+        if (!Eat(':')) return Fail("expected ':' after key");
+        SkipSpace();
+        if (!member(std::move(key))) return false;
+        SkipSpace();
+        if (Eat(',')) continue;
+        if (Eat('}')) return true;
+        return Fail("expected ',' or '}'");
+    }
+}
 
 }  // namespace vt

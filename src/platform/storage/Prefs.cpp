@@ -55,46 +55,33 @@ public:
         };
         // Some editors start a UTF-8 file with a byte-order mark; it is not part of the text.
         if (r_.Text().substr(0, 3) == "\xEF\xBB\xBF") r_.SetPos(3);
-        r_.SkipSpace();
-        if (!r_.Eat('{')) return Fail("expected '{'");
-        r_.SkipSpace();
-        if (!r_.Eat('}')) {
-            for (;;) {
-                r_.SkipSpace();
-                std::string key;
-                if (!r_.String(key)) return std::nullopt;
-                r_.SkipSpace();
-                if (!r_.Eat(':')) return Fail("expected ':' after key");
-                r_.SkipSpace();
-                Member m;
-                if (!ReadMember(m)) return std::nullopt;
-                // Each member stands on its own; a key given twice keeps its last value.
-                const std::string shownKey = JsonQuote(key);
-                if (out.contains(key) || leftOut.contains(key))
-                    note("stored " + shownKey + " is given more than once; keeping the last");
-                out.erase(key);
-                leftOut.erase(key);
-                if (notes) notes->adjusted.erase(key);
-                if (m.kind == Member::Kind::Other) {
-                    note("stored " + shownKey + " is " + m.written + ", neither a whole number nor a text; leaving it out");
-                    leftOut.insert(std::move(key));
-                } else if (const std::size_t bytes = Prefs::MemberBytes(key, m.value); bytes > Prefs::kMaxMemberBytes) {
-                    note("stored " + Shown(key) + " is " + std::to_string(bytes) +
-                         " bytes long, more than any the game keeps; leaving it out");
-                    leftOut.insert(std::move(key));
-                } else if (out.size() >= Prefs::kMaxMembers) {
-                    if (beyond++ == 0) firstBeyond = key;
-                    leftOut.insert(std::move(key));
-                } else {
-                    if (m.kind == Member::Kind::Adjusted && notes) notes->adjusted.insert_or_assign(key, m.written);
-                    out.insert_or_assign(std::move(key), std::move(m.value));
-                }
-                r_.SkipSpace();
-                if (r_.Eat(',')) continue;
-                if (r_.Eat('}')) break;
-                return Fail("expected ',' or '}'");
+        const bool read = r_.Object([&](std::string&& key) {
+            Member m;
+            if (!ReadMember(m)) return false;
+            // Each member stands on its own; a key given twice keeps its last value.
+            const std::string shownKey = JsonQuote(key);
+            if (out.contains(key) || leftOut.contains(key))
+                note("stored " + shownKey + " is given more than once; keeping the last");
+            out.erase(key);
+            leftOut.erase(key);
+            if (notes) notes->adjusted.erase(key);
+            if (m.kind == Member::Kind::Other) {
+                note("stored " + shownKey + " is " + m.written + ", neither a whole number nor a text; leaving it out");
+                leftOut.insert(std::move(key));
+            } else if (const std::size_t bytes = Prefs::MemberBytes(key, m.value); bytes > Prefs::kMaxMemberBytes) {
+                note("stored " + Shown(key) + " is " + std::to_string(bytes) +
+                     " bytes long, more than any the game keeps; leaving it out");
+                leftOut.insert(std::move(key));
+            } else if (out.size() >= Prefs::kMaxMembers) {
+                if (beyond++ == 0) firstBeyond = key;
+                leftOut.insert(std::move(key));
+            } else {
+                if (m.kind == Member::Kind::Adjusted && notes) notes->adjusted.insert_or_assign(key, m.written);
+                out.insert_or_assign(std::move(key), std::move(m.value));
             }
-        }
+            return true;
+        });
+        if (!read) return std::nullopt;
         r_.SkipSpace();
         if (!r_.AtEnd()) return Fail("unexpected text after the object");
         if (beyond > 0)
