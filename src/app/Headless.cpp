@@ -23,13 +23,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/ScoreManager.h"
-#include "game/lanes/Lane.h"
-#include "game/lanes/LanesManager.h"
-#include "game/obstacles/BoostersManager.h"
 #include "platform/core/Trace.h"
-#include "game/player/PlayerManager.h"
-#include "game/services/Monetization_System.h"
-#include "game/skins/SkinsManager.h"
 
 namespace Vantrel::app {
 

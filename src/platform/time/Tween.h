@@ -22,7 +22,7 @@ class Node;
 enum class Ease { OutQuad, Linear, InQuad, InOutQuad, OutExpo, OutBack, InBack, OutQuint, InOutQuint, OutCubic, InOutSine };
 float Evaluate(Ease ease, float t);
 
-enum class LoopType { Restart, Yoyo, Incremental };
+enum class LoopType { Restart, Yoyo };
 
 namespace tween_detail {
 struct Hot;
@@ -74,10 +74,6 @@ public:
     ~TweenEngine();
     TweenEngine(const TweenEngine&) = delete;
     TweenEngine& operator=(const TweenEngine&) = delete;
-
-    // N floats through a getter and setter (N = 1..4).
-    TweenHandle Make(const Object* target, int n, std::function<void(float*)> get,
-                     std::function<void(const float*)> set, const float* end, float duration);
 
     int Kill(const Object* target, bool complete = false);
     int Kill(std::string_view id, bool complete = false);
@@ -147,8 +143,6 @@ private:
 namespace Tweens {
 TweenHandle Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float end,
                   float duration);
-TweenHandle Vector(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
-                   float duration);
 TweenHandle Vector2(const Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
                     float duration);
 TweenHandle Colour(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color end,
@@ -160,7 +154,6 @@ TweenHandle MoveY(Node* node, float end, float duration);
 TweenHandle LocalMove(Node* node, Vec3 end, float duration);
 TweenHandle LocalMoveX(Node* node, float end, float duration);
 TweenHandle LocalMoveY(Node* node, float end, float duration);
-TweenHandle LocalMoveZ(Node* node, float end, float duration);
 TweenHandle LocalRotate(Node* node, Vec3 endEuler, float duration);
 // Adds `delta` degrees about the local axes (continuous, e.g. a turning gear).
 TweenHandle LocalRotateAdd(Node* node, Vec3 delta, float duration);
