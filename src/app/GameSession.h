@@ -12,7 +12,7 @@
 
 #include "app/Options.h"
 #include "game/content/GameScene.h"
-#include "platform/services/Services.h"
+#include "platform/services/Recording.h"
 #include "platform/core/Event.h"
 #include "platform/render/DrawList.h"
 #include "platform/scene/World.h"

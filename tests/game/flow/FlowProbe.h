@@ -11,7 +11,7 @@
 #include "game/flow/ScoreManager.h"
 #include "game/lanes/LanesManager.h"
 #include "game/obstacles/BoostersManager.h"
-#include "platform/services/Services.h"
+#include "platform/services/Recording.h"
 #include "platform/core/Trace.h"
 #include "platform/scene/World.h"
 #include "game/player/Controller.h"

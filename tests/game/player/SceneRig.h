@@ -14,7 +14,7 @@
 #include "game/lanes/Lane.h"
 #include "game/lanes/LanesManager.h"
 #include "game/obstacles/Glass.h"
-#include "platform/services/Services.h"
+#include "platform/services/Recording.h"
 #include "platform/core/Trace.h"
 #include "platform/scene/World.h"
 #include "platform/storage/Prefs.h"
