@@ -79,9 +79,5 @@ std::string PrefsWriteMembers(const std::string& key, const vt::Prefs::Value& va
 // vibration, links, shares) to `emit` as trace members, the same lines on every front end.
 void TraceServices(vt::RecordingServices& services, const std::function<void(const std::string&)>& emit);
 
-// The event name of a trace line's members ("ev":"<name>",...); empty when they do not start
-// with one.
-std::string_view TraceEventName(std::string_view members);
-
 
 }  // namespace Vantrel::app

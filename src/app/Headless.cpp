@@ -148,7 +148,7 @@ int RunHeadless(const Options& o) {
     auto emit = [&](const std::string& members) {
         if (stopped) return;
         writer.Write(members);
-        const std::string_view ev = TraceEventName(members);
+        const std::string_view ev = vt::TraceEventName(members);
         if (ev == "GameManager.PlayerFinishComplete") ++levelsFinished;
         if (o.until && ev == *o.until) {
             stopped = true;
