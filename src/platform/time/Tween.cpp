@@ -5,39 +5,12 @@
 #include <cstddef>
 #include <new>
 
-#include "platform/core/StableMath.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/World.h"
 #include "platform/time/Clock.h"
+#include "platform/time/Easing.h"
 
 namespace vt {
-
-namespace {
-inline float EvaluateInline(Ease ease, float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    constexpr float kBack = 1.70158f;
-    switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-        case Ease::OutCubic: { float u = t - 1; return u * u * u + 1; }
-        case Ease::OutExpo: return t >= 1 ? 1 : 1 - stable::Exp2(-10 * t);
-        case Ease::OutBack: { float u = t - 1; return u * u * ((kBack + 1) * u + kBack) + 1; }
-        case Ease::InBack: return t * t * ((kBack + 1) * t - kBack);
-        case Ease::OutQuint: { float u = t - 1; return u * u * u * u * u + 1; }
-        case Ease::InOutQuint: {
-            if (t < 0.5f) return 16 * t * t * t * t * t;
-            float u = 2 * t - 2;
-            return 0.5f * u * u * u * u * u + 1;
-        }
-        case Ease::InOutSine: return -(stable::Cos(3.14159265f * t) - 1) / 2;
-    }
-    return t;
-}
-}  // namespace
-
-float Evaluate(Ease ease, float t) { return EvaluateInline(ease, t); }
 
 namespace tween_detail {
 
@@ -672,11 +645,15 @@ void TweenEngine::SetRealTime(uint32_t slot, bool realTime) {
             from.erase(from.begin() + long(i));
             break;
         }
-    // Into creation order (usually at the end: a tween is set up right after it is made).
+    InsertInOrder(to, slot);
+}
+
+void TweenEngine::InsertInOrder(std::vector<uint32_t>& list, uint32_t slot) {
+    // Usually at the end: a tween is set up right after it is made.
     const uint64_t seq = ColdAt(slot).seq;
-    size_t at = to.size();
-    while (at > 0 && ColdAt(to[at - 1]).seq > seq) --at;
-    to.insert(to.begin() + long(at), slot);
+    size_t at = list.size();
+    while (at > 0 && ColdAt(list[at - 1]).seq > seq) --at;
+    list.insert(list.begin() + long(at), slot);
 }
 
 void TweenEngine::Sweep() {
@@ -701,11 +678,7 @@ void TweenEngine::Sweep() {
             Free(slot);
             continue;
         }
-        std::vector<uint32_t>& to = (h.flags & kRealTime) ? real_ : scaled_;
-        const uint64_t seq = ColdAt(slot).seq;
-        size_t at = to.size();
-        while (at > 0 && ColdAt(to[at - 1]).seq > seq) --at;
-        to.insert(to.begin() + long(at), slot);
+        InsertInOrder((h.flags & kRealTime) ? real_ : scaled_, slot);
     }
     moves_.clear();
 }

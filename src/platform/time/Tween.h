@@ -1,3 +1,6 @@
+//   Tweens::LocalMoveY(node, 2.0f, 0.5f).SetEase(Ease::OutBack).SetDelay(0.1f);
+//   Tweens::Float(owner, [&] { return alpha; }, [&](float a) { alpha = a; }, 0.0f, 1.0f).SetId("fade");
+//   Tweens::Kill("fade");  // or Kill(owner); a tween also dies with its target
 // The tweening engine: animates floats, vectors and colours through a getter and a setter,
 // or a node's transform, over time. A fluent handle configures a tween right after it is made;
 // it starts at the next tween step. Tweens are bound to a target object and die with it.
@@ -13,14 +16,13 @@
 #include "platform/core/Callback.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Object.h"
+#include "platform/time/Easing.h"
 
 namespace vt {
 
 class Clock;
 class Node;
 
-enum class Ease { OutQuad, Linear, InQuad, InOutQuad, OutExpo, OutBack, InBack, OutQuint, InOutQuint, OutCubic, InOutSine };
-float Evaluate(Ease ease, float t);
 
 enum class LoopType { Restart, Yoyo };
 
@@ -108,6 +110,8 @@ private:
     void Attach(uint32_t slot, const Object* target);
     void Detach(uint32_t slot);
     void Free(uint32_t slot);
+    // Into a clock's list at the tween's place in creation order.
+    void InsertInOrder(std::vector<uint32_t>& list, uint32_t slot);
     void Sweep();
     bool IdIs(uint32_t slot, uint32_t hash, std::string_view id) const;
     uint32_t FindTarget(const Object* target) const;
