@@ -36,7 +36,7 @@ Figures Play(vt::Prefs::Map stored, int levels, double seconds, OnFrame onFrame)
     app::Autoplay bot(o.autoplay, 0, *session.scene, session.world);
     Figures f;
     vt::SetTraceSink([&](const vt::TraceLine& line) {
-        const std::string_view ev = app::TraceEventName(line.Members());
+        const std::string_view ev = vt::TraceEventName(line.Members());
         if (ev == "GameManager.PlayerFinishComplete") ++f.levels;
     });
     session.Build();

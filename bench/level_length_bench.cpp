@@ -63,7 +63,7 @@ Result Play(int level, bool throughChange) {
     int finished = 0;
     bool changing = false, done = false;
     vt::SetTraceSink([&](const vt::TraceLine& line) {
-        const std::string_view ev = app::TraceEventName(line.Members());
+        const std::string_view ev = vt::TraceEventName(line.Members());
         if (ev == "GameManager.PlayerFinishComplete" && ++finished == 1) {
             LanesManager* lm = LanesManager::instance;
             r.laneMade = lm ? lm->LanesCount() : 0;

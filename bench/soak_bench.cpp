@@ -73,7 +73,7 @@ bool Play(Phase& phase, app::AutoplayMode mode, const char* counted, long uncoun
     app::Autoplay bot(o.autoplay, 0, *session.scene, session.world);
     long done = -uncounted;
     vt::SetTraceSink([&](const vt::TraceLine& line) {
-        const std::string_view ev = app::TraceEventName(line.Members());
+        const std::string_view ev = vt::TraceEventName(line.Members());
         if (ev == counted) ++done;
     });
     session.Build();

@@ -292,7 +292,7 @@ struct Play {
 
     explicit Play(int level) : session(PlayOptions(), AtLevel(level)), bot(app::AutoplayMode::Perfect, 0, *session.scene, session.world) {
         vt::SetTraceSink([this](const vt::TraceLine& line) {
-            const std::string_view ev = app::TraceEventName(line.Members());
+            const std::string_view ev = vt::TraceEventName(line.Members());
             if (onEvent) onEvent(ev);
         });
         scene.TextFont();

@@ -189,12 +189,6 @@ void TraceServices(vt::RecordingServices& services, const std::function<void(con
     services.share.observer = [object](const vt::ShareRecord& r) { object(vt::ToJson(r)); };
 }
 
-std::string_view TraceEventName(std::string_view members) {
-    constexpr std::string_view kPrefix = "\"ev\":\"";
-    if (members.substr(0, kPrefix.size()) != kPrefix) return {};
-    members.remove_prefix(kPrefix.size());
-    return members.substr(0, members.find('"'));
-}
 
 
 }  // namespace Vantrel::app

@@ -12,7 +12,7 @@
 
 #include "app/Options.h"
 #include "game/content/GameScene.h"
-#include "platform/services/Services.h"
+#include "platform/services/Recording.h"
 #include "platform/core/Event.h"
 #include "platform/render/DrawList.h"
 #include "platform/scene/World.h"
@@ -78,10 +78,6 @@ std::string PrefsWriteMembers(const std::string& key, const vt::Prefs::Value& va
 // Sends every request the game makes of its outside services (analytics, score reports,
 // vibration, links, shares) to `emit` as trace members, the same lines on every front end.
 void TraceServices(vt::RecordingServices& services, const std::function<void(const std::string&)>& emit);
-
-// The event name of a trace line's members ("ev":"<name>",...); empty when they do not start
-// with one.
-std::string_view TraceEventName(std::string_view members);
 
 
 }  // namespace Vantrel::app

@@ -23,13 +23,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/ScoreManager.h"
-#include "game/lanes/Lane.h"
-#include "game/lanes/LanesManager.h"
-#include "game/obstacles/BoostersManager.h"
 #include "platform/core/Trace.h"
-#include "game/player/PlayerManager.h"
-#include "game/services/Monetization_System.h"
-#include "game/skins/SkinsManager.h"
 
 namespace Vantrel::app {
 
@@ -154,7 +148,7 @@ int RunHeadless(const Options& o) {
     auto emit = [&](const std::string& members) {
         if (stopped) return;
         writer.Write(members);
-        const std::string_view ev = TraceEventName(members);
+        const std::string_view ev = vt::TraceEventName(members);
         if (ev == "GameManager.PlayerFinishComplete") ++levelsFinished;
         if (o.until && ev == *o.until) {
             stopped = true;

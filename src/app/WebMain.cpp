@@ -22,12 +22,6 @@
 #include "game/content/Haptics.h"
 #include "game/content/ProgressMerge.h"
 #include "game/content/Recipes.h"
-#include "game/content/ServiceSettings.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/ScoreManager.h"
-#include "game/lanes/Lane.h"
-#include "game/lanes/LanesManager.h"
-#include "game/obstacles/BoostersManager.h"
 #include "platform/core/Trace.h"
 #include "platform/render/Font.h"
 #include "platform/render/SceneRenderer.h"
@@ -37,12 +31,7 @@
 #include "platform/web/Page.h"
 #include "platform/web/Store.h"
 #include "game/player/Controller.h"
-#include "game/player/PlayerManager.h"
-#include "game/services/Monetization_System.h"
-#include "game/skins/SkinsManager.h"
 #include "game/screens/Toast.h"
-
-#include "app/Press.h"
 #include "platform/ui/UiSystem.h"
 
 namespace {

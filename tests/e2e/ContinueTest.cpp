@@ -309,7 +309,7 @@ TEST(ContinueTest, FocusLostRightAfterTheRewardGivesOneCountdownOnReturn) {
     EXPECT_GT(s.t[*s.Find("+resume", reward)], a.at + 3 - 0.05) << s.Text();
     auto again = s.Find("+resume", *firstEnd);
     auto nextLoss = s.Find("+game_over", *firstEnd);
-    if (again) EXPECT_TRUE(nextLoss && *nextLoss < *again) << "a second countdown\n" << s.Text();
+    if (again) { EXPECT_TRUE(nextLoss && *nextLoss < *again) << "a second countdown\n" << s.Text(); }
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "platform/services/Services.h"
+#include "platform/services/Recording.h"
+#include "platform/core/Json.h"
 
 #include <gtest/gtest.h>
 

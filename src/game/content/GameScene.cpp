@@ -94,7 +94,6 @@ void ResetAllStatics() {
     Monetization_System::ResetStatics();
     Challenges::ResetStatics();
     SocialManager::ResetStatics();
-    GameOverMenu::ResetStatics();
 }
 
 float ViewHalfWidth(const vt::World& w) { return w.camera.orthographicSize * w.camera.Aspect(w.screen); }

@@ -59,7 +59,6 @@ public:
     void SkinDisappear();
     void OnSoundToggle(bool value);
     void OnVibrateToggle(bool value);
-    void SetMenuFirstState() {}
     void DisappearComplete();
 
 protected:

@@ -39,7 +39,6 @@ public:
     static void TO_INSTAGRAM_Quorbil();
     static void TO_WEB_Quorbil();
     static void Privacy();
-    static void Rate() {}
     static void ResetStatics() { instance = nullptr; OnReward.Clear(); OnRewardFail.Clear(); }
 
 protected:

@@ -35,8 +35,6 @@ public:
     void Leaderboard();
     void Share();
     static void SubmitLeaderboardScore();
-    static void RateUsOffer() {}
-    void RateUs() {}
 
     // The share text, percent-encoded throughout, with the high score and the store link.
     static std::string ShareMessage(int highScore, std::string_view storeLink);

@@ -31,6 +31,13 @@ std::vector<std::string>& SpareBuffers() {
 }
 }  // namespace
 
+std::string_view TraceEventName(std::string_view members) {
+    constexpr std::string_view kPrefix = "\"ev\":\"";
+    if (members.substr(0, kPrefix.size()) != kPrefix) return {};
+    members.remove_prefix(kPrefix.size());
+    return members.substr(0, members.find('"'));
+}
+
 TraceLine::TraceLine(std::string_view ev) {
     auto& spare = SpareBuffers();
     if (!spare.empty()) {

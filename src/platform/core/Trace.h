@@ -31,6 +31,9 @@ private:
     std::string members_;
 };
 
+// The event name of a line's members ("ev":"<name>",...); empty when they do not start with one.
+std::string_view TraceEventName(std::string_view members);
+
 // Where trace lines go; empty when nobody traces.
 using TraceSink = std::function<void(const TraceLine&)>;
 void SetTraceSink(TraceSink sink);

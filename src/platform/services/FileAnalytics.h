@@ -11,7 +11,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "platform/services/Services.h"
+#include "platform/services/Recording.h"
 
 namespace vt {
 

@@ -5,39 +5,12 @@
 #include <cstddef>
 #include <new>
 
-#include "platform/core/StableMath.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/World.h"
 #include "platform/time/Clock.h"
+#include "platform/time/Easing.h"
 
 namespace vt {
-
-namespace {
-inline float EvaluateInline(Ease ease, float t) {
-    t = std::clamp(t, 0.0f, 1.0f);
-    constexpr float kBack = 1.70158f;
-    switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-        case Ease::OutCubic: { float u = t - 1; return u * u * u + 1; }
-        case Ease::OutExpo: return t >= 1 ? 1 : 1 - stable::Exp2(-10 * t);
-        case Ease::OutBack: { float u = t - 1; return u * u * ((kBack + 1) * u + kBack) + 1; }
-        case Ease::InBack: return t * t * ((kBack + 1) * t - kBack);
-        case Ease::OutQuint: { float u = t - 1; return u * u * u * u * u + 1; }
-        case Ease::InOutQuint: {
-            if (t < 0.5f) return 16 * t * t * t * t * t;
-            float u = 2 * t - 2;
-            return 0.5f * u * u * u * u * u + 1;
-        }
-        case Ease::InOutSine: return -(stable::Cos(3.14159265f * t) - 1) / 2;
-    }
-    return t;
-}
-}  // namespace
-
-float Evaluate(Ease ease, float t) { return EvaluateInline(ease, t); }
 
 namespace tween_detail {
 
@@ -63,9 +36,7 @@ enum Flag : uint16_t {
 enum Kind : uint8_t {
     kFloat,      // std::function<float()> / <void(float)>
     kVec2,       // ... Vec2
-    kVec3,       // ... Vec3
     kColour,     // ... Color
-    kFloats,     // std::function<void(float*)> / <void(const float*)>, n floats
     kNodeLocal,  // a node's local position, angles or scale, or one axis of it
     kNodeWorld,  // a node's world position, or one axis of it
     kNodeAdd,    // an amount added to a node's local angles or position
@@ -140,9 +111,7 @@ void GetValue(Hot& h, Cold& c, float* v) {
     switch (h.kind) {
         case kFloat: v[0] = c.Get<std::function<float()>>()(); break;
         case kVec2: { const Vec2 p = c.Get<std::function<Vec2()>>()(); v[0] = p.x; v[1] = p.y; break; }
-        case kVec3: { const Vec3 p = c.Get<std::function<Vec3()>>()(); v[0] = p.x; v[1] = p.y; v[2] = p.z; break; }
         case kColour: { const Color k = c.Get<std::function<Color()>>()(); v[0] = k.r; v[1] = k.g; v[2] = k.b; v[3] = k.a; break; }
-        case kFloats: c.Get<std::function<void(float*)>>()(v); break;
         case kNodeLocal: {
             NodeLocal& a = h.Set<NodeLocal>();
             Vec3& m = a.node->*a.member;
@@ -166,9 +135,7 @@ void SetValue(Hot& h, const float* v) {
     switch (h.kind) {
         case kFloat: h.Set<std::function<void(float)>>()(v[0]); break;
         case kVec2: h.Set<std::function<void(Vec2)>>()({v[0], v[1]}); break;
-        case kVec3: h.Set<std::function<void(Vec3)>>()({v[0], v[1], v[2]}); break;
         case kColour: h.Set<std::function<void(Color)>>()({v[0], v[1], v[2], v[3]}); break;
-        case kFloats: h.Set<std::function<void(const float*)>>()(v); break;
         case kNodeLocal: {
             NodeLocal& a = h.Set<NodeLocal>();
             Vec3& m = a.node->*a.member;
@@ -215,9 +182,7 @@ void DestroyAccess(Hot& h, Cold& c) {
     switch (h.kind) {
         case kFloat: both((std::function<void(float)>*)nullptr, (std::function<float()>*)nullptr); break;
         case kVec2: both((std::function<void(Vec2)>*)nullptr, (std::function<Vec2()>*)nullptr); break;
-        case kVec3: both((std::function<void(Vec3)>*)nullptr, (std::function<Vec3()>*)nullptr); break;
         case kColour: both((std::function<void(Color)>*)nullptr, (std::function<Color()>*)nullptr); break;
-        case kFloats: both((std::function<void(const float*)>*)nullptr, (std::function<void(float*)>*)nullptr); break;
         default: break;
     }
 }
@@ -258,13 +223,6 @@ struct Maker {
         TweenEngine& e = W().tweens;
         const uint32_t slot = e.Allocate(target, kind, n, end, duration);
         new (e.HotAt(slot).set) A(access);
-        return e.HandleOf(slot);
-    }
-    static TweenHandle Floats(TweenEngine& e, const Object* target, int n, const float* end, float duration,
-                              std::function<void(float*)> get, std::function<void(const float*)> set) {
-        const uint32_t slot = e.Allocate(target, kFloats, n, end, duration);
-        new (e.HotAt(slot).set) std::function<void(const float*)>(std::move(set));
-        new (e.ColdAt(slot).get) std::function<void(float*)>(std::move(get));
         return e.HandleOf(slot);
     }
 };
@@ -447,11 +405,6 @@ uint32_t TweenEngine::Allocate(const Object* target, int kind, int n, const floa
 }
 
 TweenHandle TweenEngine::HandleOf(uint32_t slot) const { return TweenHandle(index_, slot, gen_[slot]); }
-
-TweenHandle TweenEngine::Make(const Object* target, int n, std::function<void(float*)> get,
-                              std::function<void(const float*)> set, const float* end, float duration) {
-    return Maker::Floats(*this, target, n, end, duration, std::move(get), std::move(set));
-}
 
 void TweenEngine::SetLoops(uint32_t slot, int loops) {
     ColdAt(slot).loops = loops;
@@ -637,15 +590,13 @@ void TweenEngine::Apply(uint32_t slot, double position) {
     const bool backwards = type == LoopType::Yoyo && (loop % 2 == 1);
     const float t = backwards ? 1 - local : local;
     const float e = (h.flags & kCurve) ? ColdAt(slot).curve(std::clamp(t, 0.0f, 1.0f)) : EvaluateInline(Ease(h.ease), t);
-    const float repeat = type == LoopType::Incremental ? float(loop) : 0.0f;
-    const bool incremental = type == LoopType::Incremental;
     Hot& k = HotAt(slot);  // a custom curve may have made tweens; the records stay put
     float out[4];
-    out[0] = (k.start0 + (incremental ? k.change0 * repeat : 0.0f)) + k.change0 * e;
+    out[0] = k.start0 + k.change0 * e;
     if (k.kind != kFloat) {
         const Cold& c = ColdAt(slot);
         for (int i = 1; i < c.n; ++i)
-            out[i] = (c.start[i - 1] + (incremental ? c.change[i - 1] * repeat : 0.0f)) + c.change[i - 1] * e;
+            out[i] = c.start[i - 1] + c.change[i - 1] * e;
     }
     SetValue(k, out);
 }
@@ -694,11 +645,15 @@ void TweenEngine::SetRealTime(uint32_t slot, bool realTime) {
             from.erase(from.begin() + long(i));
             break;
         }
-    // Into creation order (usually at the end: a tween is set up right after it is made).
+    InsertInOrder(to, slot);
+}
+
+void TweenEngine::InsertInOrder(std::vector<uint32_t>& list, uint32_t slot) {
+    // Usually at the end: a tween is set up right after it is made.
     const uint64_t seq = ColdAt(slot).seq;
-    size_t at = to.size();
-    while (at > 0 && ColdAt(to[at - 1]).seq > seq) --at;
-    to.insert(to.begin() + long(at), slot);
+    size_t at = list.size();
+    while (at > 0 && ColdAt(list[at - 1]).seq > seq) --at;
+    list.insert(list.begin() + long(at), slot);
 }
 
 void TweenEngine::Sweep() {
@@ -723,11 +678,7 @@ void TweenEngine::Sweep() {
             Free(slot);
             continue;
         }
-        std::vector<uint32_t>& to = (h.flags & kRealTime) ? real_ : scaled_;
-        const uint64_t seq = ColdAt(slot).seq;
-        size_t at = to.size();
-        while (at > 0 && ColdAt(to[at - 1]).seq > seq) --at;
-        to.insert(to.begin() + long(at), slot);
+        InsertInOrder((h.flags & kRealTime) ? real_ : scaled_, slot);
     }
     moves_.clear();
 }
@@ -881,12 +832,6 @@ TweenHandle Float(const Object* target, std::function<float()> get, std::functio
     return Maker::Fns(target, kFloat, 1, &end, duration, std::move(get), std::move(set));
 }
 
-TweenHandle Vector(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
-                   float duration) {
-    const float e[3] = {end.x, end.y, end.z};
-    return Maker::Fns(target, kVec3, 3, e, duration, std::move(get), std::move(set));
-}
-
 TweenHandle Vector2(const Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
                     float duration) {
     const float e[2] = {end.x, end.y};
@@ -916,7 +861,6 @@ TweenHandle MoveY(Node* n, float end, float d) { return World3(n, 1, {0, end, 0}
 TweenHandle LocalMove(Node* n, Vec3 end, float d) { return Local3(n, &Node::localPosition, -1, end, d); }
 TweenHandle LocalMoveX(Node* n, float end, float d) { return Local3(n, &Node::localPosition, 0, {end, 0, 0}, d); }
 TweenHandle LocalMoveY(Node* n, float end, float d) { return Local3(n, &Node::localPosition, 1, {0, end, 0}, d); }
-TweenHandle LocalMoveZ(Node* n, float end, float d) { return Local3(n, &Node::localPosition, 2, {0, 0, end}, d); }
 TweenHandle LocalRotate(Node* n, Vec3 end, float d) { return Local3(n, &Node::localEulerAngles, -1, end, d); }
 TweenHandle LocalRotateAdd(Node* n, Vec3 delta, float d) {
     const float e[3] = {delta.x, delta.y, delta.z};

@@ -1,3 +1,6 @@
+//   Tweens::LocalMoveY(node, 2.0f, 0.5f).SetEase(Ease::OutBack).SetDelay(0.1f);
+//   Tweens::Float(owner, [&] { return alpha; }, [&](float a) { alpha = a; }, 0.0f, 1.0f).SetId("fade");
+//   Tweens::Kill("fade");  // or Kill(owner); a tween also dies with its target
 // The tweening engine: animates floats, vectors and colours through a getter and a setter,
 // or a node's transform, over time. A fluent handle configures a tween right after it is made;
 // it starts at the next tween step. Tweens are bound to a target object and die with it.
@@ -13,16 +16,15 @@
 #include "platform/core/Callback.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Object.h"
+#include "platform/time/Easing.h"
 
 namespace vt {
 
 class Clock;
 class Node;
 
-enum class Ease { OutQuad, Linear, InQuad, InOutQuad, OutExpo, OutBack, InBack, OutQuint, InOutQuint, OutCubic, InOutSine };
-float Evaluate(Ease ease, float t);
 
-enum class LoopType { Restart, Yoyo, Incremental };
+enum class LoopType { Restart, Yoyo };
 
 namespace tween_detail {
 struct Hot;
@@ -75,10 +77,6 @@ public:
     TweenEngine(const TweenEngine&) = delete;
     TweenEngine& operator=(const TweenEngine&) = delete;
 
-    // N floats through a getter and setter (N = 1..4).
-    TweenHandle Make(const Object* target, int n, std::function<void(float*)> get,
-                     std::function<void(const float*)> set, const float* end, float duration);
-
     int Kill(const Object* target, bool complete = false);
     int Kill(std::string_view id, bool complete = false);
     void KillAll();
@@ -112,6 +110,8 @@ private:
     void Attach(uint32_t slot, const Object* target);
     void Detach(uint32_t slot);
     void Free(uint32_t slot);
+    // Into a clock's list at the tween's place in creation order.
+    void InsertInOrder(std::vector<uint32_t>& list, uint32_t slot);
     void Sweep();
     bool IdIs(uint32_t slot, uint32_t hash, std::string_view id) const;
     uint32_t FindTarget(const Object* target) const;
@@ -147,8 +147,6 @@ private:
 namespace Tweens {
 TweenHandle Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float end,
                   float duration);
-TweenHandle Vector(const Object* target, std::function<Vec3()> get, std::function<void(Vec3)> set, Vec3 end,
-                   float duration);
 TweenHandle Vector2(const Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
                     float duration);
 TweenHandle Colour(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color end,
@@ -160,7 +158,6 @@ TweenHandle MoveY(Node* node, float end, float duration);
 TweenHandle LocalMove(Node* node, Vec3 end, float duration);
 TweenHandle LocalMoveX(Node* node, float end, float duration);
 TweenHandle LocalMoveY(Node* node, float end, float duration);
-TweenHandle LocalMoveZ(Node* node, float end, float duration);
 TweenHandle LocalRotate(Node* node, Vec3 endEuler, float duration);
 // Adds `delta` degrees about the local axes (continuous, e.g. a turning gear).
 TweenHandle LocalRotateAdd(Node* node, Vec3 delta, float duration);

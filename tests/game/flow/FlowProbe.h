@@ -11,7 +11,7 @@
 #include "game/flow/ScoreManager.h"
 #include "game/lanes/LanesManager.h"
 #include "game/obstacles/BoostersManager.h"
-#include "platform/services/Services.h"
+#include "platform/services/Recording.h"
 #include "platform/core/Trace.h"
 #include "platform/scene/World.h"
 #include "game/player/Controller.h"
@@ -56,14 +56,6 @@ inline void ResetGameStatics() {
     GameOverMenu::ResetStatics();
 }
 
-// The "ev" member of a trace line.
-inline std::string EvOf(const vt::TraceLine& line) {
-    const std::string& m = line.Members();
-    const std::string head = "\"ev\":\"";
-    auto end = m.find('"', head.size());
-    return m.substr(head.size(), end - head.size());
-}
-
 class FlowWorld {
 public:
     explicit FlowWorld(vt::Prefs::Map stored = {}) : prefs(std::move(stored)) {
@@ -71,7 +63,7 @@ public:
         w.prefs = &prefs;
         w.services = services.View();
         vt::SetTraceSink([this](const vt::TraceLine& l) {
-            log.push_back(EvOf(l));
+            log.push_back(std::string(vt::TraceEventName(l.Members())));
             lines.push_back(l.Members());
         });
         prefs.SetWriteObserver([this](const std::string& key, const vt::Prefs::Value& v) {

@@ -50,7 +50,7 @@ struct LaneRig {
     explicit LaneRig(vt::Prefs::Map stored = PlayedPrefs(5), uint64_t seed = 7)
         : session(OptionsFor(seed), vt::Prefs(std::move(stored))) {
         vt::SetTraceSink([this](const vt::TraceLine& l) {
-            log.push_back(EvOf(l.Members()));
+            log.push_back(std::string(vt::TraceEventName(l.Members())));
             lines.push_back(l.Members());
         });
         session.Build();
@@ -93,7 +93,7 @@ struct LaneRig {
     std::vector<std::string> Lines(const std::string& ev) const {
         std::vector<std::string> out;
         for (const auto& l : lines)
-            if (EvOf(l) == ev) out.push_back(l);
+            if (vt::TraceEventName(l) == ev) out.push_back(l);
         return out;
     }
     // The number after "key": in a trace line.
@@ -104,11 +104,6 @@ struct LaneRig {
     }
     static bool FlagIn(const std::string& line, const std::string& key) {
         return line.find("\"" + key + "\":true") != std::string::npos;
-    }
-    static std::string EvOf(const std::string& members) {
-        const std::string head = "\"ev\":\"";
-        auto end = members.find('"', head.size());
-        return members.substr(head.size(), end - head.size());
     }
 
     // Starts a run as the start button does, then holds the ball: no bounce, no drag. The

@@ -14,7 +14,7 @@
 #include "game/lanes/Lane.h"
 #include "game/lanes/LanesManager.h"
 #include "game/obstacles/Glass.h"
-#include "platform/services/Services.h"
+#include "platform/services/Recording.h"
 #include "platform/core/Trace.h"
 #include "platform/scene/World.h"
 #include "platform/storage/Prefs.h"
@@ -35,9 +35,7 @@ public:
     TimedLog() {
         vt::SetTraceSink([this](const vt::TraceLine& l) {
             const std::string& m = l.Members();
-            const std::string head = "\"ev\":\"";
-            std::string ev = m.substr(head.size(), m.find('"', head.size()) - head.size());
-            entries.push_back({ev, Now(), m});
+            entries.push_back({std::string(vt::TraceEventName(m)), Now(), m});
         });
     }
     ~TimedLog() {

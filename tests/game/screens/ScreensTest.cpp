@@ -114,7 +114,7 @@ struct Screens {
     int Count(const std::string& ev, const std::string& has = "") const {
         int n = 0;
         for (const auto& l : lines)
-            n += l.members.rfind("\"ev\":\"" + ev + "\"", 0) == 0 && l.members.find(has) != std::string::npos;
+            n += vt::TraceEventName(l.members) == ev && l.members.find(has) != std::string::npos;
         return n;
     }
     void Clear() {
@@ -163,8 +163,9 @@ TEST(GameOverTest, TheScreenShowsTheVariantTheScoresCallFor) {
         ASSERT_NE(over, nullptr);
         vt::Node* offer = s.Find("obj_continueGame");  // the offer as the scene holds it
         ASSERT_NE(offer, nullptr);
-        if (c.variant == Variant::Offer)
+        if (c.variant == Variant::Offer) {
             EXPECT_EQ(over->obj_continueGame, offer) << "the screen does not hold its continue offer";
+        }
         ScoreManager::highScore = c.high;
         ScoreManager::score = c.score;
         MenuManager::GameOver();
@@ -758,7 +759,7 @@ TEST(ScreenLookTest, TheLeaderboardIsATableWithItsCloseButtonOnTheCard) {
             EXPECT_TRUE(t && !t->text.empty()) << prefix << i;
             auto r = app::ElementScreenRect(s.w(), prefix + std::to_string(i));
             if (t && r) edges.insert(int(std::lround(right ? r->x + r->w : r->x)));
-            if (t) EXPECT_EQ(t->align, right ? vt::TextAlign::Right : vt::TextAlign::Left) << prefix << i;
+            if (t) { EXPECT_EQ(t->align, right ? vt::TextAlign::Right : vt::TextAlign::Left) << prefix << i; }
         }
         return edges.size();
     };

@@ -19,6 +19,7 @@
 #include "platform/core/Trace.h"
 #include "platform/scene/World.h"
 #include "platform/services/LinkOpener.h"
+#include "platform/services/Recording.h"
 #include "game/services/HouseAds.h"
 #include "game/services/LocalLeaderboard.h"
 #include "game/services/Monetization_System.h"
@@ -237,7 +238,7 @@ TEST(HouseAdsTest, AVideoLoadsOneAndAHalfSecondsAfterTheRequestAndRewardsAtFive)
         EXPECT_FALSE(house->obj_panel->ActiveSelf());
         EXPECT_EQ(rig.rewarded, c.rewarded);
         EXPECT_EQ(rig.failed, c.failed);
-        if (c.rewarded) EXPECT_LE(rig.LastTime("\"step\":\"reward\""), ended);
+        if (c.rewarded) { EXPECT_LE(rig.LastTime("\"step\":\"reward\""), ended); }
         // The next video is asked for at the close and loads 1.5 s later.
         EXPECT_NEAR(rig.LastTime("\"step\":\"request\""), ended, 1e-9);
         ASSERT_TRUE(rig.StepUntil([] { return Monetization_System::Is_RewardReady(); }, 3));

@@ -201,7 +201,7 @@ TEST(SoundManager, WithoutADeviceEffectsAreNamedStandInsAndNothingIsSynthesised)
     EXPECT_EQ(sounds[0].rfind(kSoundPrefix + "glass_break_", 0), 0u) << sounds[0];
     EXPECT_EQ(sounds[1], SoundLine("lost"));
     for (const auto& p : Vantrel::Recipes::GameEffectsPending().All())
-        if (!startedBefore.count(p->Name())) EXPECT_FALSE(p->Started()) << p->Name();
+        if (!startedBefore.count(p->Name())) { EXPECT_FALSE(p->Started()) << p->Name(); }
     EXPECT_EQ(sound->clip_lost, Vantrel::Recipes::GameEffectsPending().lost->StandIn());
 }
 

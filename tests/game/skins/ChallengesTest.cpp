@@ -39,7 +39,7 @@ struct ChallengeRig {
     std::vector<int> Completed(const std::string& ev = "challenge") const {
         std::vector<int> out;
         for (const std::string& l : f.lines)
-            if (l.rfind("\"ev\":\"" + ev + "\"", 0) == 0) out.push_back(std::stoi(l.substr(l.find("\"index\":") + 8)));
+            if (vt::TraceEventName(l) == ev) out.push_back(std::stoi(l.substr(l.find("\"index\":") + 8)));
         return out;
     }
     FlowWorld f;
@@ -152,8 +152,9 @@ TEST(ChallengesTest, ADamagedFirstStartIsKeptAsideAndCountingStartsNow) {
         const auto& v = rig.f.prefs.Values();
         EXPECT_EQ(v.at(k.asideKey), k.aside);
         EXPECT_EQ(v.at("first_run"), vt::Prefs::Value(std::string("03/01/2026 10:00:00")));
-        if (k.stored.count("first_run_damaged") && k.asideKey != "first_run_damaged")
+        if (k.stored.count("first_run_damaged") && k.asideKey != "first_run_damaged") {
             EXPECT_EQ(v.at("first_run_damaged"), vt::Prefs::Value(std::string("older")));
+        }
         EXPECT_EQ(rig.c->int_days, 0);
         // From then on days count from the repaired start, without further warnings.
         ::testing::internal::CaptureStderr();

@@ -30,7 +30,7 @@ TEST(PoolTest, BlocksOfEverySizeHoldTheirBytesAndReleasedOnesComeBack) {
         void* last = blocks.back();
         for (unsigned char* b : blocks) vt::PoolRelease(b, bytes);
         void* again = vt::PoolAllocate(bytes);
-        if (kPooled && bytes <= 256) EXPECT_EQ(again, last) << bytes;
+        if (kPooled && bytes <= 256) { EXPECT_EQ(again, last) << bytes; }
         vt::PoolRelease(again, bytes);
     }
 }
