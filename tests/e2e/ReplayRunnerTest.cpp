@@ -209,14 +209,19 @@ TEST(ReplayRunnerTest, TheWindowShowsAWatchedRunUnderAReplayMark) {
     vt::Image img;
     std::string error;
     ASSERT_TRUE(vt::ReadPng(shot.string(), img, &error)) << error;
-    // The accent-coloured letters, near the top middle of the 1080 x 1920 screen.
-    int accent = 0;
-    for (int y = int(img.height * 0.10); y < int(img.height * 0.14); ++y)
-        for (int x = int(img.width * 0.35); x < int(img.width * 0.65); ++x) {
-            const vt::Rgba8& p = img.At(x, y);
-            if (p.r > 200 && p.g > 80 && p.g < 140 && p.b > 60 && p.b < 130) ++accent;
-        }
-    EXPECT_GT(accent, 50);
+    auto accentIn = [&img](double x0, double x1, double y0, double y1) {
+        int n = 0;
+        for (int y = int(img.height * y0); y < int(img.height * y1); ++y)
+            for (int x = int(img.width * x0); x < int(img.width * x1); ++x) {
+                const vt::Rgba8& p = img.At(x, y);
+                if (p.r > 200 && p.g > 80 && p.g < 140 && p.b > 60 && p.b < 130) ++n;
+            }
+        return n;
+    };
+    // The accent-coloured letters, near the top middle of the 1080 x 1920 screen, and the
+    // close button's accent face in the top left corner beside them.
+    EXPECT_GT(accentIn(0.35, 0.65, 0.10, 0.14), 50);
+    EXPECT_GT(accentIn(0.09, 0.17, 0.10, 0.14), 2000);
 }
 
 }  // namespace
