@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "app/Press.h"
 #include "app/Replay.h"
 #include "app/Screenshot.h"
 #include "game/content/ReplayMark.h"
@@ -90,34 +92,68 @@ int RunDesktop(const Options& o) {
         return 1;
     }
 
-    auto session = watched ? ReplaySession(*watched) : std::make_unique<GameSession>(o);
-    vt::World& world = session->world;
     // Analytics events go to a bounded local file beside the preferences.
-    std::unique_ptr<vt::FileAnalytics> analytics;
-    if (const auto& prefsFile = session->prefs.FilePath()) {
-        analytics = std::make_unique<vt::FileAnalytics>(
-            vt::FileAnalytics::BesidePrefs(*prefsFile), std::cerr, vt::FileAnalytics::kDefaultLimit,
-            [&world] { return vt::FormatIso(world.Now()); });
-        world.services.analytics = analytics.get();
-    }
-    Autoplay bot(o.autoplay, o.loseAt, *session->scene, world, o.continueOffer);
     // Links open in the desktop's browser; anything but the game's own kinds of address is refused.
     vt::SystemUrlOpener links({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},
                               std::cerr);
     ClipboardShare clipboard(*window);
-    if (!watched) {  // a watched run's presses open nothing
+    std::unique_ptr<GameSession> session;
+    std::unique_ptr<vt::FileAnalytics> analytics;
+    std::optional<Autoplay> bot;
+    // Every run is recorded; the best one is kept beside the progress.
+    std::unique_ptr<ReplayRecorder> recorder;
+    std::optional<BestRun> best;
+    WatchRequests requests;
+    std::optional<std::filesystem::path> bestPath;
+    bool titleWarns = false;
+
+    auto openPlayer = [&] {
+        session = std::make_unique<GameSession>(o);
+        vt::World& world = session->world;
+        if (const auto& prefsFile = session->prefs.FilePath()) {
+            analytics = std::make_unique<vt::FileAnalytics>(
+                vt::FileAnalytics::BesidePrefs(*prefsFile), std::cerr, vt::FileAnalytics::kDefaultLimit,
+                [&world] { return vt::FormatIso(world.Now()); });
+            world.services.analytics = analytics.get();
+        }
+        bot.emplace(o.autoplay, o.loseAt, *session->scene, world, o.continueOffer);
         world.services.urls = &links;
         world.services.share = &clipboard;
-    }
-    // A copy that cannot save says so where the player looks. The preferences already wrote
-    // the full line on standard error; the window's title carries the short form and the
-    // trace a "notice" line.
-    bool titleWarns = !session->prefs.Saves();
-    if (titleWarns) {
-        const std::string notice = "progress is not being saved: " + session->prefs.NotSavingReason();
-        window->SetTitle(wo.title + " - " + notice);
-        vt::Trace(vt::TraceLine("notice").Add("text", notice));
-    }
+        // A copy that cannot save says so where the player looks. The preferences already wrote
+        // the full line on standard error; the window's title carries the short form and the
+        // trace a "notice" line.
+        titleWarns = !session->prefs.Saves();
+        if (titleWarns) {
+            const std::string notice = "progress is not being saved: " + session->prefs.NotSavingReason();
+            window->SetTitle(wo.title + " - " + notice);
+            vt::Trace(vt::TraceLine("notice").Add("text", notice));
+        }
+        bestPath = BestRun::PathBeside(session->prefs);
+        if (bestPath) {
+            best.emplace(*bestPath, std::cerr);
+            OfferWatchBest(*session, *bestPath, requests);
+            recorder = std::make_unique<ReplayRecorder>(*session);
+            recorder->onRunEnded = [&](const RunRecord& r) {
+                if (r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
+            };
+        }
+        session->Build();
+    };
+    // A watched run: its presses open nothing, and the window's touches do not steer it.
+    auto openWatched = [&] {
+        session = ReplaySession(*watched);
+        session->Build();
+        content::AddReplayMark(session->world, [&requests] { requests.close = true; });
+    };
+    auto closeSession = [&] {
+        if (recorder) recorder->Close();
+        recorder.reset();
+        bot.reset();
+        session.reset();
+        analytics.reset();
+    };
+    if (watched) openWatched();
+    else openPlayer();
 
     // ---- Sound: the one place the desktop opens the audio device. ----------------------
     // The device's callback pulls from the world's mixer; without a device the game runs
@@ -131,19 +167,6 @@ int RunDesktop(const Options& o) {
     vt::DrawList list;
     Screenshots shots(o.screenshots);
 
-    // Every run is recorded; the best one is kept beside the progress.
-    std::unique_ptr<ReplayRecorder> recorder;
-    std::optional<BestRun> best;
-    if (auto where = BestRun::PathBeside(session->prefs)) {
-        best.emplace(*where, std::cerr);
-        recorder = std::make_unique<ReplayRecorder>(*session);
-        recorder->onRunEnded = [&](const RunRecord& r) {
-            if (r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
-        };
-    }
-
-    session->Build();
-    if (watched) content::AddReplayMark(world);
 #if VANTREL_THREADS
     if (fontLoader.joinable()) fontLoader.join();
 #endif
@@ -153,12 +176,20 @@ int RunDesktop(const Options& o) {
     std::vector<vt::PlatformEvent> events;
     auto last = Clock::now();
     while (running) {
+        vt::World& world = session->world;
         const auto frameStart = Clock::now();
         events.clear();
         window->PollEvents(events);
         for (const vt::PlatformEvent& e : events) {
             using T = vt::PlatformEvent::Type;
-            if (watched && e.type != T::Quit) continue;
+            if (watched && e.type != T::Quit) {
+                // Only the close button hears the window's touches; the run's are its recorded ones.
+                if (e.type == T::PointerUp) {
+                    auto close = ElementScreenRect(world, "btn_replayClose");
+                    if (close && close->Contains(e.position)) requests.close = true;
+                }
+                continue;
+            }
             switch (e.type) {
                 case T::Quit: running = false; break;
                 case T::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, e.position); break;
@@ -179,7 +210,7 @@ int RunDesktop(const Options& o) {
         // of a millisecond of the measured one.
         dt = std::max(1.0, std::round(dt * 3840.0)) / 3840.0;
 
-        bot.BeforeFrame();
+        if (bot) bot->BeforeFrame();
         vt::replay::Frame recorded;
         if (watched) {
             // The recorded step and input; once they run out, the last frame stays on screen.
@@ -192,7 +223,7 @@ int RunDesktop(const Options& o) {
             world.Step(dt);
             if (recorder) recorder->AfterStep();
         }
-        session->AutostartAfterFrame();
+        if (!watched) session->AutostartAfterFrame();
         // The other copy gone, this one saves again: the title stops saying otherwise.
         if (titleWarns && session->prefs.Saves()) {
             titleWarns = false;
@@ -212,6 +243,31 @@ int RunDesktop(const Options& o) {
         }
         if (stop) break;
 
+        // Between frames, the watch button's and the close button's requests: the sound
+        // device pulls from the session's mixer, so it is closed while the sessions change.
+        if ((requests.watch && !watched && bestPath) || (requests.close && watched)) {
+            const bool toWatch = !watched;
+            requests = {};
+            std::optional<ReplaySetup> next;
+            std::string failed;
+            if (toWatch) {
+                std::string bytes = ReadReplayFile(bestPath->string(), failed);
+                if (failed.empty()) next = OpenReplay(std::move(bytes), &failed);
+                if (!next) {
+                    std::cerr << "vantrel: cannot play the best run: " << failed << "\n";
+                    continue;
+                }
+            }
+            audio.Close();
+            audioOpened = false;
+            closeSession();
+            watched = std::move(next);
+            if (watched) openWatched();
+            else openPlayer();
+            firstFrame = true;
+            continue;
+        }
+
         // Vsync paces the loop; where it does not (no vsync, a hidden window) the target frame
         // rate does, so the game never spins.
         if (world.clock.targetFrameRate > 0) {
@@ -223,7 +279,7 @@ int RunDesktop(const Options& o) {
 
     if (recorder) recorder->Close();
     recorder.reset();
-    shots.Finish(world);
+    shots.Finish(session->world);
     audio.Close();
     session.reset();
     window.reset();

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "app/Press.h"
 #include "app/Replay.h"
 #include "app/Screenshot.h"
+#include "game/content/ReplayMark.h"
 #include "game/flow/AttemptManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -33,19 +36,19 @@ namespace {
 // Writes trace lines stamped with the simulated real time, whole lines through a buffer.
 class TraceWriter {
 public:
-    TraceWriter(int fd, const vt::World& world) : out_(fd), world_(world) {}
+    TraceWriter(int fd, std::function<double()> now) : out_(fd), now_(std::move(now)) {}
 
     // `members` is "\"ev\":...,..." without braces.
     void Write(std::string_view members) {
         char stamp[48];
-        const int n = std::snprintf(stamp, sizeof stamp, "{\"t\":%.3f,", world_.clock.realtimeSinceStartup);
+        const int n = std::snprintf(stamp, sizeof stamp, "{\"t\":%.3f,", now_());
         out_.Line({std::string_view(stamp, size_t(n)), members, "}"});
     }
     void Flush() { out_.Flush(); }
 
 private:
     vt::TraceFile out_;
-    const vt::World& world_;
+    std::function<double()> now_;
 };
 
 // Far beyond any script (a line is some 50 bytes); it stops an endless source such as /dev/zero.
@@ -138,10 +141,12 @@ int RunHeadless(const Options& o) {
         if (!existed) ::unlink(o.record->c_str());
     }
 
-    auto session = std::make_unique<GameSession>(o);  // opens the preferences
-    vt::World& world = session->world;
-    TraceWriter writer(traceFd, world);
-    Autoplay bot(o.autoplay, o.loseAt, *session->scene, world, o.continueOffer);
+    std::unique_ptr<GameSession> session;
+    const vt::World* traced = nullptr;  // the world whose clock stamps the trace
+    double earlier = 0;  // the time sessions closed before this one ran, so the trace's times climb
+    auto now = [&] { return earlier + (traced ? traced->clock.realtimeSinceStartup : 0.0); };
+    TraceWriter writer(traceFd, now);
+    std::optional<Autoplay> bot;
 
     bool stopped = false;
     int levelsFinished = 0;
@@ -161,33 +166,54 @@ int RunHeadless(const Options& o) {
         const std::string members = "\"ev\":\"" + std::string(name) + "\"";
         event->SetRaiseObserver([&emit, members] { emit(members); });
     }
-    // A write the store cannot save (this copy does not save, or its latest save failed) is
-    // traced as such, with the reason; any other is stored and saved as the store writes.
-    session->prefs.SetWriteObserver([&](const std::string& key, const vt::Prefs::Value& v) {
-        emit(PrefsWriteMembers(key, v, session->prefs.LastSaveError()));
-    });
-    TraceServices(session->services, emit);
 
     // With --record, the first run that ends is written out as a replay.
     // Every run is recorded where the progress is saved: the best one is kept beside it.
     std::unique_ptr<ReplayRecorder> recorder;
     std::optional<BestRun> best;
-    if (auto where = BestRun::PathBeside(session->prefs)) best.emplace(*where, std::cerr);
+    std::optional<std::filesystem::path> bestPath;
     bool recordWritten = !o.record;
-    if (o.record || best) {
-        recorder = std::make_unique<ReplayRecorder>(*session);
-        recorder->onRunEnded = [&](const RunRecord& r) {
-            if (best && r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
-            if (recordWritten) return;
-            recordWritten = true;
-            std::ofstream out(*o.record, std::ios::binary | std::ios::trunc);
-            out << recorder->Replay(r);
-            out.flush();
-            if (!out) std::cerr << "vantrel: cannot write replay file '" << *o.record << "'\n";
-        };
-    }
+    WatchRequests requests;
+    std::optional<ReplaySetup> watched;
 
-    session->Build();
+    auto openPlayer = [&] {
+        session = std::make_unique<GameSession>(o);  // opens the preferences
+        traced = &session->world;
+        bot.emplace(o.autoplay, o.loseAt, *session->scene, session->world, o.continueOffer);
+        // A write the store cannot save (this copy does not save, or its latest save failed) is
+        // traced as such, with the reason; any other is stored and saved as the store writes.
+        session->prefs.SetWriteObserver([&](const std::string& key, const vt::Prefs::Value& v) {
+            emit(PrefsWriteMembers(key, v, session->prefs.LastSaveError()));
+        });
+        TraceServices(session->services, emit);
+        bestPath = BestRun::PathBeside(session->prefs);
+        if (bestPath) {
+            best.emplace(*bestPath, std::cerr);
+            OfferWatchBest(*session, *bestPath, requests);
+        }
+        if (o.record || best) {
+            recorder = std::make_unique<ReplayRecorder>(*session);
+            recorder->onRunEnded = [&](const RunRecord& r) {
+                if (best && r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
+                if (recordWritten) return;
+                recordWritten = true;
+                std::ofstream out(*o.record, std::ios::binary | std::ios::trunc);
+                out << recorder->Replay(r);
+                out.flush();
+                if (!out) std::cerr << "vantrel: cannot write replay file '" << *o.record << "'\n";
+            };
+        }
+        session->Build();
+    };
+    auto closeSession = [&] {
+        if (recorder) recorder->Close();
+        recorder.reset();
+        bot.reset();
+        earlier = now();
+        traced = nullptr;
+        session.reset();
+    };
+    openPlayer();
 
     const double dt = 1.0 / double(o.fps);
     size_t next = 0;
@@ -196,37 +222,74 @@ int RunHeadless(const Options& o) {
     Screenshots shots(o.screenshots);
     FrameExit frameExit;
     while (!stopped && !quit) {
-        double frameEnd = world.clock.realtimeSinceStartup + dt;
+        vt::World& world = session->world;
+        double frameEnd = now() + dt;
         if (frameEnd > o.duration + 1e-9) break;
-        // Script lines whose time falls within this frame are this frame's input.
+        // Script lines whose time falls within this frame are this frame's input; a watched
+        // run's touches are its recorded ones, so only presses reach it.
         while (next < script.size() && script[next].t <= frameEnd + 1e-9) {
             const ScriptEvent& e = script[next++];
             switch (e.kind) {
                 case ScriptEvent::Kind::Pointer: {
+                    if (watched) break;
                     vt::PointerPhase phase = e.pointer == "down" ? vt::PointerPhase::Down
                                              : e.pointer == "up" ? vt::PointerPhase::Up
                                                                  : vt::PointerPhase::Move;
                     world.input.QueuePointer(phase, {float(e.x), float(e.y)});
                     break;
                 }
-                case ScriptEvent::Kind::Focus: world.QueueFocus(e.flag); break;
-                case ScriptEvent::Kind::Key: world.input.QueueKey(e.text[0]); break;
+                case ScriptEvent::Kind::Focus: if (!watched) world.QueueFocus(e.flag); break;
+                case ScriptEvent::Kind::Key: if (!watched) world.input.QueueKey(e.text[0]); break;
                 case ScriptEvent::Kind::Quit: quit = true; break;
-                case ScriptEvent::Kind::AdvanceDays: world.calendar.Advance(int64_t(e.days) * 86400); break;
+                case ScriptEvent::Kind::AdvanceDays: if (!watched) world.calendar.Advance(int64_t(e.days) * 86400); break;
                 case ScriptEvent::Kind::Press:
                 case ScriptEvent::Kind::Toggle: Press(world, e.text); break;
             }
         }
         if (quit) break;
-        bot.BeforeFrame();
-        if (recorder) recorder->BeforeStep(dt);
-        session->Step();
-        if (recorder) recorder->AfterStep();
+        if (watched) {
+            // The recorded step and input; once they run out, the last frame stays, a step on.
+            vt::replay::Frame recorded;
+            if (watched->reader->Next(recorded)) {
+                QueueFrame(world, recorded);
+                world.Step(recorded.dt);
+            } else {
+                world.Step(dt);
+            }
+        } else {
+            bot->BeforeFrame();
+            if (recorder) recorder->BeforeStep(dt);
+            session->Step();
+            if (recorder) recorder->AfterStep();
+        }
         ++frames;
         shots.AfterFrame(world);
-        session->AutostartAfterFrame();
+        if (!watched) session->AutostartAfterFrame();
         if (o.levels && levelsFinished >= *o.levels) break;
         if (frameExit.AfterFrame()) break;
+
+        if (requests.watch && !watched && bestPath) {
+            requests.watch = false;
+            std::string error;
+            std::string bytes = ReadReplayFile(bestPath->string(), error);
+            if (error.empty()) watched = OpenReplay(std::move(bytes), &error);
+            if (!watched) {
+                std::cerr << "vantrel: cannot play the best run: " << error << "\n";
+                continue;
+            }
+            closeSession();
+            session = ReplaySession(*watched);
+            traced = &session->world;
+            session->Build();
+            content::AddReplayMark(session->world, [&requests] { requests.close = true; });
+            vt::Trace(vt::TraceLine("watch").Add("playing", true));
+        } else if (requests.close && watched) {
+            requests.close = false;
+            closeSession();
+            watched.reset();
+            vt::Trace(vt::TraceLine("watch").Add("playing", false));
+            openPlayer();
+        }
     }
 
     stopped = false;
@@ -243,7 +306,7 @@ int RunHeadless(const Options& o) {
         if (o.record && !recordWritten) std::cerr << "vantrel: no run ended, so no replay was written to '" << *o.record << "'\n";
         recorder.reset();
     }
-    const bool shotsTaken = shots.Finish(world);
+    const bool shotsTaken = shots.Finish(session->world);
     vt::SetTraceSink({});
     for (auto& [name, event] : GameEvents()) event->SetRaiseObserver({});
     session.reset();

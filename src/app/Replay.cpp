@@ -21,6 +21,7 @@
 #include "platform/storage/Prefs.h"
 #include "game/player/Controller.h"
 #include "game/player/PlayerManager.h"
+#include "game/services/LocalLeaderboard.h"
 #include "game/services/Monetization_System.h"
 #include "game/skins/SkinsManager.h"
 #include "game/tutorial/TutorialController.h"
@@ -309,6 +310,16 @@ std::unique_ptr<GameSession> ReplaySession(const ReplaySetup& setup) {
     auto session = std::make_unique<GameSession>(setup.options, vt::Prefs(setup.prefs));
     session->world.random.SetState(setup.random);
     return session;
+}
+
+void OfferWatchBest(GameSession& session, std::filesystem::path best, WatchRequests& requests) {
+    LocalLeaderboard* board = session.scene->ui.leaderboard;
+    if (!board) return;
+    board->hasBestRun = [best] {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(best, ec);
+    };
+    board->onWatchBest = [&requests] { requests.watch = true; };
 }
 
 int QueueFrame(vt::World& world, const vt::replay::Frame& f) {

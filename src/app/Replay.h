@@ -136,6 +136,18 @@ private:
     int score_ = -1;
 };
 
+// The leaderboard's "watch best run" and the watched run's close button, as the front ends
+// carry them out: the buttons only ask (they are pressed in the middle of a frame), and the
+// front end, between frames, closes the player's session (what it stores is saved as it goes)
+// and opens one playing the kept run, or closes that one and opens the player's again from
+// what is stored: back at the start menu with the progress as it was.
+struct WatchRequests {
+    bool watch = false;
+    bool close = false;
+};
+// Shows the session's watch button while `best` is on disk; a press sets `requests.watch`.
+void OfferWatchBest(GameSession& session, std::filesystem::path best, WatchRequests& requests);
+
 // The headless runner's --replay: prints the result line, 0 when consistent, else 2.
 int RunReplayHeadless(const Options& options);
 

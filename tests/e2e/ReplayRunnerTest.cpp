@@ -209,14 +209,86 @@ TEST(ReplayRunnerTest, TheWindowShowsAWatchedRunUnderAReplayMark) {
     vt::Image img;
     std::string error;
     ASSERT_TRUE(vt::ReadPng(shot.string(), img, &error)) << error;
-    // The accent-coloured letters, near the top middle of the 1080 x 1920 screen.
-    int accent = 0;
-    for (int y = int(img.height * 0.10); y < int(img.height * 0.14); ++y)
-        for (int x = int(img.width * 0.35); x < int(img.width * 0.65); ++x) {
-            const vt::Rgba8& p = img.At(x, y);
-            if (p.r > 200 && p.g > 80 && p.g < 140 && p.b > 60 && p.b < 130) ++accent;
-        }
-    EXPECT_GT(accent, 50);
+    auto accentIn = [&img](double x0, double x1, double y0, double y1) {
+        int n = 0;
+        for (int y = int(img.height * y0); y < int(img.height * y1); ++y)
+            for (int x = int(img.width * x0); x < int(img.width * x1); ++x) {
+                const vt::Rgba8& p = img.At(x, y);
+                if (p.r > 200 && p.g > 80 && p.g < 140 && p.b > 60 && p.b < 130) ++n;
+            }
+        return n;
+    };
+    // The accent-coloured letters, near the top middle of the 1080 x 1920 screen, and the
+    // close button's accent face in the top left corner beside them.
+    EXPECT_GT(accentIn(0.35, 0.65, 0.10, 0.14), 50);
+    EXPECT_GT(accentIn(0.09, 0.17, 0.10, 0.14), 2000);
+}
+
+}  // namespace
+
+namespace {
+
+// The highest score the trace's broken glasses reach between its lines `from` and `to`.
+int ScoreBetween(const e2e::Run& run, size_t from, size_t to) {
+    int best = -1;
+    for (size_t i = from; i < to; ++i) {
+        const auto& o = run.trace[i];
+        if (std::get<std::string>(o.at("ev")) == "GameManager.GlassBreaked") best = std::max(best, int(e2e::Num(o, "score")));
+    }
+    return best;
+}
+
+size_t IndexOf(const e2e::Run& run, const std::string& ev, size_t from = 0) {
+    for (size_t i = from; i < run.trace.size(); ++i)
+        if (std::get<std::string>(run.trace[i].at("ev")) == ev) return i;
+    return run.trace.size();
+}
+
+// The leaderboard's watch button plays the kept best run to its score whatever the finger
+// does meanwhile; the close button brings back the player's own game at the start menu, and
+// nothing stored changes.
+TEST(ReplayRunnerTest, TheLeaderboardWatchesTheBestRunAndClosesBackToThePlayersGame) {
+    const path dir = e2e::TempDir("replay-watch");
+    const path prefs = dir / "p.json", best = dir / "best.replay", script = dir / "watch.jsonl";
+    Write(script,
+          "{\"t\":1.0,\"press\":\"btn_leaderboard\"}\n"
+          "{\"t\":1.5,\"press\":\"btn_watchBest\"}\n"
+          // Taps while the run plays: were they to steer it, it would not reach its score.
+          "{\"t\":3.0,\"pointer\":\"down\",\"x\":360,\"y\":640}\n{\"t\":3.4,\"pointer\":\"up\",\"x\":360,\"y\":640}\n"
+          "{\"t\":5.0,\"pointer\":\"down\",\"x\":200,\"y\":900}\n{\"t\":7.0,\"pointer\":\"up\",\"x\":200,\"y\":900}\n"
+          "{\"t\":40.0,\"press\":\"btn_replayClose\"}\n"
+          "{\"t\":41.0,\"press\":\"btn_leaderboard\"}\n");
+    const std::string watchArgs = "--prefs '" + prefs.string() + "' --script '" + script.string() + "' --duration 42";
+
+    // No run kept yet: no button to press.
+    e2e::Run none = e2e::Headless(watchArgs, dir);
+    ASSERT_EQ(none.status, 0) << none.errors;
+    ASSERT_FALSE(none.Of("press").size() < 2);
+    EXPECT_FALSE(e2e::Flag(*none.Of("press")[1], "hit"));
+    EXPECT_TRUE(none.Of("watch").empty());
+
+    ASSERT_EQ(e2e::Headless("--prefs '" + prefs.string() + "' --autostart --autoplay lose-at=6 --duration 60", dir).status, 0);
+    ASSERT_TRUE(e2e::fs::exists(best));
+    const int bestScore = ReplayedScore(best, dir);
+    ASSERT_GE(bestScore, 3);
+    const std::string prefsBefore = Bytes(prefs), boardBefore = Bytes(dir / "leaderboard.json"), bestBefore = Bytes(best);
+
+    e2e::Run run = e2e::Headless(watchArgs, dir);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const size_t start = IndexOf(run, "watch"), end = IndexOf(run, "watch", start + 1);
+    ASSERT_LT(end, run.trace.size()) << run.traceText;
+    EXPECT_TRUE(e2e::Flag(run.trace[start], "playing"));
+    EXPECT_FALSE(e2e::Flag(run.trace[end], "playing"));
+    EXPECT_EQ(ScoreBetween(run, start, end), bestScore);
+    // Back at the start menu, in the player's game: its leaderboard opens again.
+    const size_t menu = IndexOf(run, "screen", end);
+    ASSERT_LT(menu, run.trace.size());
+    EXPECT_EQ(std::get<std::string>(run.trace[menu].at("name")), "start_menu");
+    EXPECT_TRUE(e2e::Flag(*run.Of("press").back(), "hit"));
+    EXPECT_EQ(IndexOf(run, "prefs", start), run.trace.size()) << "the watched run wrote a preference";
+    EXPECT_TRUE(Bytes(prefs) == prefsBefore);
+    EXPECT_TRUE(Bytes(dir / "leaderboard.json") == boardBefore);
+    EXPECT_TRUE(Bytes(best) == bestBefore);
 }
 
 }  // namespace

@@ -489,6 +489,8 @@ void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board) {
     }
     board->txt_empty = Txt(card, "txt_empty", {0, 100}, {760, 60}, "PLAY A RUN TO GET ON THE BOARD", 34);
     // In the card's top corner, over none of the start menu's buttons beneath the dim.
+    // Under the table, inside the card: 600 x 150, a comfortable thumb's reach.
+    board->btn_watchBest = PillButton(card, "btn_watchBest", {0, -520}, {600, 150}, "WATCH BEST RUN", kAccent, Color::White());
     board->btn_close = RoundButton(card, "btn_leaderboardClose", {350, 560}, 150, art.close, kAccent, Color::White());
 }
 

@@ -94,6 +94,11 @@ void LocalLeaderboard::Awake() {
         }
     }
     if (btn_close) btn_close->onClick.Subscribe(this, [this] { Hide(); });
+    if (btn_watchBest)
+        btn_watchBest->onClick.Subscribe(this, [this] {
+            Hide();
+            if (onWatchBest) onWatchBest();
+        });
     if (obj_panel) obj_panel->SetActive(false);
 }
 
@@ -140,6 +145,7 @@ void LocalLeaderboard::Fill() {
         if (row.date) row.date->SetText(filled ? entries_[i].date : "");
     }
     if (txt_empty) txt_empty->node()->SetActive(entries_.empty());
+    if (btn_watchBest) btn_watchBest->node()->SetActive(hasBestRun && onWatchBest && hasBestRun());
 }
 
 }  // namespace Vantrel

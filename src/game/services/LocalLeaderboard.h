@@ -4,6 +4,7 @@
 // unless the build says otherwise.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,11 @@ public:
     std::vector<Row> txt_rows;
     vt::ui::Text* txt_empty = nullptr;
     vt::ui::Button* btn_close = nullptr;
+    // "Watch best run": shown only while `hasBestRun` says a kept run exists; pressing it
+    // closes the screen and calls `onWatchBest`. The front end that can play a run sets both.
+    vt::ui::Button* btn_watchBest = nullptr;
+    std::function<bool()> hasBestRun;
+    std::function<void()> onWatchBest;
 
     // ILeaderboard
     void SignIn(std::function<void(bool ok)> done) override;
