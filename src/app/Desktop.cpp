@@ -74,8 +74,7 @@ int RunDesktop(const Options& o) {
     // --replay: a recorded run watched in the window; the window's touches do not steer it.
     std::optional<ReplaySetup> watched;
     if (o.replay) {
-        std::string bytes = ReadReplayFile(*o.replay, error);
-        if (error.empty()) watched = OpenReplay(std::move(bytes), &error);
+        watched = OpenReplayFile(*o.replay, &error);
         if (!watched) {
             std::cerr << "vantrel: replay '" << *o.replay << "': " << error << "\n";
             return 2;
@@ -251,8 +250,7 @@ int RunDesktop(const Options& o) {
             std::optional<ReplaySetup> next;
             std::string failed;
             if (toWatch) {
-                std::string bytes = ReadReplayFile(bestPath->string(), failed);
-                if (failed.empty()) next = OpenReplay(std::move(bytes), &failed);
+                next = OpenReplayFile(bestPath->string(), &failed);
                 if (!next) {
                     std::cerr << "vantrel: cannot play the best run: " << failed << "\n";
                     continue;

@@ -271,8 +271,7 @@ int RunHeadless(const Options& o) {
         if (requests.watch && !watched && bestPath) {
             requests.watch = false;
             std::string error;
-            std::string bytes = ReadReplayFile(bestPath->string(), error);
-            if (error.empty()) watched = OpenReplay(std::move(bytes), &error);
+            watched = OpenReplayFile(bestPath->string(), &error);
             if (!watched) {
                 std::cerr << "vantrel: cannot play the best run: " << error << "\n";
                 continue;

@@ -450,6 +450,12 @@ bool BestRun::Offer(int score, const std::string& replay) {
     return true;
 }
 
+std::optional<ReplaySetup> OpenReplayFile(const std::string& path, std::string* error) {
+    std::string bytes = ReadReplayFile(path, *error);
+    if (!error->empty()) return std::nullopt;
+    return OpenReplay(std::move(bytes), error);
+}
+
 int RunReplayHeadless(const Options& o) {
     std::string error;
     std::string bytes = ReadReplayFile(*o.replay, error);

@@ -105,6 +105,8 @@ std::unique_ptr<GameSession> ReplaySession(const ReplaySetup& setup);
 int QueueFrame(vt::World& world, const vt::replay::Frame& frame);
 // The file at `path`, at most as long as a replay may be; empty with `error` set if unreadable.
 std::string ReadReplayFile(const std::string& path, std::string& error);
+// ReadReplayFile, then OpenReplay: nullopt with `error` set when either fails.
+std::optional<ReplaySetup> OpenReplayFile(const std::string& path, std::string* error);
 
 // Plays a replay through without drawing, touching nothing stored. Nullopt with `error` set
 // when the file is not a replay this build can play (damaged, another simulation, beyond the
