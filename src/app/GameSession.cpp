@@ -43,7 +43,7 @@ vt::Prefs OpenPrefs(const Options& o) {
 vt::Prefs OpenLeaderboard(const vt::Prefs& prefs) {
     if (!prefs.FilePath()) return vt::Prefs();
     vt::Prefs board = vt::Prefs::OpenFile(prefs.FilePath()->parent_path() / "leaderboard.json", std::cerr,
-                                          "the leaderboard");
+                                          "the leaderboard", LocalLeaderboard::StoredForm());
     LocalLeaderboard::UseMergeRule(board);
     return board;
 }

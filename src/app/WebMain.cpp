@@ -31,6 +31,7 @@
 #include "platform/web/Page.h"
 #include "platform/web/Store.h"
 #include "game/player/Controller.h"
+#include "game/services/LocalLeaderboard.h"
 #include "platform/ui/UiSystem.h"
 
 namespace {
@@ -248,6 +249,7 @@ bool WebGame::Continue() {
 void WebGame::MakeSession() {
     const Options& o = options_;
     store_.SetMergeRule(MergeStoredProgress);
+    boardStore_.SetTextForm(LocalLeaderboard::StoredForm());
     session_ = std::make_unique<GameSession>(o, store_.Load(), boardStore_.Load());
     vt::World& world = session_->world;
     bot_ = std::make_unique<Autoplay>(o.autoplay, o.loseAt, *session_->scene, world);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "e2e/Runner.h"
+#include "game/services/LocalLeaderboard.h"
 #include "platform/storage/Prefs.h"
 
 namespace {
@@ -253,7 +254,7 @@ TEST(HostileTest, TheLockIsTakenTheMomentTheOtherCopyLetsGo) {
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.errors;
         EXPECT_EQ(Num(r.Summary(), "levelsFinished"), 4) << c.name;
         EXPECT_EQ(Lines(r.errors), 2) << c.name << ": the locks taken, then free again, each said once: " << r.errors;
-        EXPECT_NE(e2e::ReadFile(box.dir / "leaderboard.json").find("entries"), std::string::npos)
+        EXPECT_NE(e2e::ReadFile(box.dir / "leaderboard.json").find("\"score\""), std::string::npos)
             << c.name << ": the board is saved too";
         EXPECT_NE(r.errors.find("free again"), std::string::npos) << c.name << ": " << r.errors;
         EXPECT_EQ(StoredInt(box.prefs, "level"), c.level) << c.name;
@@ -395,9 +396,9 @@ TEST(HostileTest, ABoardWithUnreadableEntriesIsKeptAside) {
         if (e.path().filename().string().rfind("leaderboard.json.broken-", 0) == 0) aside.push_back(e.path());
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(e2e::ReadFile(aside[0]), board);
-    const vt::Prefs::Map now = Stored(box.dir / "leaderboard.json");
-    ASSERT_TRUE(now.contains("entries"));
-    const std::string entries = std::get<std::string>(now.at("entries"));
+    const auto now = Vantrel::LocalLeaderboard::StoredForm().parse(e2e::ReadFile(box.dir / "leaderboard.json"), nullptr, nullptr);
+    ASSERT_TRUE(now && now->contains("entries"));
+    const std::string entries = std::get<std::string>(now->at("entries"));
     EXPECT_EQ(entries.rfind("900 2026-01-02;700 2026-01-03", 0), 0u) << entries;
     EXPECT_GT(entries.size(), std::string("900 2026-01-02;700 2026-01-03").size()) << "the new scores were added";
 }

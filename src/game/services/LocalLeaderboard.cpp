@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/core/Json.h"
 #include "platform/scene/World.h"
 #include "game/screens/ScreenTrace.h"
 
@@ -64,6 +65,91 @@ std::string LocalLeaderboard::Serialise(const std::vector<Entry>& entries) {
     return s;
 }
 
+
+namespace {
+
+// One record of the array as an entry of the stored pairs; "?" (unreadable) for anything else.
+std::string ReadRecord(vt::JsonReader& r) {
+    std::string score, date;
+    bool whole = r.Peek() == '{';
+    if (!whole) return r.Skip(8) ? "?" : "";
+    const bool read = r.Object([&](std::string&& key) {
+        std::string_view written;
+        if (key == "score" && r.Peek() != '"') return r.Number(written) && (score.assign(written), true);
+        if (key == "date" && r.Peek() == '"') return r.String(date);
+        if (key == "score" || key == "date") whole = false;
+        return r.Skip(8);
+    });
+    if (!read) return "";
+    // A date with the pairs' separator in it would read as more places than the record is.
+    if (!whole || score.empty() || date.empty() || date.find(';') != std::string::npos) return "?";
+    return score + ' ' + date;
+}
+
+std::optional<vt::Prefs::Map> ParseStored(std::string_view text, std::string* error, vt::Prefs::ParseNotes* notes) {
+    vt::JsonReader r(text);
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") r.SetPos(3);
+    r.SkipSpace();
+    if (r.Peek() == '{') {
+        // An earlier build's board: the same pairs, in a string of an object.
+        auto old = vt::Prefs::Parse(text, error, notes);
+        if (old && notes) notes->rewrite = true;
+        return old;
+    }
+    auto fail = [&]() -> std::optional<vt::Prefs::Map> {
+        if (error) *error = r.Error();
+        return std::nullopt;
+    };
+    if (!r.Eat('[')) {
+        r.Fail("expected '['");
+        return fail();
+    }
+    std::string pairs;
+    r.SkipSpace();
+    if (!r.Eat(']')) {
+        for (;;) {
+            r.SkipSpace();
+            const std::string entry = ReadRecord(r);
+            if (entry.empty()) return fail();
+            if (!pairs.empty()) pairs += ';';
+            pairs += entry;
+            r.SkipSpace();
+            if (r.Eat(',')) continue;
+            if (r.Eat(']')) break;
+            r.Fail("expected ',' or ']'");
+            return fail();
+        }
+    }
+    r.SkipSpace();
+    if (!r.AtEnd()) {
+        r.Fail("unexpected text after the list");
+        return fail();
+    }
+    vt::Prefs::Map board;
+    if (!pairs.empty()) board.emplace(kKey, std::move(pairs));
+    return board;
+}
+
+void SerialiseStored(std::string& out, const vt::Prefs::Map& values) {
+    out.clear();
+    const std::string* pairs = StoredText(values);
+    const std::vector<LocalLeaderboard::Entry> entries = LocalLeaderboard::Parse(pairs ? *pairs : std::string());
+    if (entries.empty()) {
+        out += "[]\n";
+        return;
+    }
+    out += "[\n";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        out += "  {\"score\": " + std::to_string(entries[i].score) + ", \"date\": ";
+        vt::AppendJsonString(out, entries[i].date);
+        out += i + 1 < entries.size() ? "},\n" : "}\n";
+    }
+    out += "]\n";
+}
+
+}  // namespace
+
+vt::Prefs::TextForm LocalLeaderboard::StoredForm() { return {ParseStored, SerialiseStored}; }
 
 void LocalLeaderboard::UseMergeRule(vt::Prefs& store) {
     store.SetMergeRule([](const vt::Prefs::Map& stored, vt::Prefs::Map& mine) {

@@ -56,6 +56,12 @@ public:
     // not read back whole are left out and counted in `unreadable`.
     static std::vector<Entry> Parse(const std::string& text, size_t* unreadable = nullptr);
     static std::string Serialise(const std::vector<Entry>& entries);
+    // The board's file: a JSON array of records, best first,
+    //   [{"score": 420, "date": "2026-12-25"}, ...]
+    // Reading also takes the form earlier builds wrote (an object whose "entries" string holds
+    // the pairs above), keeping every place, and has it saved anew as an array. A record that
+    // is not a whole score and a plain date is read as an unreadable entry (see Awake).
+    static vt::Prefs::TextForm StoredForm();
     // On the board's own store: a save keeps the best ten of what another copy of the game
     // stored and of this copy's, so that no place on the board is lost.
     static void UseMergeRule(vt::Prefs& store);

@@ -198,6 +198,11 @@ void Prefs::SerialiseInto(std::string& out, const Map& values) {
     out += "\n}\n";
 }
 
+Prefs::TextForm Prefs::ObjectForm() {
+    return {[](std::string_view text, std::string* error, ParseNotes* notes) { return Parse(text, error, notes); },
+            [](std::string& out, const Map& values) { SerialiseInto(out, values); }};
+}
+
 std::size_t Prefs::MemberBytes(std::string_view key, const Value& value) {
     std::size_t n = JsonStringSize(key) + 2;  // ": "
     if (const int* i = std::get_if<int>(&value)) {
@@ -577,8 +582,8 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 class Prefs::FileStore {
 public:
-    FileStore(std::filesystem::path file, std::ostream* warnings, std::string what)
-        : path(std::move(file)), what_(std::move(what)), warnings_(warnings) {
+    FileStore(std::filesystem::path file, std::ostream* warnings, std::string what, TextForm form)
+        : path(std::move(file)), form(std::move(form)), what_(std::move(what)), warnings_(warnings) {
         lockPath_ = path;
         lockPath_ += ".lock";
         std::filesystem::path dir = path.parent_path();
@@ -598,6 +603,7 @@ public:
     }
 
     const std::filesystem::path path;
+    const TextForm form;
 
     // ---- The game's side ------------------------------------------------------------------
 
@@ -794,14 +800,14 @@ private:
         std::string text, readWhy;
         const ReadOutcome got = ReadPrefsFile(path, text, readWhy);
         std::optional<Map> stored;
-        if (got == ReadOutcome::Text) stored = Parse(text, &readWhy);
+        if (got == ReadOutcome::Text) stored = form.parse(text, &readWhy, nullptr);
         if (got == ReadOutcome::Damaged || (got == ReadOutcome::Text && !stored)) {
             std::string error;
             if (auto aside = MoveAside(error))
                 WarnLine(warnings_, path.string() + " is damaged (" + readWhy + "); moved to " + aside->string());
         }
         if (merge && stored) merge(*stored, values);
-        SerialiseInto(buffer_, values);
+        form.serialise(buffer_, values);
         // The quick replacement needs nothing from the heap; anything unusual (a folder that
         // went away, a full disk) goes the whole way, which also says what went wrong.
         // The lock is looked at once more just before the rename: a copy that lost it while
@@ -878,6 +884,7 @@ Prefs& Prefs::operator=(Prefs&& other) noexcept {
         warned_ = std::move(other.warned_);
         mayWait_ = std::move(other.mayWait_);
         changed_ = other.changed_;
+        rewrite_ = other.rewrite_;
         urgent_ = other.urgent_;
         soon_ = other.soon_;
         awaiting_ = other.awaiting_;
@@ -887,7 +894,7 @@ Prefs& Prefs::operator=(Prefs&& other) noexcept {
         observer_ = std::move(other.observer_);
         mergeRule_ = std::move(other.mergeRule_);
         saver_ = std::move(other.saver_);
-        other.changed_ = false;
+        other.changed_ = other.rewrite_ = false;
     }
     return *this;
 }
@@ -924,6 +931,7 @@ void Prefs::HandOver() {
 
 void Prefs::EndFrame() {
     if (!file_ && !saver_) return;
+    if (rewrite_) changed_ = urgent_ = true, rewrite_ = false;
     if (awaiting_) {
         if (file_->AllSaved()) {
             awaiting_ = false;
@@ -941,6 +949,7 @@ void Prefs::EndFrame() {
 
 void Prefs::Flush() {
     if (!file_ && !saver_) return;
+    if (rewrite_) changed_ = urgent_ = true, rewrite_ = false;
     if (changed_) HandOver();
     if (file_) file_->Wait();
 }
@@ -956,6 +965,7 @@ std::optional<std::string> Prefs::LastSaveError() const {
 
 void Prefs::KeepAside(const std::string& why) {
     if (!file_) return;
+    rewrite_ = false;  // the file as it was is what goes aside
     Flush();
     if (!Saves()) return;
     std::string error;
@@ -969,13 +979,13 @@ void Prefs::KeepAside(const std::string& why) {
 
 Prefs Prefs::OpenFile(std::filesystem::path path) { return OpenFile(std::move(path), std::cerr); }
 
-Prefs Prefs::OpenFile(std::filesystem::path given, std::ostream& warnings, std::string what) {
+Prefs Prefs::OpenFile(std::filesystem::path given, std::ostream& warnings, std::string what, TextForm form) {
     Prefs prefs;
     prefs.warnings_ = &warnings;
     std::string why;
     std::optional<std::filesystem::path> resolved = FollowLinks(given, why);
     prefs.path_ = resolved ? *resolved : given;
-    prefs.file_ = std::make_unique<FileStore>(*prefs.path_, &warnings, what);
+    prefs.file_ = std::make_unique<FileStore>(*prefs.path_, &warnings, what, std::move(form));
     FileStore& file = *prefs.file_;
     if (!resolved) {
         file.Refuse("its link cannot be followed");
@@ -1001,8 +1011,9 @@ Prefs Prefs::OpenFile(std::filesystem::path given, std::ostream& warnings, std::
             return prefs;
         case ReadOutcome::Text: {
             ParseNotes notes;
-            if (auto parsed = Parse(text, &why, &notes)) {
+            if (auto parsed = file.form.parse(text, &why, &notes)) {
                 prefs.values_ = std::move(*parsed);
+                prefs.rewrite_ = notes.rewrite;
                 prefs.asWritten_ = std::move(notes.adjusted);
                 for (const std::string& line : notes.lines) prefs.Warn(path.string() + ": " + line);
                 break;

@@ -35,6 +35,9 @@ public:
         // Keys whose number was not a 32-bit whole number, with the number as written: they
         // hold the nearest one (a fraction cut off, a value beyond 32 bits at the nearer end).
         std::map<std::string, std::string, std::less<>> adjusted;
+        // The text was in a form this build reads but no longer writes: a file-backed store
+        // saves it anew in its own form at the first frame's end.
+        bool rewrite = false;
     };
     // Bounds on what is kept, so that the writer never makes a file the reader refuses: a
     // member (key and value as written) longer than kMaxMemberBytes, or beyond the first
@@ -60,6 +63,14 @@ public:
     // The same text into `out`, reusing its memory.
     static void SerialiseInto(std::string& out, const Map& values);
 
+    // How a store is written as text and read back. Unless its owner gives a shape of its own
+    // for the file, the JSON object above (Parse, SerialiseInto).
+    struct TextForm {
+        std::function<std::optional<Map>(std::string_view text, std::string* error, ParseNotes* notes)> parse;
+        std::function<void(std::string& out, const Map& values)> serialise;
+    };
+    static TextForm ObjectForm();
+
     // In-memory store (tests, headless runs), optionally starting from given values.
     Prefs();
     explicit Prefs(Map initial);
@@ -81,7 +92,8 @@ public:
     // Each cause is one warning line on `warnings`, said once per process even when several
     // stores in one folder meet it. Save failures are reported the same way (once per run of
     // failures); the values stay in memory.
-    static Prefs OpenFile(std::filesystem::path path, std::ostream& warnings, std::string what = "progress");
+    static Prefs OpenFile(std::filesystem::path path, std::ostream& warnings, std::string what = "progress",
+                          TextForm form = ObjectForm());
     static Prefs OpenFile(std::filesystem::path path);  // warnings to standard error
 
     // $XDG_DATA_HOME/vantrel/prefs.json, else $HOME/.local/share/vantrel/prefs.json,
@@ -190,6 +202,9 @@ private:
     mutable std::set<std::string, std::less<>> warned_;
     std::set<std::string, std::less<>> mayWait_;
     bool changed_ = false;  // since the last hand-over
+    // The file was read in a form no longer written: saved anew at the first frame's end,
+    // unless its owner keeps it aside first (then the file as it was is what is kept).
+    bool rewrite_ = false;
     bool urgent_ = false;   // a key that may not wait changed since then
     bool soon_ = false;
     bool awaiting_ = false;     // a save of a key that may not wait is under way

@@ -46,7 +46,7 @@ Prefs Store::Load() {
     std::string text(raw);
     std::free(raw);
     std::string why;
-    if (auto parsed = Prefs::Parse(text, &why)) return Prefs(std::move(*parsed));
+    if (auto parsed = form_.parse(text, &why, nullptr)) return Prefs(std::move(*parsed));
 
     // Keep the damaged record for whoever wants to look at it; never overwrite one kept before.
     std::string aside = key_ + ".broken-" + UtcStamp();
@@ -74,7 +74,7 @@ std::optional<std::string> Store::Save(const Prefs& prefs) {
     const Prefs::Map* values = &prefs.Values();
     if (merge_) {
         if (char* raw = vt_web_storage_get(key_.c_str())) {
-            auto stored = Prefs::Parse(raw);
+            auto stored = form_.parse(raw, nullptr, nullptr);
             std::free(raw);
             if (stored) {
                 merged_ = prefs.Values();
@@ -83,7 +83,9 @@ std::optional<std::string> Store::Save(const Prefs& prefs) {
             }
         }
     }
-    const bool ok = vt_web_storage_set(key_.c_str(), Prefs::Serialise(*values).c_str()) != 0;
+    std::string text;
+    form_.serialise(text, *values);
+    const bool ok = vt_web_storage_set(key_.c_str(), text.c_str()) != 0;
     if (!ok && !lastFailed_)
         vt_web_warn(("vantrel: the browser refused to store " + what_ + "; they last until the page closes").c_str());
     lastFailed_ = !ok;

@@ -22,6 +22,8 @@ public:
     // origin share the record, and the one that saves last must not take back the other's
     // progress. The record is read afresh at each save, so nothing that tab wrote is missed.
     void SetMergeRule(Prefs::MergeRule rule) { merge_ = std::move(rule); }
+    // The record's text, when it is not the preferences' JSON object (see Prefs::TextForm).
+    void SetTextForm(Prefs::TextForm form) { form_ = std::move(form); }
     // Writes the whole store; the reason (with one console warning per run of failures) when
     // the browser refused (private mode, quota), in which case the values live on in memory.
     std::optional<std::string> Save(const Prefs& prefs);
@@ -29,6 +31,7 @@ public:
 private:
     std::string key_, what_;
     Prefs::MergeRule merge_;
+    Prefs::TextForm form_ = Prefs::ObjectForm();
     Prefs::Map merged_;
     bool lastFailed_ = false;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -280,7 +281,7 @@ TEST(LocalLeaderboardTest, KeepsTheTenBestWithTheirDatesAcrossARestart) {
     std::ostringstream warnings;
     std::vector<LocalLeaderboard::Entry> kept;
     {
-        vt::Prefs store = vt::Prefs::OpenFile(file, warnings);
+        vt::Prefs store = vt::Prefs::OpenFile(file, warnings, "the leaderboard", LocalLeaderboard::StoredForm());
         BoardRig rig(&store);
         for (int64_t s : {5, 120, 40, 77, 300, 12, 1, 88, 64, 250, 9, 150, 0}) rig.board->ReportScore(s);
         rig.board->ReportScore(120);  // the same best reported after another run is one entry
@@ -291,7 +292,7 @@ TEST(LocalLeaderboardTest, KeepsTheTenBestWithTheirDatesAcrossARestart) {
         EXPECT_EQ(rig.board->Entries(), kept);
     }
     {
-        vt::Prefs store = vt::Prefs::OpenFile(file, warnings);
+        vt::Prefs store = vt::Prefs::OpenFile(file, warnings, "the leaderboard", LocalLeaderboard::StoredForm());
         BoardRig rig(&store);
         EXPECT_EQ(rig.board->Entries(), kept);
     }
@@ -324,6 +325,89 @@ TEST(LocalLeaderboardTest, DamagedEntriesAreLeftOut) {
     EXPECT_EQ(LocalLeaderboard::Parse(LocalLeaderboard::Serialise(entries)), entries);
 }
 
+// The board's file is a list of records; what is not a record of a whole score and a plain
+// date reads as an unreadable entry (kept aside by the board), never as another place.
+TEST(LocalLeaderboardTest, TheFileIsAListOfRecords) {
+    struct Case {
+        const char* text;
+        std::vector<int64_t> scores;  // as the board reads them
+        size_t unreadable;
+    } cases[] = {
+        {"[]", {}, 0},
+        {" [ {\"score\": 64, \"date\": \"2024-01-05\"}, {\"date\": \"2024-01-02\", \"score\": 300} ]\n", {300, 64}, 0},
+        {"[{\"score\": 5, \"date\": \"2024-01-05\", \"by\": \"someone\"}]", {5}, 0},
+        {"[{\"score\": \"5\", \"date\": \"2024-01-05\"}, {\"score\": 7}, 3, null]", {}, 4},
+        {"[{\"score\": -4, \"date\": \"2024-01-05\"}, {\"score\": 1.5, \"date\": \"2024-01-05\"}]", {}, 2},
+        // The separator of the pairs inside a date is no way to add a place.
+        {"[{\"score\": 1, \"date\": \"2024-01-05;999 2024-01-01\"}]", {}, 1},
+    };
+    const vt::Prefs::TextForm form = LocalLeaderboard::StoredForm();
+    for (const Case& c : cases) {
+        std::string error;
+        auto map = form.parse(c.text, &error, nullptr);
+        ASSERT_TRUE(map) << c.text << ": " << error;
+        size_t unreadable = 0;
+        auto it = map->find("entries");
+        const auto entries =
+            LocalLeaderboard::Parse(it == map->end() ? std::string() : std::get<std::string>(it->second), &unreadable);
+        EXPECT_EQ(Scores(entries), c.scores) << c.text;
+        EXPECT_EQ(unreadable, c.unreadable) << c.text;
+    }
+    for (const char* damaged : {"", "[", "[{\"score\": 1, \"date\": \"2024-01-05\"}", "[] []", "\"entries\"",
+                                "[{\"score\": 1 \"date\": \"2024-01-05\"}]"}) {
+        std::string error;
+        EXPECT_FALSE(form.parse(damaged, &error, nullptr)) << damaged;
+        EXPECT_FALSE(error.empty()) << damaged;
+    }
+    // What is written reads back the same.
+    std::string text;
+    form.serialise(text, {{"entries", std::string("900 2023-12-31;15 2024-02-29")}});
+    EXPECT_EQ(text.front(), '[');
+    auto back = form.parse(text, nullptr, nullptr);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(LocalLeaderboard::Parse(std::get<std::string>(back->at("entries"))),
+              (std::vector<LocalLeaderboard::Entry>{{900, "2023-12-31"}, {15, "2024-02-29"}}));
+}
+
+// A board an earlier build stored (pairs in a string of an object) keeps every place, and is
+// saved anew as a list at the first frame's end, once.
+TEST(LocalLeaderboardTest, AnEarlierBuildsBoardKeepsEveryPlaceAndIsSavedAsAList) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "vantrel-board-old-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::filesystem::path file = std::filesystem::path(tmpl) / "leaderboard.json";
+    const std::string pairs =
+        "980 2023-01-01;870 2023-02-02;760 2023-03-03;650 2023-04-04;540 2023-05-05;430 2023-06-06;"
+        "320 2023-07-07;210 2023-08-08;100 2023-09-09;50 2023-10-10";
+    std::ofstream(file) << "{\n  \"entries\": \"" << pairs << "\"\n}\n";
+    const std::vector<LocalLeaderboard::Entry> all = LocalLeaderboard::Parse(pairs);
+    ASSERT_EQ(all.size(), LocalLeaderboard::kKept);
+    std::ostringstream warnings;
+    {
+        vt::Prefs store = vt::Prefs::OpenFile(file, warnings, "the leaderboard", LocalLeaderboard::StoredForm());
+        LocalLeaderboard::UseMergeRule(store);
+        BoardRig rig(&store);
+        EXPECT_EQ(rig.board->Entries(), all);
+        store.EndFrame();
+        store.Flush();
+    }
+    const std::string saved = [&] {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    EXPECT_EQ(saved.front(), '[') << saved;
+    {
+        vt::Prefs store = vt::Prefs::OpenFile(file, warnings, "the leaderboard", LocalLeaderboard::StoredForm());
+        BoardRig rig(&store);
+        EXPECT_EQ(rig.board->Entries(), all);
+        store.EndFrame();
+        store.Flush();
+    }
+    std::ifstream again(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), saved) << "saved once, then as it was";
+    EXPECT_EQ(warnings.str(), "");
+    std::filesystem::remove_all(tmpl);
+}
+
 // ---- The link opener's check ---------------------------------------------------------------
 
 // A save of the board keeps the best ten of what another copy stored and of this copy's own.
@@ -346,15 +430,20 @@ TEST(LocalLeaderboardTest, ASaveKeepsThePlacesAnotherCopyStored) {
     };
     for (const Case& c : cases) {
         {
-            std::ofstream(file) << vt::Prefs::Serialise({{"entries", std::string(c.stored)}});
+            std::string text;
+            LocalLeaderboard::StoredForm().serialise(text, {{"entries", std::string(c.stored)}});
+            std::ofstream(file) << text;
         }
         std::ostringstream warnings;
         {
-            vt::Prefs store = vt::Prefs::OpenFile(file, warnings, "the leaderboard");
+            vt::Prefs store = vt::Prefs::OpenFile(file, warnings, "the leaderboard", LocalLeaderboard::StoredForm());
             LocalLeaderboard::UseMergeRule(store);
             store.SetString("entries", c.mine);
         }
-        EXPECT_EQ(Scores(LocalLeaderboard::Parse(vt::Prefs::OpenFile(file, warnings).GetString("entries"))), c.expected)
+        EXPECT_EQ(Scores(LocalLeaderboard::Parse(
+                      vt::Prefs::OpenFile(file, warnings, "the leaderboard", LocalLeaderboard::StoredForm())
+                          .GetString("entries"))),
+                  c.expected)
             << c.stored << " + " << c.mine;
         EXPECT_EQ(warnings.str(), "");
     }
