@@ -19,6 +19,7 @@
 #include "game/lanes/Lane.h"
 #include "game/lanes/LanesManager.h"
 #include "platform/core/DateTime.h"
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/Prefs.h"
 #include "game/player/Controller.h"
 #include "game/player/PlayerManager.h"

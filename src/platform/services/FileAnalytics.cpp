@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "platform/core/Json.h"
-#include "platform/storage/Prefs.h"
+#include "platform/storage/AtomicFile.h"
 
 namespace vt {
 

@@ -1,4 +1,6 @@
 // The game's stored preferences: 32-bit integers and strings by string key, nothing deleted.
+// Prefs.cpp holds the store in memory and its text form (all a browser uses); PrefsFile.cpp
+// the file backend; the atomic replacement of a file is AtomicFile's.
 // The store lives in memory and parses from / serialises to a small JSON object. The file
 // backend writes behind: a change is kept in memory at once and saved whole (atomic replace
 // and fsync) off the game thread, at the end of the frame it was made in, except for keys
@@ -186,6 +188,8 @@ private:
     class FileStore;
 
     void Write(std::string_view key, Value value);
+    // One whole "vantrel: " line on `out` (nullptr: none), from any store or writer thread.
+    static void WarnTo(std::ostream* out, const std::string& line);
     void Warn(const std::string& line) const;
     int ReadInRange(std::string_view key, int lo, int hi, int def, bool outsideIsDefault) const;
     // The stored integer, read as GetInt does: nullopt when absent or damaged (warned).
@@ -215,13 +219,5 @@ private:
     MergeRule mergeRule_;
     Saver saver_;
 };
-
-// Replaces `path` with `contents` so that a crash at any moment leaves either the old or
-// the new file: write a temporary "<path>.tmp-<pid>-<n>" (a name no other writer uses) in
-// the same folder, fsync it, rename it over `path`, fsync the folder. A symbolic link at
-// `path` is followed, so its target is replaced and the link stays; an existing file keeps
-// its permission bits. Creates missing parent folders. Returns an error text on failure.
-std::optional<std::string> WriteFileAtomically(const std::filesystem::path& path,
-                                               std::string_view contents);
 
 }  // namespace vt

@@ -1,17 +1,13 @@
+// The preferences' file backend: the advisory lock, the writer that saves behind the game,
+// reading at opening, damaged files kept aside, and the write-behind rule of the store.
 #include "platform/storage/Prefs.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <iostream>
-#include <limits>
-#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -24,362 +20,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/core/Json.h"
+#include "platform/storage/AtomicFile.h"
 
 namespace vt {
 
-// ---------------------------------------------------------------------------------------
-// Parsing
-// ---------------------------------------------------------------------------------------
-
 namespace {
 
-// A stored string as a warning shows it: quoted, escaped, and cut short when long.
-std::string Shown(std::string_view text) {
-    constexpr std::size_t kMax = 40;
-    if (text.size() <= kMax) return JsonQuote(text);
-    return JsonQuote(text.substr(0, kMax)) + "...";
-}
-
-class Parser {
-public:
-    explicit Parser(std::string_view text) : r_(text) {}
-
-    std::optional<Prefs::Map> Run(Prefs::ParseNotes* notes) {
-        Prefs::Map out;
-        std::set<std::string, std::less<>> leftOut;
-        std::size_t beyond = 0;  // members past the count bound
-        std::string firstBeyond;
-        auto note = [&](std::string line) {
-            if (notes) notes->lines.push_back(std::move(line));
-        };
-        // Some editors start a UTF-8 file with a byte-order mark; it is not part of the text.
-        if (r_.Text().substr(0, 3) == "\xEF\xBB\xBF") r_.SetPos(3);
-        const bool read = r_.Object([&](std::string&& key) {
-            Member m;
-            if (!ReadMember(m)) return false;
-            // Each member stands on its own; a key given twice keeps its last value.
-            const std::string shownKey = JsonQuote(key);
-            if (out.contains(key) || leftOut.contains(key))
-                note("stored " + shownKey + " is given more than once; keeping the last");
-            out.erase(key);
-            leftOut.erase(key);
-            if (notes) notes->adjusted.erase(key);
-            if (m.kind == Member::Kind::Other) {
-                note("stored " + shownKey + " is " + m.written + ", neither a whole number nor a text; leaving it out");
-                leftOut.insert(std::move(key));
-            } else if (const std::size_t bytes = Prefs::MemberBytes(key, m.value); bytes > Prefs::kMaxMemberBytes) {
-                note("stored " + Shown(key) + " is " + std::to_string(bytes) +
-                     " bytes long, more than any the game keeps; leaving it out");
-                leftOut.insert(std::move(key));
-            } else if (out.size() >= Prefs::kMaxMembers) {
-                if (beyond++ == 0) firstBeyond = key;
-                leftOut.insert(std::move(key));
-            } else {
-                if (m.kind == Member::Kind::Adjusted && notes) notes->adjusted.insert_or_assign(key, m.written);
-                out.insert_or_assign(std::move(key), std::move(m.value));
-            }
-            return true;
-        });
-        if (!read) return std::nullopt;
-        r_.SkipSpace();
-        if (!r_.AtEnd()) return Fail("unexpected text after the object");
-        if (beyond > 0)
-            note("stored preferences have more than " + std::to_string(Prefs::kMaxMembers) + " members; leaving out " +
-                 std::to_string(beyond) + " from " + Shown(firstBeyond) + " on");
-        return out;
-    }
-
-    const std::string& Error() const { return r_.Error(); }
-
-private:
-    std::nullopt_t Fail(const std::string& what) {
-        r_.Fail(what);
-        return std::nullopt;
-    }
-
-    struct Member {
-        enum class Kind { Kept, Adjusted, Other } kind = Kind::Kept;
-        Prefs::Value value;
-        std::string written;  // as the file has it, for a note (Adjusted, Other)
-    };
-
-    // Far deeper than anything a person or a program writes by hand; it bounds the recursion.
-    static constexpr int kMaxDepth = 64;
-
-    std::string Written(std::size_t from) const {
-        constexpr std::size_t kMax = 40;
-        std::string_view w = r_.Text().substr(from, r_.Pos() - from);
-        return w.size() <= kMax ? std::string(w) : std::string(w.substr(0, kMax)) + "...";
-    }
-
-    bool ReadMember(Member& m) {
-        if (r_.AtEnd()) return r_.Fail("expected a value");
-        const std::size_t start = r_.Pos();
-        const char c = r_.Peek();
-        if (c == '"') {
-            std::string text;
-            if (!r_.String(text)) return false;
-            m.value = std::move(text);
-            return true;
-        }
-        if (c == '-' || (c >= '0' && c <= '9')) return ReadNumber(m);
-        m.kind = Member::Kind::Other;
-        if (!r_.Skip(kMaxDepth)) return false;
-        m.written = Written(start);
-        return true;
-    }
-
-    // A whole number within 32 bits is kept as it is; any other is read as the nearest
-    // 32-bit whole number (toward zero, then into range).
-    bool ReadNumber(Member& m) {
-        const std::size_t start = r_.Pos();
-        std::string_view written;
-        if (!r_.Number(written)) return false;
-        int value = 0;
-        if (written.find_first_of(".eE") == std::string_view::npos) {
-            auto [end, ec] = std::from_chars(written.data(), written.data() + written.size(), value);
-            if (ec == std::errc() && end == written.data() + written.size()) {
-                m.value = value;
-                return true;
-            }
-        }
-        const std::string text(written);
-        const double d = std::trunc(std::strtod(text.c_str(), nullptr));
-        constexpr double kLo = std::numeric_limits<int>::min(), kHi = std::numeric_limits<int>::max();
-        value = d <= kLo ? std::numeric_limits<int>::min() : d >= kHi ? std::numeric_limits<int>::max() : int(d);
-        m.kind = Member::Kind::Adjusted;
-        m.value = value;
-        m.written = Written(start);
-        return true;
-    }
-
-    JsonReader r_;
-};
-
-}  // namespace
-
-std::optional<Prefs::Map> Prefs::Parse(std::string_view text, std::string* error, ParseNotes* notes) {
-    Parser parser(text);
-    auto result = parser.Run(notes);
-    if (!result && error) *error = parser.Error();
-    return result;
-}
-
-std::string Prefs::Serialise(const Map& values) {
-    std::string out;
-    SerialiseInto(out, values);
-    return out;
-}
-
-void Prefs::SerialiseInto(std::string& out, const Map& values) {
-    out.clear();
-    if (values.empty()) {
-        out += "{}\n";
-        return;
-    }
-    out += "{\n";
-    bool first = true;
-    for (const auto& [key, value] : values) {
-        if (!first) out += ",\n";
-        first = false;
-        out += "  ";
-        AppendJsonString(out, key);
-        out += ": ";
-        if (const int* i = std::get_if<int>(&value)) {
-            char digits[16];
-            auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *i);
-            (void)ec;
-            out.append(digits, end);
-        } else {
-            AppendJsonString(out, std::get<std::string>(value));
-        }
-    }
-    out += "\n}\n";
-}
-
-Prefs::TextForm Prefs::ObjectForm() {
-    return {[](std::string_view text, std::string* error, ParseNotes* notes) { return Parse(text, error, notes); },
-            [](std::string& out, const Map& values) { SerialiseInto(out, values); }};
-}
-
-std::size_t Prefs::MemberBytes(std::string_view key, const Value& value) {
-    std::size_t n = JsonStringSize(key) + 2;  // ": "
-    if (const int* i = std::get_if<int>(&value)) {
-        char digits[16];
-        n += std::size_t(std::to_chars(digits, digits + sizeof digits, *i).ptr - digits);
-    } else {
-        n += JsonStringSize(std::get<std::string>(value));
-    }
-    return n;
-}
-
-// ---------------------------------------------------------------------------------------
-// Reading and writing values
-// ---------------------------------------------------------------------------------------
-
-namespace {
-
-// A string that spells a whole number in plain decimal: an optional minus, then digits and
-// nothing else. Beyond 18 digits the value saturates (the range rule then brings it in).
-std::optional<long long> SpelledNumber(std::string_view s) {
-    bool negative = false;
-    if (!s.empty() && s[0] == '-') {
-        negative = true;
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return std::nullopt;
-    constexpr long long kCap = 1'000'000'000'000'000'000LL;
-    long long value = 0;
-    for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value >= kCap / 10 ? kCap : value * 10 + (c - '0');
-    }
-    return negative ? -value : value;
-}
-
-// Warnings from every store of the process, the writers' threads included, one whole line
-// at a time; a cause that several stores meet (two files in one folder) is said once.
-std::mutex g_warnings;
-std::set<std::string> g_causesSaid;
-
-void WarnLine(std::ostream* out, const std::string& line) {
-    if (!out) return;
-    std::lock_guard<std::mutex> hold(g_warnings);
-    *out << "vantrel: " << line << "\n";
-    out->flush();
-}
-
-// True the first time `cause` comes up in this process.
+// True the first time `cause` comes up in this process: a cause that several stores meet
+// (two files in one folder) is said once.
 bool FirstTime(const std::string& cause) {
-    std::lock_guard<std::mutex> hold(g_warnings);
-    return g_causesSaid.insert(cause).second;
+    static std::mutex mu;
+    static std::set<std::string> said;
+    std::lock_guard<std::mutex> hold(mu);
+    return said.insert(cause).second;
 }
 
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
-
-void Prefs::Warn(const std::string& line) const { WarnLine(warnings_, line); }
-
-std::optional<long long> Prefs::ReadNumber(std::string_view key, int def) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    if (const int* i = std::get_if<int>(&it->second)) return *i;
-    const std::string& text = std::get<std::string>(it->second);
-    if (auto n = SpelledNumber(text)) return n;
-    if (warned_.insert(std::string(key)).second)
-        Warn("stored " + JsonQuote(key) + " is not a number (" + Shown(text) + "); reading it as " +
-             std::to_string(def));
-    return std::nullopt;
-}
-
-int Prefs::GetInt(std::string_view key, int def) const {
-    return GetIntInRange(key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), def);
-}
-
-int Prefs::GetIntInRange(std::string_view key, int lo, int hi, int def) const {
-    return ReadInRange(key, lo, hi, def, false);
-}
-
-int Prefs::GetIntOfRange(std::string_view key, int lo, int hi, int def) const {
-    return ReadInRange(key, lo, hi, def, true);
-}
-
-int Prefs::ReadInRange(std::string_view key, int lo, int hi, int def, bool outsideIsDefault) const {
-    std::optional<long long> n = ReadNumber(key, def);
-    if (!n) return def;
-    auto written = asWritten_.find(key);
-    if (*n >= lo && *n <= hi && written == asWritten_.end()) return int(*n);
-    const bool outside = *n < lo || *n > hi;
-    const int v = outside && outsideIsDefault ? def : int(std::clamp<long long>(*n, lo, hi));
-    if (warned_.insert(std::string(key)).second) {
-        const std::string shown = written != asWritten_.end() ? written->second : std::to_string(*n);
-        const bool inRange = written != asWritten_.end() && *n >= lo && *n <= hi;
-        Warn("stored " + JsonQuote(key) + " " + shown +
-             (inRange ? " is not a 32-bit whole number" : " is outside " + std::to_string(lo) + ".." + std::to_string(hi)) +
-             "; reading it as " + std::to_string(v));
-    }
-    return v;
-}
-
-std::string Prefs::GetString(std::string_view key, std::string_view def) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::string(def);
-    const std::string* s = std::get_if<std::string>(&it->second);
-    return s ? *s : std::string(def);
-}
-
-bool Prefs::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
-
-void Prefs::SetInt(std::string_view key, int value) { Write(key, value); }
-
-void Prefs::SetString(std::string_view key, std::string_view value) {
-    Write(key, std::string(value));
-}
-
-void Prefs::Write(std::string_view key, Value value) {
-    auto it = values_.find(key);
-    // The bounds that keep every file the writer makes readable (the game never comes near).
-    if ((it == values_.end() && values_.size() >= kMaxMembers) || MemberBytes(key, value) > kMaxMemberBytes) {
-        if (warned_.insert(std::string(key)).second)
-            Warn("cannot keep " + Shown(key) + ": more than the stored preferences hold; it is not stored");
-        return;
-    }
-    // An existing key is assigned in place: the counters written at every break then cost no
-    // allocation.
-    if (it != values_.end())
-        it->second = std::move(value);
-    else
-        it = values_.emplace(std::string(key), std::move(value)).first;
-    // A fresh value has not been warned about, and is what it says.
-    if (auto w = warned_.find(key); w != warned_.end()) warned_.erase(w);
-    if (auto w = asWritten_.find(key); w != asWritten_.end()) asWritten_.erase(w);
-    changed_ = true;
-    if (!mayWait_.contains(key)) urgent_ = true;
-    if (observer_) observer_(it->first, it->second);
-}
-
-void Prefs::SetKeysThatMayWait(std::vector<std::string> keys) {
-    mayWait_.clear();
-    for (std::string& k : keys) mayWait_.insert(std::move(k));
-}
-
-// ---------------------------------------------------------------------------------------
-// Files
-// ---------------------------------------------------------------------------------------
-
-namespace {
-
-std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-// The rename of a replacement only survives a power cut once the folder entry itself is on disk.
-void SyncFolder(const char* dir) {
-    int dfd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-}
-
-// A replacement keeps the permission bits the file had (a private file stays private).
-void KeepPermissions(int fd, const char* path) {
-    struct stat old {};
-    if (::stat(path, &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(std::size_t(n));
-    }
-    return true;
 }
 
 std::string UtcStamp() {
@@ -391,24 +48,6 @@ std::string UtcStamp() {
     return buf;
 }
 
-// The path with every symbolic link at its end followed (a relative target is relative to
-// the link's folder); nullopt with a reason for a loop or a link that cannot be read. The
-// folders above are left alone: the system follows links there by itself.
-std::optional<std::filesystem::path> FollowLinks(std::filesystem::path p, std::string& why) {
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        auto status = std::filesystem::symlink_status(p, ec);
-        if (ec || status.type() != std::filesystem::file_type::symlink) return p;
-        std::filesystem::path target = std::filesystem::read_symlink(p, ec);
-        if (ec) {
-            why = ec.message();
-            return std::nullopt;
-        }
-        p = target.is_absolute() ? target : p.parent_path() / target;
-    }
-    why = "too many levels of symbolic links";
-    return std::nullopt;
-}
 
 // A preferences file beyond this is not one our writer made; reading it all would only cost.
 constexpr off_t kMaxFileSize = off_t(Prefs::kMaxFileBytes);
@@ -465,87 +104,7 @@ ReadOutcome ReadPrefsFile(const std::filesystem::path& path, std::string& text, 
     return ReadOutcome::Text;
 }
 
-// Numbers the temporaries this process writes.
-std::atomic<unsigned> g_temporaries{0};
-
-// Temporaries are "<name>.tmp-<pid>-<n>" (older versions wrote "<name>.tmp"). Only the
-// holder of the lock calls this, so none of them belongs to a writer still at work.
-void RemoveStaleTemporaries(const std::filesystem::path& path) {
-    std::filesystem::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    const std::string prefix = path.filename().string() + ".tmp";
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        std::error_code ignored;
-        if (std::filesystem::symlink_status(it->path(), ignored).type() == std::filesystem::file_type::regular)
-            std::filesystem::remove(it->path(), ignored);
-    }
-}
-
-// Room for ".tmp-<pid>-<n>" after a file's name.
-constexpr std::size_t kTemporarySuffix = 40;
-
-// Replaces `file` in `folder` with `contents` so that a crash at any moment leaves the old or
-// the new file: a temporary of this process's own beside it (its name written into
-// `temporary`, which has room for the file's name and kTemporarySuffix more), written, synced,
-// renamed over the file, then the folder synced. Takes nothing from the heap unless it fails;
-// then it says why.
-// `mayRename`, when given, is asked last, just before the rename: false leaves the file as it
-// was.
-std::optional<std::string> ReplaceFile(const char* file, const char* folder, std::string& temporary,
-                                       std::string_view contents, bool (*mayRename)(void*) = nullptr,
-                                       void* context = nullptr) {
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        std::snprintf(temporary.data(), temporary.size(), "%s.tmp-%ld-%u", file, long(::getpid()), g_temporaries++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return ErrnoText("cannot create temporary file");
-    KeepPermissions(fd, file);
-    if (!WriteAll(fd, contents) || ::fsync(fd) != 0) {
-        std::string why = ErrnoText("cannot write temporary file");
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return why;
-    }
-    if (::close(fd) != 0) {
-        std::string why = ErrnoText("cannot close temporary file");
-        ::unlink(temporary.c_str());
-        return why;
-    }
-    if (mayRename && !mayRename(context)) {
-        ::unlink(temporary.c_str());
-        return std::string("not allowed to replace it any more");
-    }
-    if (::rename(temporary.c_str(), file) != 0) {
-        std::string why = ErrnoText("cannot replace file");
-        ::unlink(temporary.c_str());
-        return why;
-    }
-    SyncFolder(folder);
-    return std::nullopt;
-}
-
 }  // namespace
-
-std::optional<std::string> WriteFileAtomically(const std::filesystem::path& given,
-                                               std::string_view contents) {
-    std::string linkWhy;
-    std::optional<std::filesystem::path> resolved = FollowLinks(given, linkWhy);
-    if (!resolved) return "cannot follow link " + given.string() + ": " + linkWhy;
-    const std::filesystem::path& path = *resolved;
-    std::filesystem::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) return "cannot create folder " + dir.string() + ": " + ec.message();
-
-    std::string temporary(path.native().size() + kTemporarySuffix, '\0');
-    return ReplaceFile(path.c_str(), dir.c_str(), temporary, contents);
-}
 
 // ---------------------------------------------------------------------------------------
 // The file store: the lock, the writer, and opening
@@ -665,7 +224,7 @@ public:
         if (HoldLock(why, cause)) return true;
         SetNotSaving(why);
         if (FirstTime(cause))
-            WarnLine(warnings_, why + "; " + what_ + " is not being saved by this copy until that changes");
+            WarnTo(warnings_, why + "; " + what_ + " is not being saved by this copy until that changes");
         return false;
     }
 
@@ -772,7 +331,7 @@ private:
         if (!HoldLock(why, cause)) {
             // Any doubt about the lock means another copy may be saving: this one does not.
             SetNotSaving(why);
-            if (FirstTime(cause)) WarnLine(warnings_, why + "; " + what_ + " is not being saved by this copy until that changes");
+            if (FirstTime(cause)) WarnTo(warnings_, why + "; " + what_ + " is not being saved by this copy until that changes");
             return;
         }
         if (!held) {
@@ -786,7 +345,7 @@ private:
             }
             // One line for the folder: its other store takes its lock back for the same reason.
             if (wasStopped && FirstTime(folder_ + "|saving again"))
-                WarnLine(warnings_, path.string() + " is free again: this copy saves from now on, merged with what was stored");
+                WarnTo(warnings_, path.string() + " is free again: this copy saves from now on, merged with what was stored");
         }
         MergeRule merge;
         {
@@ -804,7 +363,7 @@ private:
         if (got == ReadOutcome::Damaged || (got == ReadOutcome::Text && !stored)) {
             std::string error;
             if (auto aside = MoveAside(error))
-                WarnLine(warnings_, path.string() + " is damaged (" + readWhy + "); moved to " + aside->string());
+                WarnTo(warnings_, path.string() + " is damaged (" + readWhy + "); moved to " + aside->string());
         }
         if (merge && stored) merge(*stored, values);
         form.serialise(buffer_, values);
@@ -822,7 +381,7 @@ private:
             if (!HoldLock(why, cause)) {
                 SetNotSaving(why);
                 if (FirstTime(cause))
-                    WarnLine(warnings_, why + "; " + what_ + " is not being saved by this copy until that changes");
+                    WarnTo(warnings_, why + "; " + what_ + " is not being saved by this copy until that changes");
                 return;
             }
             failure = replace();
@@ -840,7 +399,7 @@ private:
             std::string kind = *failure;
             if (auto colon = kind.find(": "); colon != std::string::npos) kind = kind.substr(colon + 2);
             if (FirstTime(folder_ + "|save|" + kind + "|" + std::to_string(++failureRuns_)))
-                WarnLine(warnings_, "could not save " + what_ + " to " + path.string() + ": " + *failure +
+                WarnTo(warnings_, "could not save " + what_ + " to " + path.string() + ": " + *failure +
                                         " (keeping changes in memory)");
         }
     }
@@ -906,12 +465,6 @@ Prefs::~Prefs() {
 void Prefs::SetMergeRule(MergeRule rule) {
     mergeRule_ = rule;
     if (file_) file_->SetMergeRule(std::move(rule));
-}
-
-void Prefs::MergeWith(const Map& stored) {
-    if (!mergeRule_) return;
-    mergeRule_(stored, values_);
-    changed_ = true;
 }
 
 void Prefs::HandOver() {

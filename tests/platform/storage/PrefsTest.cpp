@@ -1,3 +1,4 @@
+#include "platform/storage/AtomicFile.h"
 #include "platform/storage/Prefs.h"
 
 #include <gtest/gtest.h>

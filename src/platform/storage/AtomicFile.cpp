@@ -1,0 +1,130 @@
+#include "platform/storage/AtomicFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vt {
+
+namespace {
+
+std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// The rename of a replacement only survives a power cut once the folder entry itself is on disk.
+void SyncFolder(const char* dir) {
+    int dfd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+// A replacement keeps the permission bits the file had (a private file stays private).
+void KeepPermissions(int fd, const char* path) {
+    struct stat old {};
+    if (::stat(path, &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(std::size_t(n));
+    }
+    return true;
+}
+
+// Numbers the temporaries this process writes.
+std::atomic<unsigned> g_temporaries{0};
+
+}  // namespace
+
+std::optional<std::filesystem::path> FollowLinks(std::filesystem::path p, std::string& why) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        auto status = std::filesystem::symlink_status(p, ec);
+        if (ec || status.type() != std::filesystem::file_type::symlink) return p;
+        std::filesystem::path target = std::filesystem::read_symlink(p, ec);
+        if (ec) {
+            why = ec.message();
+            return std::nullopt;
+        }
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    why = "too many levels of symbolic links";
+    return std::nullopt;
+}
+
+void RemoveStaleTemporaries(const std::filesystem::path& path) {
+    std::filesystem::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string prefix = path.filename().string() + ".tmp";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        std::error_code ignored;
+        if (std::filesystem::symlink_status(it->path(), ignored).type() == std::filesystem::file_type::regular)
+            std::filesystem::remove(it->path(), ignored);
+    }
+}
+
+std::optional<std::string> ReplaceFile(const char* file, const char* folder, std::string& temporary,
+                                       std::string_view contents, bool (*mayRename)(void*), void* context) {
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        std::snprintf(temporary.data(), temporary.size(), "%s.tmp-%ld-%u", file, long(::getpid()), g_temporaries++);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return ErrnoText("cannot create temporary file");
+    KeepPermissions(fd, file);
+    if (!WriteAll(fd, contents) || ::fsync(fd) != 0) {
+        std::string why = ErrnoText("cannot write temporary file");
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return why;
+    }
+    if (::close(fd) != 0) {
+        std::string why = ErrnoText("cannot close temporary file");
+        ::unlink(temporary.c_str());
+        return why;
+    }
+    if (mayRename && !mayRename(context)) {
+        ::unlink(temporary.c_str());
+        return std::string("not allowed to replace it any more");
+    }
+    if (::rename(temporary.c_str(), file) != 0) {
+        std::string why = ErrnoText("cannot replace file");
+        ::unlink(temporary.c_str());
+        return why;
+    }
+    SyncFolder(folder);
+    return std::nullopt;
+}
+
+std::optional<std::string> WriteFileAtomically(const std::filesystem::path& given,
+                                               std::string_view contents) {
+    std::string linkWhy;
+    std::optional<std::filesystem::path> resolved = FollowLinks(given, linkWhy);
+    if (!resolved) return "cannot follow link " + given.string() + ": " + linkWhy;
+    const std::filesystem::path& path = *resolved;
+    std::filesystem::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return "cannot create folder " + dir.string() + ": " + ec.message();
+
+    std::string temporary(path.native().size() + kTemporarySuffix, '\0');
+    return ReplaceFile(path.c_str(), dir.c_str(), temporary, contents);
+}
+
+}  // namespace vt
