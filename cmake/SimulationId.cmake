@@ -30,7 +30,7 @@ function(vantrel_simulation_id target)
   # and hear what the simulation did.
   file(GLOB_RECURSE sim RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
-  list(FILTER sim EXCLUDE REGEX "^src/platform/(sdl|web)/|^src/app/(main|Desktop|Web[^/]*|Screenshot)\\.")
+  list(FILTER sim EXCLUDE REGEX "^src/platform/(sdl|web|posix)/|^src/app/(main|Desktop|Web[^/]*|Screenshot)\\.")
   list(SORT sim)
   set(listFile ${CMAKE_BINARY_DIR}/generated/simulation-sources.txt)
   string(REPLACE ";" "\n" lines "${sim}")

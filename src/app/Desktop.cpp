@@ -22,8 +22,8 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/sdl/AudioDevice.h"
 #include "platform/sdl/GameWindow.h"
-#include "platform/services/FileAnalytics.h"
-#include "platform/services/LinkOpener.h"
+#include "platform/posix/FileAnalytics.h"
+#include "platform/posix/LinkOpener.h"
 
 namespace Vantrel::app {
 
@@ -86,11 +86,11 @@ int RunDesktop(const Options& o) {
 
     // Analytics events go to a bounded local file beside the preferences.
     // Links open in the desktop's browser; anything but the game's own kinds of address is refused.
-    vt::SystemUrlOpener links({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},
+    vt::posix::SystemUrlOpener links({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},
                               std::cerr);
     ClipboardShare clipboard(*window);
     std::unique_ptr<GameSession> session;
-    std::unique_ptr<vt::FileAnalytics> analytics;
+    std::unique_ptr<vt::posix::FileAnalytics> analytics;
     std::optional<Autoplay> bot;
     // Every run is recorded; the best one is kept beside the progress.
     std::unique_ptr<ReplayRecorder> recorder;
@@ -103,8 +103,8 @@ int RunDesktop(const Options& o) {
         session = std::make_unique<GameSession>(o);
         vt::World& world = session->world;
         if (const auto& prefsFile = session->prefs.FilePath()) {
-            analytics = std::make_unique<vt::FileAnalytics>(
-                vt::FileAnalytics::BesidePrefs(*prefsFile), std::cerr, vt::FileAnalytics::kDefaultLimit,
+            analytics = std::make_unique<vt::posix::FileAnalytics>(
+                vt::posix::FileAnalytics::BesidePrefs(*prefsFile), std::cerr, vt::posix::FileAnalytics::kDefaultLimit,
                 [&world] { return vt::FormatIso(world.Now()); });
             world.services.analytics = analytics.get();
         }

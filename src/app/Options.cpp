@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "app/FlatJson.h"
-#include "platform/services/FileAnalytics.h"
+#include "platform/posix/FileAnalytics.h"
 #include "platform/storage/Prefs.h"
 
 namespace Vantrel::app {
@@ -277,7 +277,7 @@ bool CheckOutputPaths(const Options& o, std::string* error) {
         {plus(prefs, ".lock"), "the preferences' lock"},
         {board, "the leaderboard"},
         {plus(board, ".lock"), "the leaderboard's lock"},
-        {vt::FileAnalytics::BesidePrefs(prefs), "the analytics log"},
+        {vt::posix::FileAnalytics::BesidePrefs(prefs), "the analytics log"},
     };
     auto check = [&](const std::string& option, const std::string& file) {
         for (const auto& [path, what] : kept)

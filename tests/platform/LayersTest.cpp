@@ -1,6 +1,7 @@
 // The engine layer knows nothing above it: no file under src/platform includes a header of the
 // game (src/game) or of the programs (src/app). A file that does would compile today (one include
-// root serves the whole tree), so this is what keeps the layers apart.
+// root serves the whole tree), so this is what keeps the layers apart. And only the backends
+// ask which platform they are built for: shared code has no browser-only or desktop-only part.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,22 +12,31 @@
 
 namespace {
 
-std::vector<std::string> IncludesAbove(const std::filesystem::path& root) {
-    static const std::regex include(R"(^\s*#\s*include\s*"((game|app)/[^"]+)\")");
+// Every line under `root` that `pattern` finds, as "file:line what", outside the folders `skip`.
+std::vector<std::string> Find(const std::filesystem::path& root, const std::regex& pattern,
+                              const std::vector<std::string>& skip = {}) {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
+        const std::string file = std::filesystem::relative(entry.path(), root).generic_string();
+        bool skipped = false;
+        for (const std::string& folder : skip) skipped = skipped || file.rfind(folder + "/", 0) == 0;
+        if (skipped) continue;
         std::ifstream in(entry.path());
         std::string line;
         for (int n = 1; std::getline(in, line); ++n) {
             std::smatch m;
-            if (std::regex_search(line, m, include))
-                found.push_back(std::filesystem::relative(entry.path(), root).string() + ":" +
-                                std::to_string(n) + " " + m[1].str());
+            if (std::regex_search(line, m, pattern)) found.push_back(file + ":" + std::to_string(n) + " " + m[1].str());
         }
     }
     return found;
 }
+
+const std::regex kIncludeAbove(R"(^\s*#\s*include\s*"((game|app)/[^"]+)\")");
+const std::regex kPlatformAsked(R"((__EMSCRIPTEN__))");
+const std::vector<std::string> kBackends = {"platform/sdl", "platform/web", "platform/posix"};
+
+std::vector<std::string> IncludesAbove(const std::filesystem::path& root) { return Find(root, kIncludeAbove); }
 
 TEST(Layers, TheEngineIncludesNothingOfTheGameOrThePrograms) {
     const std::filesystem::path platform = std::filesystem::path(VANTREL_SOURCE_DIR) / "src/platform";
@@ -37,14 +47,28 @@ TEST(Layers, TheEngineIncludesNothingOfTheGameOrThePrograms) {
     EXPECT_TRUE(found.empty()) << "the engine layer includes from above it:" << list;
 }
 
-TEST(Layers, TheCheckSeesAnIncludeOfTheGame) {
+TEST(Layers, OnlyTheBackendsAskWhichPlatformTheyAreBuiltFor) {
+    const std::filesystem::path src = std::filesystem::path(VANTREL_SOURCE_DIR) / "src";
+    ASSERT_TRUE(std::filesystem::is_directory(src / "platform/web")) << src;
+    const auto found = Find(src, kPlatformAsked, kBackends);
+    std::string list;
+    for (const auto& f : found) list += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << "shared code with a part for one platform (it belongs in a backend):" << list;
+}
+
+TEST(Layers, TheChecksSeeAnIncludeOfTheGameAndAPlatformAskedFor) {
     const auto dir = std::filesystem::temp_directory_path() / ("vt-layers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir / "core");
-    std::ofstream(dir / "core/Bad.cpp") << "#include \"platform/core/Event.h\"\n  #  include \"game/flow/GameManager.h\"\n";
+    std::filesystem::create_directories(dir / "platform/web");
+    std::ofstream(dir / "core/Bad.cpp") << "#include \"platform/core/Event.h\"\n  #  include \"game/flow/GameManager.h\"\n"
+                                        << "#ifndef __EMSCRIPTEN__\n#endif\n";
+    std::ofstream(dir / "platform/web/Fine.cpp") << "#ifdef __EMSCRIPTEN__\n#endif\n";
     const auto found = IncludesAbove(dir);
+    const auto asked = Find(dir, kPlatformAsked, kBackends);
     std::filesystem::remove_all(dir);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0], "core/Bad.cpp:2 game/flow/GameManager.h");
+    EXPECT_EQ(asked, std::vector<std::string>{"core/Bad.cpp:3 __EMSCRIPTEN__"});
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/core/Url.h"
 
+#include <cctype>
+
 namespace vt {
 
 std::string PercentEncode(std::string_view text) {
@@ -39,6 +41,18 @@ std::string PercentDecode(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string UrlScheme(std::string_view url) {
+    size_t colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0) return {};
+    std::string scheme(url.substr(0, colon));
+    if (!std::isalpha((unsigned char)scheme[0])) return {};
+    for (char& c : scheme) {
+        if (!std::isalnum((unsigned char)c) && c != '+' && c != '-' && c != '.') return {};
+        c = char(std::tolower((unsigned char)c));
+    }
+    return scheme;
 }
 
 }  // namespace vt

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/core/Url.h"
-#include "platform/services/LinkOpener.h"
+#include "platform/core/Url.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_share_copied(int copied) {
 namespace vt::web {
 
 void UrlOpener::Open(std::string_view url) {
-    const std::string scheme = SystemUrlOpener::SchemeOf(url);
+    const std::string scheme = UrlScheme(url);
     const bool ok = std::find(allowed_.begin(), allowed_.end(), scheme) != allowed_.end() &&
                     std::none_of(url.begin(), url.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; });
     if (ok) {

@@ -13,7 +13,7 @@ add_compile_options(-Oz -Wno-deprecated-experimental-coroutine)
 add_link_options(-Oz)
 
 file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
-list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/(sdl|web)/")
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/(sdl|web|posix)/")
 add_library(vantrel_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(vantrel_platform PUBLIC src ${STB_PARENT} ${STB_PARENT}/stb)
 target_include_directories(vantrel_platform SYSTEM BEFORE PUBLIC src/platform/web/compat)

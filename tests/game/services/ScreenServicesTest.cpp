@@ -19,7 +19,8 @@
 #include "game/content/ServiceSettings.h"
 #include "platform/core/Trace.h"
 #include "platform/scene/World.h"
-#include "platform/services/LinkOpener.h"
+#include "platform/core/Url.h"
+#include "platform/posix/LinkOpener.h"
 #include "platform/services/Recording.h"
 #include "game/services/HouseAds.h"
 #include "game/services/LocalLeaderboard.h"
@@ -166,7 +167,7 @@ TEST(MonetizationTest, EveryLinkTheGameOpensPassesTheDesktopOpener) {
     Monetization_System* m = Monetization_System::instance;
     ASSERT_NE(m, nullptr);
     std::ostringstream warnings;
-    vt::SystemUrlOpener opener({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},
+    vt::posix::SystemUrlOpener opener({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},
                                warnings);
     for (const std::string& url : {m->facebookAppLink, m->twitterAppLink, m->instagramAppLink, m->websiteLink, m->privacyLink,
                                    std::string(content::services::kStorePage)}) {
@@ -460,12 +461,12 @@ TEST(UrlOpenerTest, TheSchemeIsReadAsTheStandardSaysAndLowerCased) {
         {":nothing", ""},                            {"1http://x", ""},      {"a_b://x", ""},
         {"-x://y", ""},                              {" https://x", ""},     {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(vt::SystemUrlOpener::SchemeOf(c.url), c.scheme) << c.url;
+    for (const Case& c : cases) EXPECT_EQ(vt::UrlScheme(c.url), c.scheme) << c.url;
 }
 
 TEST(UrlOpenerTest, OnlyAllowedSchemesWithoutControlCharactersAreOpened) {
     std::ostringstream warnings;
-    vt::SystemUrlOpener opener({"http", "https", "fb", "twitter", "instagram"}, warnings);
+    vt::posix::SystemUrlOpener opener({"http", "https", "fb", "twitter", "instagram"}, warnings);
     struct Case {
         std::string url;
         bool allowed;

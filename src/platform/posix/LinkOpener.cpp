@@ -1,39 +1,25 @@
-#include "platform/services/LinkOpener.h"
+#include "platform/posix/LinkOpener.h"
+
+#include "platform/core/Url.h"
 
 #include <algorithm>
-#include <cctype>
 #include <ostream>
 
-#ifndef __EMSCRIPTEN__
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 extern char** environ;
-#endif
 
-namespace vt {
+namespace vt::posix {
 
 SystemUrlOpener::SystemUrlOpener(std::vector<std::string> allowedSchemes, std::ostream& warnings)
     : allowed_(std::move(allowedSchemes)), warnings_(warnings) {}
 
-std::string SystemUrlOpener::SchemeOf(std::string_view url) {
-    size_t colon = url.find(':');
-    if (colon == std::string_view::npos || colon == 0) return {};
-    std::string scheme(url.substr(0, colon));
-    // RFC 3986: a letter, then letters, digits, '+', '-' or '.'.
-    if (!std::isalpha((unsigned char)scheme[0])) return {};
-    for (char& c : scheme) {
-        if (!std::isalnum((unsigned char)c) && c != '+' && c != '-' && c != '.') return {};
-        c = char(std::tolower((unsigned char)c));
-    }
-    return scheme;
-}
-
 bool SystemUrlOpener::Allowed(std::string_view url) const {
     // Control characters have no place in an address and could confuse the opener.
     if (std::any_of(url.begin(), url.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; })) return false;
-    std::string scheme = SchemeOf(url);
+    std::string scheme = UrlScheme(url);
     return !scheme.empty() && std::find(allowed_.begin(), allowed_.end(), scheme) != allowed_.end();
 }
 
@@ -42,7 +28,6 @@ void SystemUrlOpener::Open(std::string_view url) {
         warnings_ << "vantrel: not opening '" << std::string(url.substr(0, 80)) << "': not a web address or a known app link\n";
         return;
     }
-#ifndef __EMSCRIPTEN__
     std::string arg(url);
     char* argv[] = {opener.data(), arg.data(), nullptr};
     posix_spawn_file_actions_t actions;
@@ -57,7 +42,6 @@ void SystemUrlOpener::Open(std::string_view url) {
         waitpid(pid, &status, WNOHANG);
     }
     posix_spawn_file_actions_destroy(&actions);
-#endif
 }
 
-}  // namespace vt
+}  // namespace vt::posix

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/services/FileAnalytics.h"
+#include "platform/posix/FileAnalytics.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using vt::FileAnalytics;
+using vt::posix::FileAnalytics;
 using vt::ProgressionStatus;
 
 fs::path Fresh(const std::string& name) {

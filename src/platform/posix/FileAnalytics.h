@@ -13,7 +13,7 @@
 
 #include "platform/services/Recording.h"
 
-namespace vt {
+namespace vt::posix {
 
 class FileAnalytics final : public IAnalytics {
 public:
@@ -44,4 +44,4 @@ private:
     bool lastWriteFailed_ = false;
 };
 
-}  // namespace vt
+}  // namespace vt::posix

@@ -10,15 +10,13 @@
 
 #include "platform/services/Services.h"
 
-namespace vt {
+namespace vt::posix {
 
 class SystemUrlOpener final : public IUrlOpener {
 public:
     SystemUrlOpener(std::vector<std::string> allowedSchemes, std::ostream& warnings);
     void Open(std::string_view url) override;
 
-    // The scheme of an address ("https" of "https://..."), lower case; empty when it has none.
-    static std::string SchemeOf(std::string_view url);
     bool Allowed(std::string_view url) const;
 
     std::string opener = "xdg-open";
@@ -28,4 +26,4 @@ private:
     std::ostream& warnings_;
 };
 
-}  // namespace vt
+}  // namespace vt::posix

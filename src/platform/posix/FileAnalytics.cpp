@@ -1,4 +1,4 @@
-#include "platform/services/FileAnalytics.h"
+#include "platform/posix/FileAnalytics.h"
 
 #include <cstdint>
 #include <fstream>
@@ -9,7 +9,7 @@
 #include "platform/core/Json.h"
 #include "platform/storage/AtomicFile.h"
 
-namespace vt {
+namespace vt::posix {
 
 namespace fs = std::filesystem;
 
@@ -85,4 +85,4 @@ bool FileAnalytics::Trim(const std::string& line) {
     return true;
 }
 
-}  // namespace vt
+}  // namespace vt::posix
