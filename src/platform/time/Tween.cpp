@@ -15,6 +15,7 @@ namespace vt {
 namespace tween_detail {
 
 constexpr uint32_t kNone = 0xffffffffu;
+static_assert(kNone == PointerTable::kNone, "a target not found reads as no record");
 
 enum Flag : uint16_t {
     kKilled = 1 << 0,
@@ -342,7 +343,6 @@ TweenEngine::TweenEngine(const Clock& clock) : clock_(clock) {
         index_ = uint32_t(engines.size());
         engines.push_back(this);
     }
-    table_.assign(64, 0);
 }
 
 TweenEngine::~TweenEngine() {
@@ -429,60 +429,16 @@ void TweenEngine::Free(uint32_t slot) {
 
 // ---- engine: targets ------------------------------------------------------------------------
 
-namespace {
-size_t HashPointer(const Object* p) {
-    uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(p));
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    return size_t(x);
-}
-}  // namespace
-
-uint32_t TweenEngine::FindTarget(const Object* target) const {
-    const size_t mask = table_.size() - 1;
-    for (size_t i = HashPointer(target) & mask;; i = (i + 1) & mask) {
-        const uint32_t e = table_[i];
-        if (e == 0) return kNone;
-        if (targets_[e - 1].object == target) return e - 1;
-    }
-}
+uint32_t TweenEngine::FindTarget(const Object* target) const { return targetIndex_.Find(target); }
 
 void TweenEngine::MapTarget(uint32_t rec) {
-    if ((mapped_ + 1) * 2 > table_.size()) {  // keep the table at most half full
-        std::vector<uint32_t> old(table_.size() * 2, 0);
-        old.swap(table_);
-        const size_t mask = table_.size() - 1;
-        for (uint32_t e : old)
-            if (e != 0) {
-                size_t i = HashPointer(targets_[e - 1].object) & mask;
-                while (table_[i] != 0) i = (i + 1) & mask;
-                table_[i] = e;
-            }
-    }
-    const size_t mask = table_.size() - 1;
-    size_t i = HashPointer(targets_[rec].object) & mask;
-    while (table_[i] != 0) i = (i + 1) & mask;
-    table_[i] = rec + 1;
+    targetIndex_.Insert(targets_[rec].object, rec);
     targets_[rec].mapped = true;
-    ++mapped_;
 }
 
 void TweenEngine::UnmapTarget(uint32_t rec) {
-    const size_t mask = table_.size() - 1;
-    size_t i = HashPointer(targets_[rec].object) & mask;
-    while (table_[i] != rec + 1) i = (i + 1) & mask;
-    // Backward-shift deletion keeps every probe run unbroken.
-    for (size_t j = (i + 1) & mask; table_[j] != 0; j = (j + 1) & mask) {
-        const size_t home = HashPointer(targets_[table_[j] - 1].object) & mask;
-        if (((j - home) & mask) >= ((j - i) & mask)) {
-            table_[i] = table_[j];
-            i = j;
-        }
-    }
-    table_[i] = 0;
+    targetIndex_.Erase(targets_[rec].object);
     targets_[rec].mapped = false;
-    --mapped_;
 }
 
 void TweenEngine::Attach(uint32_t slot, const Object* target) {

@@ -15,6 +15,7 @@
 
 #include "platform/core/Callback.h"
 #include "platform/core/Math.h"
+#include "platform/core/PointerTable.h"
 #include "platform/scene/Object.h"
 #include "platform/time/Easing.h"
 
@@ -131,8 +132,7 @@ private:
     std::vector<uint32_t> moves_;          // slots whose clock changed during a step
     std::vector<tween_detail::Target> targets_;
     std::vector<uint32_t> freeTargets_;
-    std::vector<uint32_t> table_;  // open addressing: target record + 1, or 0
-    size_t mapped_ = 0;
+    PointerTable targetIndex_{64};  // a live target's record, by its address
     struct Gathered {
         uint64_t seq;
         uint32_t slot, gen;
