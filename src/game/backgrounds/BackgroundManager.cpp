@@ -1,8 +1,12 @@
 #include "game/backgrounds/BackgroundManager.h"
 
 #include "platform/core/Trace.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kBackgroundManagerStatics{&BackgroundManager::ResetStatics, "BackgroundManager"};
 
 void BackgroundManager::ChangeColors(int colorIndex) {
     if (vt::Tracing()) vt::Trace(vt::TraceLine("BackgroundManager.ChangeColors").Add("colorIndex", colorIndex));

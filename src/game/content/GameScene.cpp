@@ -29,6 +29,7 @@
 #include "platform/core/StableMath.h"
 #include "platform/scene/Physics.h"
 #include "platform/scene/Renderers.h"
+#include "platform/scene/SceneStatics.h"
 #include "platform/time/Animation.h"
 #include "game/player/Ball.h"
 #include "game/player/Controller.h"
@@ -59,42 +60,7 @@ using vt::Node;
 using vt::SpriteRenderer;
 using vt::Vec3;
 
-void ResetAllStatics() {
-    GameManager::ResetStatics();
-    LevelManager::ResetStatics();
-    AttemptManager::ResetStatics();
-    ScoreManager::ResetStatics();
-    LanesManager::ResetStatics();
-    Lane::ResetStatics();
-    BoostersManager::ResetStatics();
-    PlayerManager::ResetStatics();
-    Controller::ResetStatics();
-    AnimatorEvent::ResetStatics();
-    TutorialController::ResetStatics();
-    GlassTutorial::ResetStatics();
-    Container::ResetStatics();
-    SkinsManager::ResetStatics();
-    Settings::ResetStatics();
-    SoundManager::ResetStatics();
-    VibrationManager::ResetStatics();
-    ExplosionManager::ResetStatics();
-    PerfectTextManager::ResetStatics();
-    CoinManager::ResetStatics();
-    BackgroundManager::ResetStatics();
-    MenuManager::ResetStatics();
-    ResumeManager::ResetStatics();
-    GameplayMenu::ResetStatics();
-    GameOverMenu::ResetStatics();
-    LevelPassedMenu::ResetStatics();
-    PerfectCounter::ResetStatics();
-    FlagManager::ResetStatics();
-    ProgressBar::ResetStatics();
-    Toast::ResetStatics();
-    AnalyticsManager::ResetStatics();
-    Monetization_System::ResetStatics();
-    Challenges::ResetStatics();
-    SocialManager::ResetStatics();
-}
+void ResetAllStatics() { vt::SceneStatics::ResetAll(); }
 
 float ViewHalfWidth(const vt::World& w) { return w.camera.orthographicSize * w.camera.Aspect(w.screen); }
 

@@ -25,6 +25,8 @@ class Background;
 
 namespace Vantrel::content {
 
+// Sets back every static of the running scene (see vt::SceneStatics): a new scene, or a test
+// rig, starts from none of the last one's.
 void ResetAllStatics();
 
 // Half the width of the world the camera shows on the world's screen, in world units.

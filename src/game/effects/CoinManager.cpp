@@ -2,8 +2,12 @@
 
 #include "game/effects/Coin.h"
 #include "platform/core/Trace.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kCoinManagerStatics{&CoinManager::ResetStatics, "CoinManager"};
 
 void CoinManager::Animate(int score) {
     if (vt::Tracing()) vt::Trace(vt::TraceLine("CoinManager.Animate").Add("score", score));

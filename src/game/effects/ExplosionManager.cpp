@@ -4,8 +4,12 @@
 #include "game/flow/GameManager.h"
 #include "platform/core/Trace.h"
 #include "game/skins/Container.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kExplosionManagerStatics{&ExplosionManager::ResetStatics, "ExplosionManager"};
 
 void ExplosionManager::Explode(vt::Vec3 position, bool isPerfect) {
     if (vt::Tracing())

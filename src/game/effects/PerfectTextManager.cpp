@@ -2,8 +2,12 @@
 
 #include "game/effects/PerfectText.h"
 #include "platform/core/Trace.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kPerfectTextManagerStatics{&PerfectTextManager::ResetStatics, "PerfectTextManager"};
 
 void PerfectTextManager::CreateText() {
     PerfectText* text = instance ? instance->_CreateText() : nullptr;

@@ -5,8 +5,12 @@
 
 #include "game/flow/GameManager.h"
 #include "platform/scene/World.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kAttemptManagerStatics{&AttemptManager::ResetStatics, "AttemptManager"};
 
 void AttemptManager::Awake() {
     instance = this;

@@ -16,8 +16,12 @@
 #include "game/screens/GameplayMenu.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/PerfectCounter.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kGameManagerStatics{&GameManager::ResetStatics, "GameManager"};
 
 namespace {
 // Resting heights of the two carriers: in play, and pushed down after a loss.

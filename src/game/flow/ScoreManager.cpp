@@ -4,8 +4,12 @@
 #include <string>
 
 #include "platform/scene/World.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kScoreManagerStatics{&ScoreManager::ResetStatics, "ScoreManager"};
 
 void ScoreManager::Awake() {
     instance = this;

@@ -11,8 +11,12 @@
 #include "game/player/PlayerManager.h"
 #include "game/settings/SoundManager.h"
 #include "game/skins/Container.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kLaneStatics{&Lane::ResetStatics, "Lane"};
 
 namespace {
 constexpr float kMovingLaneRange = 4.0f;

@@ -17,8 +17,12 @@
 #include "game/skins/Challenges.h"
 #include "game/skins/SkinsManager.h"
 #include "game/tutorial/TutorialController.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kLanesManagerStatics{&LanesManager::ResetStatics, "LanesManager"};
 
 namespace {
 constexpr float kOffsetRange = 4.0f;  // random lane offsets are drawn from [-4, 4]

@@ -3,8 +3,12 @@
 #include "game/flow/AttemptManager.h"
 #include "game/obstacles/Booster_Breaker.h"
 #include "platform/scene/World.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kBoostersManagerStatics{&BoostersManager::ResetStatics, "BoostersManager"};
 
 namespace {
 // Highest draw (0..99) that lets the booster appear, by lost runs and boosters already shown;

@@ -1,8 +1,12 @@
 #include "game/player/Ball.h"
 
 #include "game/player/PlayerManager.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kAnimatorEventStatics{&AnimatorEvent::ResetStatics, "AnimatorEvent"};
 
 void Ball::OnTop() { if (class_playerManager) class_playerManager->BallOnTop(); }
 void Ball::OnPreGround() { if (class_playerManager) class_playerManager->BallOnPreGround(); }

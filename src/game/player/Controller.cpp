@@ -4,8 +4,12 @@
 
 #include "platform/scene/World.h"
 #include "game/tutorial/TutorialController.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kControllerStatics{&Controller::ResetStatics, "Controller"};
 
 namespace {
 // During the tutorial a drag may only start from the lower part of the screen, below the

@@ -14,8 +14,12 @@
 #include "game/skins/SkinsManager.h"
 #include "game/tutorial/TutorialController.h"
 #include "game/screens/ResumeManager.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kPlayerManagerStatics{&PlayerManager::ResetStatics, "PlayerManager"};
 
 namespace {
 constexpr const char* kSpeedId = "playerSpeed";

@@ -5,8 +5,12 @@
 #include "platform/scene/World.h"
 #include "platform/time/Tween.h"
 #include "game/player/PlayerManager.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kFlagManagerStatics{&FlagManager::ResetStatics, "FlagManager"};
 
 namespace {
 // One lane step of the field, as the flag climbs it, and where the flag starts below its parent.

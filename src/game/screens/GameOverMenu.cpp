@@ -16,8 +16,12 @@
 #include "game/screens/MenuManager.h"
 #include "game/screens/ProgressBar.h"
 #include "game/screens/ScreenTrace.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kGameOverMenuStatics{&GameOverMenu::ResetStatics, "GameOverMenu"};
 
 namespace {
 constexpr float kContinueTime = 3.0f;

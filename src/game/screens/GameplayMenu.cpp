@@ -8,8 +8,12 @@
 #include "game/skins/Container.h"
 #include "game/screens/ProgressBar.h"
 #include "game/screens/ScreenTrace.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kGameplayMenuStatics{&GameplayMenu::ResetStatics, "GameplayMenu"};
 
 void GameplayMenu::Appear() {
     vt::Trace("GameplayMenu.Appear");

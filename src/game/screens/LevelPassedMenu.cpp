@@ -8,8 +8,12 @@
 #include "platform/time/Tween.h"
 #include "game/screens/GameplayMenu.h"
 #include "game/screens/ScreenTrace.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kLevelPassedMenuStatics{&LevelPassedMenu::ResetStatics, "LevelPassedMenu"};
 
 void StartShines(vt::Node* shines, const std::vector<vt::Node*>& layers) {
     if (layers.size() >= 2) {

@@ -15,8 +15,12 @@
 #include "game/screens/GameplayMenu.h"
 #include "game/screens/LevelPassedMenu.h"
 #include "game/screens/ScreenTrace.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kMenuManagerStatics{&MenuManager::ResetStatics, "MenuManager"};
 
 using vt::Tweens::AnchorPos;
 using vt::Tweens::Vector2;

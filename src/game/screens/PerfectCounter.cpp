@@ -4,8 +4,12 @@
 #include "game/obstacles/BoostersManager.h"
 #include "platform/core/Trace.h"
 #include "platform/time/Tween.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kPerfectCounterStatics{&PerfectCounter::ResetStatics, "PerfectCounter"};
 
 void PerfectCounter::Refresh() {
     vt::Trace("PerfectCounter.Refresh");

@@ -10,8 +10,12 @@
 #include "platform/scene/World.h"
 #include "platform/time/Tween.h"
 #include "game/screens/FlagManager.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kProgressBarStatics{&ProgressBar::ResetStatics, "ProgressBar"};
 
 namespace {
 // The bar's empty end: a sliver stays visible so the bar reads as a bar.

@@ -9,8 +9,12 @@
 #include "platform/time/Tween.h"
 #include "game/player/Controller.h"
 #include "game/screens/ScreenTrace.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kResumeManagerStatics{&ResumeManager::ResetStatics, "ResumeManager"};
 
 namespace {
 constexpr const char* kRampId = "AppSwitch";

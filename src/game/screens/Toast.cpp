@@ -1,8 +1,12 @@
 #include "game/screens/Toast.h"
 
 #include "platform/time/Tween.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kToastStatics{&Toast::ResetStatics, "Toast"};
 
 void Toast::Awake() {
     if (cg_toast) cg_toast->alpha = 0;

@@ -5,8 +5,12 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/ScoreManager.h"
 #include "platform/scene/World.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kAnalyticsManagerStatics{&AnalyticsManager::ResetStatics, "AnalyticsManager"};
 
 namespace {
 // The SDK, as long as the facade is part of the scene.

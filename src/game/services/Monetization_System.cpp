@@ -2,8 +2,12 @@
 
 #include "platform/core/Trace.h"
 #include "platform/scene/World.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kMonetization_SystemStatics{&Monetization_System::ResetStatics, "Monetization_System"};
 
 namespace {
 void TraceAd(const char* step) {

@@ -4,8 +4,12 @@
 #include "platform/core/Trace.h"
 #include "platform/core/Url.h"
 #include "platform/scene/World.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kSocialManagerStatics{&SocialManager::ResetStatics, "SocialManager"};
 
 namespace {
 constexpr const char* kWebFallback = "OpenFBWEB";

@@ -6,8 +6,12 @@
 #include "game/settings/SoundManager.h"
 #include "game/tutorial/TutorialController.h"
 #include "game/screens/MenuManager.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kSettingsStatics{&Settings::ResetStatics, "Settings"};
 
 namespace {
 // Flags are stored as 1/0 and only an exact 1 reads as true.

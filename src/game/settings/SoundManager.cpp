@@ -3,8 +3,13 @@
 #include "game/content/Recipes.h"
 #include "platform/core/Trace.h"
 #include "platform/scene/World.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kSoundManagerStatics{&SoundManager::ResetStatics, "SoundManager"};
+const vt::SceneStatics::Joined kVibrationManagerStatics{&VibrationManager::ResetStatics, "VibrationManager"};
 
 // ---------------------------------------------------------------------------------------
 // SoundManager

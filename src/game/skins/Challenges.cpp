@@ -9,8 +9,12 @@
 #include "game/skins/StoredIndices.h"
 #include "game/screens/GameOverMenu.h"
 #include "game/screens/GameplayMenu.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kChallengesStatics{&Challenges::ResetStatics, "Challenges"};
 
 namespace {
 constexpr const char* kFirstRunKey = "first_run";

@@ -1,6 +1,10 @@
 #include "game/skins/Container.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kContainerStatics{&Container::ResetStatics, "Container"};
 
 namespace {
 // An index outside an array is a caller error; answering with an empty entry keeps a

@@ -11,8 +11,12 @@
 #include "game/skins/StoredIndices.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/ScreenTrace.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kSkinsManagerStatics{&SkinsManager::ResetStatics, "SkinsManager"};
 
 namespace {
 // Skin i is unlocked by challenge i (0, the default, always); ornament k by challenge 9 + k.

@@ -13,8 +13,13 @@
 #include "game/services/AnalyticsManager.h"
 #include "game/settings/Settings.h"
 #include "game/screens/GameplayMenu.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace Vantrel {
+
+// Statics that belong to the running scene: a new scene starts from none of them.
+const vt::SceneStatics::Joined kTutorialControllerStatics{&TutorialController::ResetStatics, "TutorialController"};
+const vt::SceneStatics::Joined kGlassTutorialStatics{&GlassTutorial::ResetStatics, "GlassTutorial"};
 
 namespace {
 constexpr const char* kSlowMoId = "tutorialSlowMo";
