@@ -229,6 +229,29 @@ test("the leaderboard survives a reload", async () => {
   await context.close();
 });
 
+// A board an earlier build stored (its pairs in a string of an object) keeps every place, and
+// the next report stores it as a list of records.
+test("an earlier build's leaderboard keeps its places and is stored as a list", async () => {
+  const context = await browser.createBrowserContext();
+  const earlier = await openGame(browser, url, { context });
+  await earlier.evaluate(() =>
+    localStorage.setItem("vantrel.leaderboard", JSON.stringify({ entries: "900 2026-01-02;700 2026-01-03" })));
+  await earlier.close();
+  const page = await loseAtFive(context);
+  await waitForTrace(page, (l) => l.ev === "leaderboard" && l.score === 5);
+  let stored;
+  for (let i = 0; i < 40; ++i) {
+    stored = JSON.parse(await page.evaluate(() => localStorage.getItem("vantrel.leaderboard")));
+    if (Array.isArray(stored)) break;
+    await sleep(50);
+  }
+  assert.ok(Array.isArray(stored), "stored as a list: " + JSON.stringify(stored));
+  assert.deepEqual(stored.map((r) => r.score), [900, 700, 5]);
+  assert.deepEqual(stored.slice(0, 2).map((r) => r.date), ["2026-01-02", "2026-01-03"]);
+  assert.deepEqual(errors(page), []);
+  await context.close();
+});
+
 // Both tabs closed, a fresh one in `context`: the best of 5 made in one tab and the vibration
 // switched off in the other are both stored. Returns the stored record.
 async function bothKept(context) {
