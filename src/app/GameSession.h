@@ -1,6 +1,7 @@
-// One running game as every front end uses it (the desktop window, the headless runner, the
-// benchmarks): the world, the stored preferences, the outside services and the scene,
-// configured from the command line, and the small pieces of glue they all need.
+// One running game as every front end uses it (the desktop window, the page, the headless
+// runner, the benchmarks): the world, the stored preferences, the outside services and the
+// scene, configured from the command line, and the pieces they all need around it: one input
+// step, one frame step, the trace's sinks.
 #pragma once
 #include <functional>
 #include <memory>

@@ -217,7 +217,7 @@ int RunHeadless(const Options& o) {
         double frameEnd = now() + dt;
         if (frameEnd > o.duration + 1e-9) break;
         // Script lines whose time falls within this frame are this frame's input; a watched
-        // run's touches are its recorded ones, so only presses reach it.
+        // run's touches are its recorded ones, so only presses and its close button reach it.
         while (next < script.size() && script[next].t <= frameEnd + 1e-9) {
             const ScriptEvent& e = script[next++];
             using T = vt::PlatformEvent::Type;
