@@ -27,34 +27,14 @@
 #include "game/screens/GameOverMenu.h"
 #include "game/screens/MenuManager.h"
 #include "game/screens/ResumeManager.h"
+#include "platform/scene/SceneStatics.h"
 
 namespace flowtest {
 
 using Log = std::vector<std::string>;
 
-inline void ResetGameStatics() {
-    using namespace Vantrel;
-    GameManager::ResetStatics();
-    LevelManager::ResetStatics();
-    AttemptManager::ResetStatics();
-    ScoreManager::ResetStatics();
-    Settings::ResetStatics();
-    SoundManager::ResetStatics();
-    VibrationManager::ResetStatics();
-    TutorialController::ResetStatics();
-    SkinsManager::ResetStatics();
-    Container::ResetStatics();
-    AnalyticsManager::ResetStatics();
-    Monetization_System::ResetStatics();
-    MenuManager::ResetStatics();
-    ResumeManager::ResetStatics();
-    BoostersManager::ResetStatics();
-    LanesManager::ResetStatics();
-    PlayerManager::ResetStatics();
-    Controller::ResetStatics();
-    Challenges::ResetStatics();
-    GameOverMenu::ResetStatics();
-}
+// Every static of the game's scene classes, as a new scene sets them back.
+inline void ResetGameStatics() { vt::SceneStatics::ResetAll(); }
 
 class FlowWorld {
 public:
