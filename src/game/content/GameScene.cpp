@@ -43,15 +43,7 @@
 #include "game/skins/Container.h"
 #include "game/skins/SkinsManager.h"
 #include "game/tutorial/TutorialController.h"
-#include "game/screens/FlagManager.h"
-#include "game/screens/GameOverMenu.h"
 #include "game/screens/GameplayMenu.h"
-#include "game/screens/LevelPassedMenu.h"
-#include "game/screens/MenuManager.h"
-#include "game/screens/PerfectCounter.h"
-#include "game/screens/ProgressBar.h"
-#include "game/screens/ResumeManager.h"
-#include "game/screens/Toast.h"
 
 namespace Vantrel::content {
 
