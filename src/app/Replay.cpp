@@ -348,6 +348,8 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     if (!setup) return std::nullopt;
     auto sessionPtr = ReplaySession(*setup);
     GameSession& session = *sessionPtr;
+    // Verified, not watched: nothing will draw it.
+    session.world.drawn = false;
     vt::replay::Reader& reader = *setup->reader;
     std::optional<ReplayRecorder> recorder;
     if (record) recorder.emplace(session);

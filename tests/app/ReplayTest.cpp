@@ -1,6 +1,8 @@
 // Runs recorded in-process by the bot (and a scripted focus loss) and played back from their
 // replay: the same score, result and digest, the same digest after every single frame, and a
-// recording of the playback that is the same file byte for byte.
+// recording of the playback that is the same file byte for byte. The recording plays in a
+// world that would be drawn and the playback in one that is not (what only shows is skipped
+// there), so this also holds that skipping it never changes a run.
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,6 +1,7 @@
 #include "game/lanes/LaneBeams.h"
 
 #include "game/lanes/ScreenEdges.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 
@@ -15,6 +16,7 @@ void LaneBeams::Start() {
 
 void LaneBeams::LateUpdate() {
     // After this frame's tweens: a reversed lane slides to its mirrored offset, its beams stay put.
+    if (!world().drawn) return Component::LateUpdate();  // only shows: no more calls
     HoldAtScreenCentre(node());
 }
 

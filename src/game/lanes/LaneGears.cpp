@@ -1,6 +1,7 @@
 #include "game/lanes/LaneGears.h"
 
 #include "game/lanes/ScreenEdges.h"
+#include "platform/scene/World.h"
 #include "platform/time/Tween.h"
 #include "game/skins/Container.h"
 
@@ -27,12 +28,14 @@ void LaneGears::PlaceOnce() {
 void LaneGears::LateUpdate() {
     // After the tweens of this frame: the lane may have slid sideways, but the gears only
     // follow it up the screen.
+    if (!world().drawn) return Component::LateUpdate();  // only shows: no more calls
     HoldAtScreenCentre(node());
 }
 
 void LaneGears::StartAnimation() {
     PlaceOnce();
     if (obj_gears) obj_gears->SetActive(true);
+    if (!world().drawn) return;  // their turning only shows
     auto turn = [](vt::Node* n, float degrees, float loop) {
         if (!n) return;
         vt::Tweens::LocalRotateAdd(n, {0, 0, degrees}, loop).SetEase(vt::Ease::Linear).SetLoops(-1);
