@@ -218,6 +218,7 @@ int RunDesktop(const Options& o) {
                 world.Step(recorded.dt);
             }
         } else {
+            session->FollowClock();
             if (recorder) recorder->BeforeStep(dt);
             world.Step(dt);
             if (recorder) recorder->AfterStep();

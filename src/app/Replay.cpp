@@ -94,6 +94,7 @@ uint64_t SimulationDigest(const vt::World& world) {
     d.Add(world.clock.time);
     d.Add(world.clock.realtimeSinceStartup);
     d.Add(world.clock.timeScale);
+    d.Add(vt::ToEpochSeconds(world.Now()));  // what the game reads of the date
     d.Add(ScoreManager::score);
     d.Add(ScoreManager::highScore);
     d.Add(LevelManager::level);

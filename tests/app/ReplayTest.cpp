@@ -227,6 +227,63 @@ TEST(ReplayTest, AReplayWhoseRunWasChangedIsInconsistent) {
     }
 }
 
+// A session in real time (no fixed start), as the desktop and the browser play one, whose
+// machine clock runs ahead of its frames across midnight: the calendar's move is part of the
+// replay, and the playback, reading no clock, sees the same date in every frame.
+TEST(ReplayTest, TheDateIsInputNotAClockReading) {
+    Options o;
+    o.headless = true;
+    o.seed = 4;
+    o.autostart = true;
+    o.autoplay = AutoplayMode::LoseAt;
+    o.loseAt = 30;
+    GameSession session(o, vt::Prefs(Returning(3)));
+    Autoplay bot(o.autoplay, o.loseAt, *session.scene, session.world);
+    ReplayRecorder recorder(session);
+    std::optional<std::string> bytes;
+    recorder.onRunEnded = [&](const RunRecord& r) {
+        if (!bytes) bytes = recorder.Replay(r);
+    };
+    session.Build();
+    const vt::LocalDateTime start = session.world.Now();
+    const int64_t toMidnight = 86400 - (start.hour * 3600 + start.minute * 60 + start.second) + 30;
+    std::vector<int64_t> dates;
+    const double dt = 1.0 / 60.0;
+    for (int frame = 0; !bytes && frame < 60 * 900; ++frame) {
+        // The machine's clock: with the frames, then (the machine slept) past midnight.
+        const int64_t machine = vt::ToEpochSeconds(start) + int64_t(session.world.clock.realtimeSinceStartup) +
+                                (frame >= 600 ? toMidnight : 0);
+        session.FollowClock(vt::FromEpochSeconds(machine));
+        bot.BeforeFrame();
+        recorder.BeforeStep(dt);
+        session.Step(dt);
+        recorder.AfterStep();
+        dates.push_back(vt::ToEpochSeconds(session.world.Now()));
+        session.AutostartAfterFrame();
+    }
+    recorder.Close();
+    ASSERT_TRUE(bytes) << "the run never ended";
+    ASSERT_GT(dates.size(), 600u);
+    EXPECT_NE(vt::FromEpochSeconds(dates.front()).day, vt::FromEpochSeconds(dates.back()).day) << "midnight was crossed";
+
+    std::string error;
+    auto setup = OpenReplay(*bytes, &error);
+    ASSERT_TRUE(setup) << error;
+    auto played = ReplaySession(*setup);
+    played->Build();
+    size_t frame = 0, firstDiff = SIZE_MAX;
+    for (vt::replay::Frame f; setup->reader->Next(f); ++frame) {
+        QueueFrame(played->world, f);
+        played->Step(f.dt);
+        if (firstDiff == SIZE_MAX && (frame >= dates.size() || vt::ToEpochSeconds(played->world.Now()) != dates[frame]))
+            firstDiff = frame;
+    }
+    EXPECT_EQ(firstDiff, SIZE_MAX) << "the playback's date differs from the recording's at frame " << firstDiff;
+    auto r = PlayReplay(*bytes, &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_TRUE(r->consistent) << r->reason;
+}
+
 // A real replay with bytes changed (and its checksum made to match, so that the header's and
 // the frames' meaning is what is tested): refused with a reason, or played to a verdict.
 TEST(ReplayTest, MutatedReplaysArePlayedOrRefusedNeverCrash) {
