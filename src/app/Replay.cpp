@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "SimulationId.h"
+#include "game/content/RunLength.h"
 #include "game/flow/AttemptManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -33,9 +34,12 @@ namespace {
 // A check value every this many frames: a playback that drifts is caught within half a
 // second of play, at about 5 bytes a half second.
 constexpr uint64_t kCheckEvery = 30;
-// The longest run a replay may hold: hours, for a level 1000 run with pauses, but finite.
+// The longest session a replay may hold whatever its level: hours, but finite. A header's
+// level and runs bound it much tighter (ReplayLimitsFor).
 constexpr double kMaxReplaySeconds = 4 * 3600.0;
-constexpr uint64_t kMaxReplayFrames = uint64_t(kMaxReplaySeconds * 240);
+// Frames a second at most, over a replay's whole time (a fast display's refresh rate).
+constexpr double kMaxFramesPerSecond = 480;
+constexpr uint64_t kMaxReplayFrames = uint64_t(kMaxReplaySeconds * kMaxFramesPerSecond);
 
 struct Digest {
     uint64_t h = 0xcbf29ce484222325ull;
@@ -129,6 +133,19 @@ vt::replay::Limits ReplayLimits() {
     return l;
 }
 
+vt::replay::Limits ReplayLimitsFor(int64_t level, int64_t ends) {
+    vt::replay::Limits l = ReplayLimits();
+    if (level < 1 || ends < 1) return l;
+    // Each run can finish its level at most, so the last can be at most `ends` levels higher.
+    const int reach = int(std::min<int64_t>(level + ends - 1, LevelManager::kMaxLevel));
+    const double seconds = double(ends) * content::LongestRunSeconds(reach) + content::kSecondsOutsideRuns;
+    if (seconds < l.maxSeconds) {
+        l.maxSeconds = seconds;
+        l.maxFrames = uint64_t(seconds * kMaxFramesPerSecond);
+    }
+    return l;
+}
+
 // ---------------------------------------------------------------------------------------
 // Recording
 // ---------------------------------------------------------------------------------------
@@ -193,7 +210,7 @@ void ReplayRecorder::BeforeStep(double dt) {
 void ReplayRecorder::AfterStep() {
     // A session longer than any replay may be: what comes later is not recorded.
     if (full_) return;
-    if (writer_.Frames() + 1 >= kMaxReplayFrames || session_.world.clock.realtimeSinceStartup >= kMaxReplaySeconds) {
+    if (writer_.Frames() + 1 >= kMaxReplayFrames || seconds_ + frame_.dt > kMaxReplaySeconds) {
         full_ = true;
         pendingLoss_.reset();
         return;
@@ -204,6 +221,8 @@ void ReplayRecorder::AfterStep() {
     if (checkFrame || completed_ > 0 || died_ > 0) lastDigest_ = SimulationDigest(session_.world);
     if (checkFrame) frame_.check = uint32_t(lastDigest_);
     writer_.Add(frame_);
+    seconds_ += frame_.dt;
+    ends_ += died_ + completed_;
 
     if (rewards_ > 0 && pendingLoss_) rewardSinceLoss_ = true;
     if (completed_ > 0) {
@@ -232,6 +251,10 @@ RunRecord ReplayRecorder::Snapshot(bool finished) {
     r.level = finished ? LevelManager::level - 1 : LevelManager::level;
     r.finished = finished;
     r.header = header_;
+    r.ends = ends_;
+    r.frames = writer_.Frames();
+    r.seconds = seconds_;
+    r.header.Set("ends", int64_t(ends_));
     r.header.Set("frames", int64_t(writer_.Frames()));
     r.header.Set("score", int64_t(r.score));
     r.header.Set("result", std::string(finished ? "finished" : "lost"));
@@ -241,6 +264,11 @@ RunRecord ReplayRecorder::Snapshot(bool finished) {
 }
 
 void ReplayRecorder::Emit(RunRecord r) {
+    // A session that spent longer beside its runs than a replay may hold has no replay for
+    // this run (a later one may fit again: each run leaves room).
+    auto level = r.header.Int("level");
+    const vt::replay::Limits l = ReplayLimitsFor(level.value_or(1), r.ends);
+    if (r.frames > l.maxFrames || r.seconds > l.maxSeconds) return;
     if (onRunEnded) onRunEnded(r);
 }
 
@@ -254,7 +282,16 @@ std::optional<ReplaySetup> OpenReplay(std::string bytes, std::string* error) {
         return std::nullopt;
     };
     std::string why;
-    auto reader = vt::replay::Reader::Open(std::move(bytes), ReplayLimits(), &why);
+    // The header's level and runs bound the frames before a single one is decoded.
+    auto refine = [](const vt::replay::Header& h, vt::replay::Limits& limits) -> std::optional<std::string> {
+        const auto level = h.Int("level");
+        const auto ends = h.Int("ends");
+        if (!level || !ends || *level < 1 || *level > LevelManager::kMaxLevel || *ends < 1 || *ends > 1000000)
+            return std::nullopt;  // refused below, with the header's other values
+        limits = ReplayLimitsFor(*level, *ends);
+        return std::nullopt;
+    };
+    auto reader = vt::replay::Reader::Open(std::move(bytes), ReplayLimits(), refine, &why);
     if (!reader) return fail(why);
     const vt::replay::Header& h = reader->GetHeader();
     if (h.simulationId != kSimulationId)
@@ -270,10 +307,11 @@ std::optional<ReplaySetup> OpenReplay(std::string bytes, std::string* error) {
         out = *v;
         return true;
     };
-    int64_t seed = 0, w = 0, hgt = 0, ads = 0, signedOut = 0, level = 0, frames = 0, score = 0;
+    int64_t seed = 0, w = 0, hgt = 0, ads = 0, signedOut = 0, level = 0, frames = 0, score = 0, ends = 0;
     bool ok = integer("seed", INT64_MIN, INT64_MAX, seed) && integer("screen_w", 16, kMaxScreenSide, w) &&
               integer("screen_h", 16, kMaxScreenSide, hgt) && integer("ads", 0, 2, ads) &&
-              integer("signed_out", 0, 1, signedOut) && integer("level", 1, 1000000, level) &&
+              integer("signed_out", 0, 1, signedOut) && integer("level", 1, LevelManager::kMaxLevel, level) &&
+              integer("ends", 1, 1000000, ends) &&
               integer("frames", 1, INT64_MAX, frames) && integer("score", 0, INT32_MAX, score);
     for (int i = 0; ok && i < 4; ++i) {
         int64_t word = 0;
@@ -299,6 +337,7 @@ std::optional<ReplaySetup> OpenReplay(std::string bytes, std::string* error) {
     s.prefs = std::move(*prefs);
     s.level = int(level);
     s.score = int(score);
+    s.ends = ends;
     s.frames = uint64_t(frames);
     s.result = *result;
     s.digest = *digest;
@@ -373,6 +412,7 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     vt::World& world = session.world;
     vt::replay::Frame f;
     bool ended = false;
+    int64_t ends = 0;
     const auto built = WallClock::now();
     r.startupSeconds = std::chrono::duration<double>(built - begun).count();
     while (r.consistent && reader.Next(f)) {
@@ -393,6 +433,7 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
         // A session's replay may hold earlier runs: the last one to end is the one it is of.
         if (completed > 0) r.finished = true;
         else if (died > 0) r.finished = false;
+        ends += died + completed;
         ended = completed > 0 || died > 0;
     }
     r.digest = SimulationDigest(world);
@@ -400,6 +441,8 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     r.score = ScoreManager::score;
     r.level = r.finished ? LevelManager::level - 1 : LevelManager::level;
     if (r.consistent && !ended) inconsistent("the replay ends before its run does");
+    if (r.consistent && ends != setup->ends)
+        inconsistent("the runs end " + std::to_string(ends) + " times, not " + std::to_string(setup->ends));
     if (r.consistent && (r.score != setup->score || setup->result != (r.finished ? "finished" : "lost") ||
                          DigestText(r.digest) != setup->digest))
         inconsistent("the run ends otherwise than recorded");

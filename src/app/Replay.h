@@ -26,10 +26,17 @@ std::string DigestText(uint64_t digest);  // 16 hex digits
 // What a replay may hold at most: frames and seconds beyond any run (a level lasts minutes;
 // the bound leaves room for long pauses), and at most a second per step.
 vt::replay::Limits ReplayLimits();
+// Tighter, from what a replay's header says: the runs in it (`ends`: every death and every
+// finish, a death that was continued included) each as long as a life at the level they
+// could have reached, plus a bound on the time spent beside them; never beyond the above.
+vt::replay::Limits ReplayLimitsFor(int64_t level, int64_t ends);
 
 // A run that ended; the recorder that saw it turns it into its replay file on demand.
 struct RunRecord {
     int score = 0;
+    int ends = 0;          // deaths and finishes up to and with this run's end
+    uint64_t frames = 0;
+    double seconds = 0;    // the steps up to its end, added up in order
     int level = 0;
     bool finished = false;
     vt::replay::Header header;
@@ -66,6 +73,8 @@ private:
     int64_t advanced_ = 0;
     uint64_t lastDigest_ = 0;
     int rewards_ = 0, died_ = 0, completed_ = 0;
+    int ends_ = 0;
+    double seconds_ = 0;
     bool wasInGame_ = false;
     std::optional<RunRecord> pendingLoss_;
     bool rewardSinceLoss_ = false;
@@ -91,6 +100,7 @@ struct ReplaySetup {
     vt::Prefs::Map prefs;
     vt::Random::State random{};
     int level = 0, score = 0;
+    int64_t ends = 0;
     uint64_t frames = 0;
     std::string result, digest;
     std::optional<vt::replay::Reader> reader;

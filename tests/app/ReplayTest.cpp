@@ -5,6 +5,7 @@
 // there), so this also holds that skipping it never changes a run.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -224,6 +225,61 @@ TEST(ReplayTest, AReplayWhoseRunWasChangedIsInconsistent) {
         auto r = PlayReplay(rewrite(c.apply), &error);
         ASSERT_TRUE(r) << error;
         EXPECT_FALSE(r->consistent);
+    }
+}
+
+// What a replay may ask for depends on its level and on how many times its runs ended: a
+// level-1 run padded with an hour and more of frames is refused before it is played, the same
+// frames claimed for level 1000 are within bounds (and play to a verdict), and a header whose
+// count of ends is impossible or wrong is refused or found inconsistent.
+TEST(ReplayTest, WhatAReplayMayAskForDependsOnItsLevel) {
+    Recorded rec = Record({"level 1", AutoplayMode::LoseAt, 10, Returning(1)});
+    ASSERT_TRUE(rec.run);
+    std::string error;
+    ASSERT_TRUE(vt::replay::Reader::Open(rec.run->bytes, ReplayLimits(), &error)) << error;
+    // The frames as recorded, then `padSeconds` more of one-second steps without input.
+    auto rewrite = [&](int64_t padSeconds, std::function<void(vt::replay::Header&)> change) {
+        auto r = vt::replay::Reader::Open(rec.run->bytes, ReplayLimits(), &error);
+        vt::replay::Header h = r->GetHeader();
+        vt::replay::Writer w;
+        vt::replay::Frame f;
+        while (r->Next(f)) w.Add(f);
+        for (int64_t i = 0; i < padSeconds; ++i) w.Add({1.0, {}, {}});
+        h.Set("frames", int64_t(w.Frames()));
+        if (change) change(h);
+        return w.Finish(h);
+    };
+    const double level1 = ReplayLimitsFor(1, 1).maxSeconds;
+    ASSERT_LT(level1, ReplayLimits().maxSeconds / 2) << "a level's bound is tighter than the global one";
+    const int64_t beyond = int64_t(level1) + 10;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool refused;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"padded beyond level 1", rewrite(beyond, {}), true, "longer than a run can last"},
+        {"the same frames claimed for level 1000", rewrite(beyond, [](auto& h) { h.Set("level", int64_t(1000)); }),
+         false, "level"},
+        {"no ends", rewrite(0, [](auto& h) { h.Set("ends", int64_t(0)); }), true, "impossible values"},
+        {"one end more than the run has", rewrite(0, [](auto& h) { h.Set("ends", *h.Int("ends") + 1); }), false,
+         "the runs end"},
+        {"a million ends", rewrite(0, [](auto& h) { h.Set("ends", int64_t(1000000)); }), false, "the runs end"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        error.clear();
+        auto r = PlayReplay(c.bytes, &error);
+        if (c.refused) {
+            EXPECT_FALSE(r);
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos);
+        } else {
+            ASSERT_TRUE(r) << error;
+            EXPECT_FALSE(r->consistent);
+            EXPECT_NE(r->reason.find(c.says), std::string::npos) << r->reason;
+        }
     }
 }
 

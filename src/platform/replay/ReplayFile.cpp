@@ -336,6 +336,11 @@ std::string Writer::Finish(const Header& header, const Mark& upTo) const {
 // ---------------------------------------------------------------------------------------
 
 std::optional<Reader> Reader::Open(std::string bytes, const Limits& limits, std::string* error) {
+    return Open(std::move(bytes), limits, Refine(), error);
+}
+
+std::optional<Reader> Reader::Open(std::string bytes, const Limits& outer, const Refine& refine, std::string* error) {
+    Limits limits = outer;
     auto fail = [&](const std::string& why) -> std::optional<Reader> {
         if (error) *error = why;
         return std::nullopt;
@@ -378,6 +383,8 @@ std::optional<Reader> Reader::Open(std::string bytes, const Limits& limits, std:
     }
     if (!c.Varint(r.frameCount_)) return fail("malformed header");
     if (r.frameCount_ == 0) return fail("a replay without frames");
+    if (refine)
+        if (auto refused = refine(r.header_, limits)) return fail(*refused);
     if (r.frameCount_ > limits.maxFrames)
         return fail(std::to_string(r.frameCount_) + " frames, more than a run can last");
     uint64_t streamBytes;
@@ -397,6 +404,7 @@ std::optional<Reader> Reader::Open(std::string bytes, const Limits& limits, std:
     }
     if (d.idleLeft != 0 || d.c.pos != r.streamEnd_) return fail("more frames than the header counts");
     r.limits_ = limits;
+    r.totalSeconds_ = total;
     return r;
 }
 

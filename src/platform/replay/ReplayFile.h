@@ -19,6 +19,7 @@
 // gained (5); the calendar moved on (6) by a varint of seconds; a reward arrived (7).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +94,14 @@ private:
 class Reader {
 public:
     static std::optional<Reader> Open(std::string bytes, const Limits& limits, std::string* error);
+    // As above, and once the header and the frame count are read (before any frame is decoded)
+    // `refine` may tighten the limits from what the header says, or refuse the file with a
+    // reason; the tightened limits then hold for the frames.
+    using Refine = std::function<std::optional<std::string>(const Header& header, Limits& limits)>;
+    static std::optional<Reader> Open(std::string bytes, const Limits& limits, const Refine& refine,
+                                      std::string* error);
+    // All the frames' steps together, added up in order.
+    double TotalSeconds() const { return totalSeconds_; }
 
     const Header& GetHeader() const { return header_; }
     uint32_t Version() const { return version_; }
@@ -106,6 +115,7 @@ private:
     Header header_;
     uint32_t version_ = 0;
     uint64_t frameCount_ = 0;
+    double totalSeconds_ = 0;
     size_t streamBegin_ = 0, streamEnd_ = 0;
     Limits limits_;
     // Where playback has got to in the stream.
