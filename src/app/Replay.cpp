@@ -1,5 +1,6 @@
 #include "app/Replay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -462,38 +463,163 @@ std::optional<std::filesystem::path> BestRun::PathBeside(const vt::Prefs& prefs)
     return prefs.FilePath()->parent_path() / "best.replay";
 }
 
-BestRun::BestRun(std::filesystem::path path, std::ostream& warnings) : path_(std::move(path)), warnings_(warnings) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;
+BestRun::BestRun(std::filesystem::path path, std::ostream& warnings)
+    : own_(std::make_unique<vt::FolderShelf>(path.parent_path())),
+      shelf_(own_.get()),
+      name_(path.filename().string()),
+      warnings_(warnings) {
+    Load();
+}
+
+BestRun::BestRun(vt::Shelf& shelf, std::ostream& warnings) : shelf_(&shelf), name_(kName), warnings_(warnings) {
+    Load();
+}
+
+namespace {
+
+// The score a kept replay claims; nullopt (with `why`) when it does not read as a replay.
+std::optional<int64_t> KeptScore(std::string bytes, std::string& why) {
+    auto reader = vt::replay::Reader::Open(std::move(bytes), ReplayLimits(), &why);
+    const std::optional<int64_t> score = reader ? reader->GetHeader().Int("score") : std::nullopt;
+    if (reader && !(score && *score >= 0 && *score <= INT32_MAX)) why = "no score";
+    return reader && score && *score >= 0 && *score <= INT32_MAX ? score : std::nullopt;
+}
+
+void KeepAsideWithWarning(vt::Shelf& shelf, const std::string& name, const std::string& what, const std::string& why,
+                          std::ostream& warnings) {
+    const std::string aside = shelf.KeepAside(name);
+    warnings << "vantrel: " << what << " '" << name << "' is damaged (" << why << "); "
+             << (aside.empty() ? std::string("it could not be kept aside") : "kept aside as '" + aside + "'") << "\n";
+    if (aside.empty()) shelf.Remove(name);
+}
+
+}  // namespace
+
+void BestRun::Load() {
+    if (!shelf_->Has(name_)) return;
     std::string error;
-    std::string bytes = ReadReplayFile(path_.string(), error);
-    if (!error.empty()) {
+    std::optional<std::string> bytes = shelf_->Read(name_, ReplayLimits().maxFileBytes, &error);
+    if (!bytes && !error.empty()) {
         warnings_ << "vantrel: " << error << "; the best run is not kept this time\n";
         score_ = INT32_MAX;  // never overwrite what could not be read
         return;
     }
+    if (!bytes) return;
     std::string why;
-    auto reader = vt::replay::Reader::Open(std::move(bytes), ReplayLimits(), &why);
-    const std::optional<int64_t> score = reader ? reader->GetHeader().Int("score") : std::nullopt;
-    if (score && *score >= 0 && *score <= INT32_MAX) {
-        // One from another build still counts as the best: it is kept until beaten.
+    // One from another build still counts as the best: it is kept until beaten.
+    if (auto score = KeptScore(std::move(*bytes), why)) {
         score_ = int(*score);
         return;
     }
-    const std::filesystem::path aside = path_.string() + ".broken-" + std::to_string((long long)std::time(nullptr));
-    std::filesystem::rename(path_, aside, ec);
-    warnings_ << "vantrel: the best run '" << path_.string() << "' is damaged (" << (reader ? "no score" : why)
-              << "); kept aside as '" << aside.filename().string() << "'\n";
+    KeepAsideWithWarning(*shelf_, name_, "the best run", why, warnings_);
 }
 
 bool BestRun::Offer(int score, const std::string& replay) {
     if (score <= score_) return true;
-    if (auto failure = vt::WriteFileAtomically(path_, replay)) {
-        warnings_ << "vantrel: cannot keep the best run in '" << path_.string() << "': " << *failure << "\n";
+    if (auto failure = shelf_->Write(name_, replay)) {
+        warnings_ << "vantrel: cannot keep the best run as '" << name_ << "': " << *failure << "\n";
         return false;
     }
     score_ = score;
     return true;
+}
+
+namespace {
+constexpr const char* kBoardRunPrefix = "run-";
+constexpr const char* kBoardRunSuffix = ".replay";
+
+// The score in a board run's name, or nullopt for any other name.
+std::optional<int64_t> ScoreInName(const std::string& name) {
+    const std::string prefix = kBoardRunPrefix, suffix = kBoardRunSuffix;
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return std::nullopt;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        (digits.size() > 1 && digits[0] == '0'))
+        return std::nullopt;
+    return std::stoll(digits);
+}
+}  // namespace
+
+std::string BoardRuns::NameOf(int64_t score) { return kBoardRunPrefix + std::to_string(score) + kBoardRunSuffix; }
+
+BoardRuns::BoardRuns(vt::Shelf& shelf, std::ostream& warnings) : shelf_(shelf), warnings_(warnings) {
+    for (const std::string& name : shelf_.Names(kBoardRunPrefix)) {
+        if (!ScoreInName(name)) continue;
+        std::string error, why;
+        std::optional<std::string> bytes = shelf_.Read(name, ReplayLimits().maxFileBytes, &error);
+        if (!bytes) {
+            if (!error.empty()) warnings_ << "vantrel: " << error << "\n";
+            continue;
+        }
+        if (!KeptScore(std::move(*bytes), why)) KeepAsideWithWarning(shelf_, name, "the kept run", why, warnings_);
+    }
+}
+
+std::vector<int64_t> BoardRuns::Scores() {
+    std::vector<int64_t> scores;
+    for (const std::string& name : shelf_.Names(kBoardRunPrefix))
+        if (auto s = ScoreInName(name)) scores.push_back(*s);
+    std::sort(scores.rbegin(), scores.rend());
+    return scores;
+}
+
+bool BoardRuns::Offer(int score, const std::function<std::string()>& replay, const std::vector<int64_t>& board,
+                      size_t places) {
+    bool ok = true;
+    const bool onBoard = std::find(board.begin(), board.end(), int64_t(score)) != board.end();
+    // The board keeps its best `places`: a score above its last, or on a board not yet full, takes one.
+    const bool takesPlace = score > 0 && (onBoard || board.size() < places || int64_t(score) > board.back());
+    if (takesPlace && !Has(score)) {
+        if (auto failure = shelf_.Write(NameOf(score), replay())) {
+            warnings_ << "vantrel: cannot keep the run of " << score << " as '" << NameOf(score) << "': " << *failure
+                      << "\n";
+            ok = false;
+        }
+    }
+    for (int64_t kept : Scores())
+        if (kept != score && std::find(board.begin(), board.end(), kept) == board.end()) shelf_.Remove(NameOf(kept));
+    return ok;
+}
+
+void KeptRuns::Keep(const RunRecord& run, const ReplayRecorder& recorder, GameSession& session) {
+    std::optional<std::string> bytes;
+    auto replay = [&]() -> const std::string& {
+        if (!bytes) bytes = recorder.Replay(run);
+        return *bytes;
+    };
+    if (run.score > best_.Score()) best_.Offer(run.score, replay());
+    std::vector<int64_t> scores;
+    if (LocalLeaderboard* board = session.scene->ui.leaderboard)
+        for (const LocalLeaderboard::Entry& e : board->Entries()) scores.push_back(e.score);
+    board_.Offer(run.score, [&] { return replay(); }, scores, LocalLeaderboard::kKept);
+}
+
+void OfferWatch(GameSession& session, KeptRuns& kept, WatchRequests& requests) {
+    LocalLeaderboard* board = session.scene->ui.leaderboard;
+    if (!board) return;
+    board->hasBestRun = [&kept] { return kept.Shelf().Has(BestRun::kName); };
+    board->onWatchBest = [&requests] {
+        requests.watch = true;
+        requests.score.reset();
+    };
+    board->hasRun = [&kept](int64_t score) { return kept.Board().Has(score); };
+    board->onWatchRun = [&requests](int64_t score) {
+        requests.watch = true;
+        requests.score = score;
+    };
+}
+
+std::optional<ReplaySetup> OpenWatched(KeptRuns& kept, const WatchRequests& requests, std::string* error) {
+    const std::string name = requests.score ? BoardRuns::NameOf(*requests.score) : std::string(BestRun::kName);
+    std::string why;
+    std::optional<std::string> bytes = kept.Shelf().Read(name, ReplayLimits().maxFileBytes, &why);
+    if (!bytes) {
+        *error = why.empty() ? "'" + name + "' is not kept" : why;
+        return std::nullopt;
+    }
+    return OpenReplay(std::move(*bytes), error);
 }
 
 std::optional<ReplaySetup> OpenReplayFile(const std::string& path, std::string* error) {
