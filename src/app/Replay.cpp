@@ -131,6 +131,7 @@ vt::replay::Limits ReplayLimits() {
     l.maxSeconds = kMaxReplaySeconds;
     l.maxStep = 1.0;  // the slowest fixed step the runner takes (--fps 1)
     l.maxCoordinate = float(kMaxScriptCoordinate);
+    l.maxScreenSide = kMaxScreenSide;
     return l;
 }
 
@@ -167,6 +168,7 @@ ReplayRecorder::ReplayRecorder(GameSession& s) : session_(s) {
     header_.Set("prefs", vt::Prefs::Serialise(s.prefs.Values()));
     header_.Set("level", int64_t(1));  // the level the scene loads, set before the first frame
     advanced_ = w.calendar.Advanced();
+    screen_ = w.screen;
     onReward_ = Monetization_System::OnReward.Subscribe([this] { ++rewards_; });
     onDead_ = GameManager::event_player_dead.Subscribe([this] { ++died_; });
     onComplete_ = GameManager::event_level_complete.Subscribe([this] { ++completed_; });
@@ -201,6 +203,11 @@ void ReplayRecorder::BeforeStep(double dt) {
     }
     for (bool f : w.PendingFocus())
         frame_.events.push_back({f ? Event::Kind::FocusGained : Event::Kind::FocusLost});
+    // A page whose shape changed lays its screens out anew: the new size is input too.
+    if (w.screen.width != screen_.width || w.screen.height != screen_.height) {
+        screen_ = w.screen;
+        frame_.events.push_back({Event::Kind::Screen, float(screen_.width), float(screen_.height)});
+    }
     if (w.calendar.Advanced() != advanced_) {
         frame_.events.push_back({Event::Kind::Advance, 0, 0, w.calendar.Advanced() - advanced_});
         advanced_ = w.calendar.Advanced();
@@ -376,6 +383,7 @@ int QueueFrame(vt::World& world, const vt::replay::Frame& f) {
             case Event::Kind::FocusGained: world.QueueFocus(true); break;
             case Event::Kind::Advance: world.calendar.Advance(e.value); break;
             case Event::Kind::Reward: ++rewards; break;
+            case Event::Kind::Screen: world.screen = {int(e.x), int(e.y)}; break;
         }
     }
     return rewards;

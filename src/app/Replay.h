@@ -76,6 +76,7 @@ private:
     int rewards_ = 0, died_ = 0, completed_ = 0;
     int ends_ = 0;
     double seconds_ = 0;
+    vt::Screen screen_;  // as the recording last had it
     bool wasInGame_ = false;
     std::optional<RunRecord> pendingLoss_;
     bool rewardSinceLoss_ = false;

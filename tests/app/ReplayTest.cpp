@@ -49,6 +49,8 @@ struct Case {
     std::vector<int> focusLosses = {};
     // Extra looks at these frames: a break sound and a praise word that nothing asked for.
     std::vector<int> extraLooks = {};
+    // The screen takes these sizes at these frames (a page that changed shape).
+    std::vector<std::pair<int, vt::Screen>> resizes = {};
 };
 
 // Plays one session headless with the bot, as the runner does, until its first run ends
@@ -77,6 +79,8 @@ Recorded Record(const Case& c, int runs = 1) {
             if (frame == f) session.world.QueueFocus(false);
             if (frame == f + 90) session.world.QueueFocus(true);
         }
+        for (const auto& [f, size] : c.resizes)
+            if (frame == f) session.world.screen = size;
         for (int f : c.extraLooks)
             if (frame == f) {
                 SoundManager::PlayBreakSound();
@@ -103,6 +107,8 @@ TEST(ReplayTest, EveryKindOfRunPlaysBackFrameForFrame) {
         {"tutorial", AutoplayMode::LoseAt, 15, {}},
         {"level 1000", AutoplayMode::LoseAt, 80, Returning(1000)},
         {"focus losses", AutoplayMode::LoseAt, 40, Returning(4), false, 5, {400, 900, 1500}},
+        {"a page that changed shape", AutoplayMode::LoseAt, 40, Returning(4), false, 6, {}, {},
+         {{300, {1170, 2532}}, {700, {720, 1280}}}},
         // Read into range on loading: the replay holds the level the run was played on.
         {"a stored level beyond any", AutoplayMode::LoseAt, 10, Returning(5000000)},
     };

@@ -16,7 +16,8 @@
 // An event is a kind byte and its data: pointer down/move/up (0, 1, 2) with x and y as zz
 // deltas in sixteenths of a pixel from the last pointer position, or (8, 9, 10) with both as
 // raw floats when either is not a whole sixteenth; key (3) and its letter; focus lost (4) or
-// gained (5); the calendar moved on (6) by a varint of seconds; a reward arrived (7).
+// gained (5); the calendar moved on (6) by a varint of seconds; a reward arrived (7); the
+// screen took a new size (11), its width and height as varints.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -41,9 +42,9 @@ struct Header {
 };
 
 struct Event {
-    enum class Kind : uint8_t { PointerDown, PointerMove, PointerUp, Key, FocusLost, FocusGained, Advance, Reward };
+    enum class Kind : uint8_t { PointerDown, PointerMove, PointerUp, Key, FocusLost, FocusGained, Advance, Reward, Screen };
     Kind kind = Kind::PointerMove;
-    float x = 0, y = 0;  // pointer events, screen pixels
+    float x = 0, y = 0;  // pointer events, screen pixels; Screen: the new width and height
     int64_t value = 0;   // Key: the letter; Advance: seconds
     friend bool operator==(const Event&, const Event&) = default;
 };
@@ -61,6 +62,7 @@ struct Limits {
     double maxStep = 1.0;           // one step
     size_t maxEventsPerFrame = 64;
     float maxCoordinate = 100000;   // pointer positions, pixels from the origin
+    int maxScreenSide = 16384;      // a screen's width or height, pixels
     int64_t maxAdvance = int64_t(36500) * 86400;  // one calendar step, seconds
     size_t maxFileBytes = size_t(16) << 20;
 };
