@@ -12,8 +12,10 @@
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "app/Press.h"
 #include "app/Replay.h"
 #include "game/effects/PerfectTextManager.h"
+#include "game/flow/GameManager.h"
 #include "platform/replay/ReplayFile.h"
 #include "game/settings/SoundManager.h"
 
@@ -287,6 +289,45 @@ TEST(ReplayTest, WhatAReplayMayAskForDependsOnItsLevel) {
             EXPECT_NE(r->reason.find(c.says), std::string::npos) << r->reason;
         }
     }
+}
+
+// A session that idled at the start menu for longer than a replay may spend beside its runs
+// has no replay for its first run (it would be refused); each run leaves room, and a later
+// run's replay is kept again and plays back.
+TEST(ReplayTest, ARunAfterTooLongBesideTheRunsIsNotKeptUntilThereIsRoom) {
+    Options o;
+    o.headless = true;
+    o.seed = 8;
+    o.autoplay = AutoplayMode::LoseAt;
+    o.loseAt = 5;
+    o.now = vt::ParseIso("2026-03-01T10:00:00");
+    GameSession session(o, vt::Prefs(Returning(1)));
+    Autoplay bot(o.autoplay, o.loseAt, *session.scene, session.world);
+    ReplayRecorder recorder(session);
+    std::vector<RunRecord> kept;
+    recorder.onRunEnded = [&](const RunRecord& r) { kept.push_back(r); };
+    session.Build();
+    const double idle = ReplayLimitsFor(1, 1).maxSeconds + 5;
+    int deaths = 0;
+    vt::Subscription died = GameManager::event_player_dead.Subscribe([&] { ++deaths; });
+    for (int frame = 0; frame < 60 * 3600 && kept.empty(); ++frame) {
+        // Idle in whole seconds first, then played at 60 frames a second.
+        const double dt = session.world.clock.realtimeSinceStartup < idle ? 1.0 : 1.0 / 60.0;
+        if (dt < 1.0) bot.BeforeFrame();
+        recorder.BeforeStep(dt);
+        session.Step(dt);
+        recorder.AfterStep();
+        if (CanPress(session.world, "btn_skip")) Press(session.world, "btn_skip");
+    }
+    recorder.Close();
+    GameManager::event_player_dead.Unsubscribe(died);
+    ASSERT_FALSE(kept.empty()) << "no run was kept again";
+    EXPECT_GT(kept.front().ends, 1) << "the first run, after the long idle, was kept: " << kept.front().seconds << " s, " << kept.front().frames << " frames";
+    EXPECT_GE(deaths, kept.front().ends);
+    std::string error;
+    auto r = PlayReplay(recorder.Replay(kept.front()), &error);
+    ASSERT_TRUE(r) << error;
+    EXPECT_TRUE(r->consistent) << r->reason;
 }
 
 // A session in real time (no fixed start), as the desktop and the browser play one, whose
