@@ -206,6 +206,9 @@ struct WatchRequests {
     // With `watch`: the kept run of the board's place with this score; without, the best run.
     std::optional<int64_t> score;
 };
+// A built session that plays `setup` under the REPLAY mark: touches reach only its close
+// button, which (like a press of it) sets `requests.close`.
+std::unique_ptr<GameSession> WatchSession(const ReplaySetup& setup, WatchRequests& requests);
 // Shows the session's watch button while `best` is on disk; a press sets `requests.watch`.
 void OfferWatchBest(GameSession& session, std::filesystem::path best, WatchRequests& requests);
 // Shows the session's watch buttons for what `kept` holds: the best run's, and one on each
