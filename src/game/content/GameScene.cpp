@@ -128,6 +128,7 @@ public:
 
 protected:
     void LateUpdate() override {
+        if (!world().drawn) return Component::LateUpdate();  // only shows
         if (ball && sprite) sprite->SetEnabled(ball->localPosition.y >= groundY);
     }
 };

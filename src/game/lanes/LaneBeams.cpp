@@ -10,8 +10,9 @@ constexpr float kBeamDrop = 0.2f;  // the beams sit a little below the lane's ce
 }  // namespace
 
 void LaneBeams::Start() {
-    // The beams belong at the screen edges, not at the lane's random offset.
-    PlaceAtScreenEdges(node(), tr_left, tr_right, kBeamDrop);
+    // The beams belong at the screen edges, not at the lane's random offset (where they only
+    // show).
+    if (world().drawn) PlaceAtScreenEdges(node(), tr_left, tr_right, kBeamDrop);
 }
 
 void LaneBeams::LateUpdate() {

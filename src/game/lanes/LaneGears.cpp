@@ -22,7 +22,7 @@ void LaneGears::PlaceOnce() {
     // The housings belong at the screen edges, not at the lane's random offset. A lane made
     // and stopped within one frame (during a perfect burst, before a reversal) backs its
     // housings off before its components have started: they must be at the edges by then.
-    PlaceAtScreenEdges(node(), tr_left, tr_right, 0);
+    if (world().drawn) PlaceAtScreenEdges(node(), tr_left, tr_right, 0);  // they only show
 }
 
 void LaneGears::LateUpdate() {
@@ -56,6 +56,7 @@ void LaneGears::RemoveGears() {
     for (vt::Node* n : {tr_leftBigGear, tr_leftSmallGear, tr_rightBigGear, tr_rightSmallGear, tr_leftBigGearShadow,
                         tr_leftSmallGearShadow, tr_rightBigGearShadow, tr_rightSmallGearShadow})
         if (n) vt::Tweens::Kill(n);
+    if (!world().drawn) return;  // backing out only shows
     if (tr_left) vt::Tweens::LocalMoveX(tr_left, -kSlideOff, kSlideOffTime).SetRelative();
     if (tr_right) vt::Tweens::LocalMoveX(tr_right, kSlideOff, kSlideOffTime).SetRelative();
 }
