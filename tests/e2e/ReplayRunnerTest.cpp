@@ -90,6 +90,20 @@ TEST(ReplayRunnerTest, ABadReplayStopsWithOneLine) {
     ASSERT_NE(digestAt, std::string::npos);
     claimed[digestAt + 9] = claimed[digestAt + 9] == '0' ? '1' : '0';
     vt::replay::Reseal(claimed);
+    // The same run padded with more than an hour of idle frames: longer than its level allows.
+    std::string padded;
+    {
+        std::string why;
+        auto r = vt::replay::Reader::Open(good, vt::replay::Limits{uint64_t(1) << 40, 1e9}, &why);
+        ASSERT_TRUE(r) << why;
+        vt::replay::Header h = r->GetHeader();
+        vt::replay::Writer w;
+        vt::replay::Frame f;
+        while (r->Next(f)) w.Add(f);
+        for (int i = 0; i < 5000; ++i) w.Add({1.0, {}, {}});
+        h.Set("frames", int64_t(w.Frames()));
+        padded = w.Finish(h);
+    }
     struct Case {
         const char* name;
         std::string bytes;
@@ -97,6 +111,7 @@ TEST(ReplayRunnerTest, ABadReplayStopsWithOneLine) {
     };
     const Case cases[] = {
         {"not a replay", "{\"level\":3}\n", "not a replay"},
+        {"longer than its level lasts", padded, "longer than a run can last"},
         {"cut in half", good.substr(0, good.size() / 2), "truncated"},
         {"another simulation", otherSim, "another simulation"},
         {"a claim the run does not make", claimed, "inconsistent"},
