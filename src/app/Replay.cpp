@@ -503,12 +503,15 @@ std::optional<int64_t> KeptScore(std::string bytes, std::string& why) {
     return reader && score && *score >= 0 && *score <= INT32_MAX ? score : std::nullopt;
 }
 
-void KeepAsideWithWarning(vt::Shelf& shelf, const std::string& name, const std::string& what, const std::string& why,
+// False when it could not be moved: it then stays where it is, never to be overwritten.
+bool KeepAsideWithWarning(vt::Shelf& shelf, const std::string& name, const std::string& what, const std::string& why,
                           std::ostream& warnings) {
     const std::string aside = shelf.KeepAside(name);
     warnings << "vantrel: " << what << " '" << name << "' is damaged (" << why << "); "
-             << (aside.empty() ? std::string("it could not be kept aside") : "kept aside as '" + aside + "'") << "\n";
-    if (aside.empty()) shelf.Remove(name);
+             << (aside.empty() ? std::string("it could not be kept aside and stays as it is")
+                               : "kept aside as '" + aside + "'")
+             << "\n";
+    return !aside.empty();
 }
 
 }  // namespace
@@ -529,7 +532,7 @@ void BestRun::Load() {
         score_ = int(*score);
         return;
     }
-    KeepAsideWithWarning(*shelf_, name_, "the best run", why, warnings_);
+    if (!KeepAsideWithWarning(*shelf_, name_, "the best run", why, warnings_)) score_ = INT32_MAX;
 }
 
 bool BestRun::Offer(int score, const std::string& replay) {
