@@ -1,5 +1,5 @@
 // Replacing a whole file so that a crash at any moment leaves either the old or the new one:
-// the one way the preferences, the analytics file and the kept best run are written.
+// the one way the preferences, the analytics file and the kept runs are written.
 #pragma once
 #include <cstddef>
 #include <filesystem>
