@@ -175,20 +175,12 @@ int RunDesktop(const Options& o) {
         }
         if (!running) break;
 
-        double dt = session->FrameStep(std::chrono::duration<double>(frameStart - last).count(), firstFrame);
+        const double dt = session->FrameStep(std::chrono::duration<double>(frameStart - last).count(), firstFrame);
         last = frameStart;
-        // Whole ticks of 1/3840 s: the step a replay stores in a byte or two, within a quarter
-        // of a millisecond of the measured one.
-        dt = std::max(1.0, std::round(dt * 3840.0)) / 3840.0;
 
         if (bot) bot->BeforeFrame();
-        vt::replay::Frame recorded;
         if (watched) {
-            // The recorded step and input; once they run out, the last frame stays on screen.
-            if (watched->reader->Next(recorded)) {
-                QueueFrame(world, recorded);
-                world.Step(recorded.dt);
-            }
+            StepRecorded(world, *watched->reader);  // run out, the last frame stays on screen
         } else {
             session->FollowClock();
             if (recorder) recorder->BeforeStep(dt);

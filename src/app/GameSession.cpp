@@ -8,6 +8,7 @@
 #include <thread>
 #endif
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -127,7 +128,7 @@ void GameSession::Input(const vt::PlatformEvent& e) {
 
 double GameSession::FrameStep(double measured, bool firstFrame) const {
     if (firstFrame || !(measured > 0)) measured = 1.0 / std::max(1, world.clock.targetFrameRate);
-    return std::min(measured, kMaxFrameStep);
+    return std::max(1.0, std::round(std::min(measured, kMaxFrameStep) * kStepTicks)) / kStepTicks;
 }
 
 void GameSession::TraceTo(std::function<void(const std::string&)> emit,

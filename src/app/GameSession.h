@@ -52,9 +52,12 @@ public:
     // The step to play for a frame that took `measuredSeconds` on the front end's clock: a
     // frame at the target rate when there is no measure yet (the first frame, a clock that did
     // not move), and never more than kMaxFrameStep, so a stall (a dragged window, a hidden
-    // page) never jumps the game ahead by seconds at once.
+    // page) never jumps the game ahead by seconds at once. In whole ticks of 1/kStepTicks s
+    // (at least one): the step a replay stores in a byte or two, within a quarter of a
+    // millisecond of the measured one.
     double FrameStep(double measuredSeconds, bool firstFrame) const;
     static constexpr double kMaxFrameStep = 0.1;
+    static constexpr double kStepTicks = 3840;
 
     // Sends the trace lines of this session's stored writes and outside requests to `emit`
     // (see PrefsWriteMembers, TraceServices). `saveFailure` says why the latest save was not

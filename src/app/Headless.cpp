@@ -240,14 +240,8 @@ int RunHeadless(const Options& o) {
         }
         if (quit) break;
         if (watched) {
-            // The recorded step and input; once they run out, the last frame stays, a step on.
-            vt::replay::Frame recorded;
-            if (watched->reader->Next(recorded)) {
-                QueueFrame(world, recorded);
-                world.Step(recorded.dt);
-            } else {
-                world.Step(dt);
-            }
+            // Once the recording runs out, the last frame stays, a step on.
+            if (!StepRecorded(world, *watched->reader)) world.Step(dt);
         } else {
             bot->BeforeFrame();
             if (recorder) recorder->BeforeStep(dt);

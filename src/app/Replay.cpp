@@ -381,6 +381,14 @@ std::unique_ptr<GameSession> WatchSession(const ReplaySetup& setup, WatchRequest
     return session;
 }
 
+bool StepRecorded(vt::World& world, vt::replay::Reader& reader) {
+    vt::replay::Frame recorded;
+    if (!reader.Next(recorded)) return false;
+    QueueFrame(world, recorded);
+    world.Step(recorded.dt);
+    return true;
+}
+
 int QueueFrame(vt::World& world, const vt::replay::Frame& f) {
     using vt::replay::Event;
     int rewards = 0;

@@ -115,6 +115,9 @@ std::unique_ptr<GameSession> ReplaySession(const ReplaySetup& setup);
 // Queues a recorded frame's input into `world` for its next step; returns the rewards the
 // frame recorded (they are checked, not delivered: the game's own ads deliver them).
 int QueueFrame(vt::World& world, const vt::replay::Frame& frame);
+// A watched run's next frame: its recorded input and step into `world`; false, with nothing
+// done, once the recording has run out.
+bool StepRecorded(vt::World& world, vt::replay::Reader& reader);
 // The file at `path`, at most as long as a replay may be; empty with `error` set if unreadable.
 std::string ReadReplayFile(const std::string& path, std::string& error);
 // ReadReplayFile, then OpenReplay: nullopt with `error` set when either fails.

@@ -408,10 +408,8 @@ void WebGame::Step() {
             Emit(vt::TraceLine("focus").Add("value", focus).Members());
     }
 
-    double dt = session_->FrameStep((start - last_) / 1000.0, firstFrame_);
+    const double dt = session_->FrameStep((start - last_) / 1000.0, firstFrame_);
     last_ = start;
-    // Whole ticks of 1/3840 s, as on the desktop: the step a replay stores in a byte or two.
-    dt = std::max(1.0, std::round(dt * 3840.0)) / 3840.0;
 
     if (copied_) {
         ShowShareCopied(*copied_);  // the desktop's notice
@@ -419,12 +417,7 @@ void WebGame::Step() {
     }
 
     if (watched_) {
-        // The recorded step and input; once they run out, the last frame stays on screen.
-        vt::replay::Frame recorded;
-        if (watched_->reader->Next(recorded)) {
-            QueueFrame(world, recorded);
-            world.Step(recorded.dt);
-        }
+        StepRecorded(world, *watched_->reader);  // run out, the last frame stays on screen
     } else {
         bot_->BeforeFrame();
         session_->FollowClock();

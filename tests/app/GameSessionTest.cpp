@@ -23,14 +23,15 @@ Options Quiet() {
     return o;
 }
 
-TEST(GameSession, AFrameStepIsTheMeasuredOneWithinItsBounds) {
+TEST(GameSession, AFrameStepIsTheMeasuredOneWithinItsBoundsInWholeTicks) {
     GameSession session(Quiet(), vt::Prefs());
     session.world.clock.targetFrameRate = 50;
+    const double tick = 1.0 / GameSession::kStepTicks;
     struct Case {
         const char* name;
         double measured;
         bool first;
-        double expected;
+        double expected;  // before rounding to a whole tick
     } cases[] = {
         {"an ordinary frame", 0.021, false, 0.021},
         {"the first frame, however long it took", 0.08, true, 0.02},
@@ -39,8 +40,14 @@ TEST(GameSession, AFrameStepIsTheMeasuredOneWithinItsBounds) {
         {"no measure at all", std::numeric_limits<double>::quiet_NaN(), false, 0.02},
         {"a stall", 4.0, false, GameSession::kMaxFrameStep},
         {"just under the bound", GameSession::kMaxFrameStep - 0.001, false, GameSession::kMaxFrameStep - 0.001},
+        {"far less than a tick", 1e-7, false, tick},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(session.FrameStep(c.measured, c.first), c.expected) << c.name;
+    for (const Case& c : cases) {
+        const double step = session.FrameStep(c.measured, c.first);
+        EXPECT_NEAR(step, c.expected, tick / 2) << c.name;
+        EXPECT_DOUBLE_EQ(step * GameSession::kStepTicks, std::round(step * GameSession::kStepTicks)) << c.name;
+        EXPECT_GE(step, tick) << c.name;
+    }
 }
 
 TEST(GameSession, PlatformEventsReachAPlayedRunButOnlyTheCloseButtonOfAWatchedOne) {
