@@ -1,0 +1,23 @@
+#include "scores/Store.h"
+
+#include <cstdlib>
+
+namespace Vantrel::scores {
+
+std::unique_ptr<Store> OpenStore(const std::string& where) {
+    if (where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0) return OpenPostgresStore(where);
+    return OpenSqliteStore(where);
+}
+
+std::string DefaultDatabasePath() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (data && *data) base = data;
+    else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : ".") + "/.local/share";
+    }
+    return base + "/vantrel-scores/scores.db";
+}
+
+}  // namespace Vantrel::scores
