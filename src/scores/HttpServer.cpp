@@ -62,6 +62,8 @@ void HttpServer::Bind() {
     s.set_read_timeout(5, 0);
     s.set_write_timeout(5, 0);
     s.set_keep_alive_timeout(5);
+    // Answers go out as soon as they are written, not after the client's delayed ack.
+    s.set_tcp_nodelay(true);
 
     auto limiter = std::make_shared<RateLimiter>(config_.ratePerSecond, config_.burst);
     const std::string proxy = config_.trustedProxy;
