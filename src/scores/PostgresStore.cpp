@@ -72,23 +72,40 @@ const char* const kSchema[] = {
     " run BIGINT NOT NULL, level BIGINT NOT NULL)",
     "CREATE INDEX IF NOT EXISTS best_rank ON best(score DESC, run ASC)",
     "CREATE TABLE IF NOT EXISTS score_counts(score BIGINT PRIMARY KEY, n BIGINT NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS board_size(k INT PRIMARY KEY CHECK (k = 1), players BIGINT NOT NULL)",
-    "INSERT INTO board_size VALUES (1, 0) ON CONFLICT DO NOTHING",
+    "CREATE TABLE IF NOT EXISTS score_blocks(block BIGINT PRIMARY KEY, n BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS tie_blocks(score BIGINT NOT NULL, block BIGINT NOT NULL, n BIGINT NOT NULL,"
+    " PRIMARY KEY (score, block))",
+    "CREATE TABLE IF NOT EXISTS board_size(k INT PRIMARY KEY CHECK (k = 1), players BIGINT NOT NULL,"
+    " score_block BIGINT NOT NULL, run_block BIGINT NOT NULL)",
 };
 
+// Ranks from counts kept per block of scores, per score and per block of runs within a score,
+// and at most one block's index range: never a walk over the board.
 const char* const kRankSql =
-    "SELECT 1 + (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)"
-    " + (SELECT COUNT(*) FROM best WHERE score = $1 AND run < $2)";
+    "SELECT 1 + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE block > $3)"
+    " + (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1 AND score < ($3 + 1) * $5)"
+    " + (SELECT COALESCE(SUM(n), 0) FROM tie_blocks WHERE score = $1 AND block < $4)"
+    " + (SELECT COUNT(*) FROM best WHERE score = $1 AND run >= $4 * $6 AND run < $2)";
 #define VT_ENTRY_COLS "SELECT b.player, p.name, b.score, b.level, b.run FROM best b JOIN players p ON p.id = b.player "
-const char* const kCount =
-    "INSERT INTO score_counts(score, n) VALUES ($1, $2) ON CONFLICT (score) DO UPDATE SET n = score_counts.n + EXCLUDED.n";
+// A best enters (+1) or leaves (-1) the board's counts.
+void Count(PGconn* c, const Blocks& blocks, int64_t score, int64_t run, int64_t delta) {
+    Exec(c, "INSERT INTO score_counts(score, n) VALUES ($1, $2) ON CONFLICT (score) DO UPDATE SET n = score_counts.n + EXCLUDED.n",
+         {score, delta});
+    Exec(c, "INSERT INTO score_blocks(block, n) VALUES ($1, $2) ON CONFLICT (block) DO UPDATE SET n = score_blocks.n + EXCLUDED.n",
+         {score / blocks.scores, delta});
+    Exec(c, "INSERT INTO tie_blocks(score, block, n) VALUES ($1, $2, $3) ON CONFLICT (score, block) DO UPDATE SET n = tie_blocks.n + EXCLUDED.n",
+         {score, run / blocks.runs, delta});
+}
 
 class PostgresStore final : public Store {
 public:
-    explicit PostgresStore(const std::string& url) : url_(url) {
+    PostgresStore(const std::string& url, Blocks blocks) : url_(url) {
         Lease c(*this);
         Exec(c, "BEGIN");
         for (const char* sql : kSchema) Exec(c, sql);
+        Exec(c, "INSERT INTO board_size VALUES (1, 0, $1, $2) ON CONFLICT DO NOTHING", {blocks.scores, blocks.runs});
+        Result b = Exec(c, "SELECT score_block, run_block FROM board_size WHERE k = 1");
+        blocks_ = {Int(b, 0, 0), Int(b, 0, 1)};
         Exec(c, "COMMIT");
     }
     ~PostgresStore() override {
@@ -153,12 +170,12 @@ public:
         Result prev = Exec(c, "SELECT score, run FROM best WHERE player = $1", {run.player});
         if (PQntuples(prev.get()) == 0) {
             Exec(c, "INSERT INTO best(player, score, run, level) VALUES ($1, $2, $3, $4)", {run.player, run.score, out.run, run.level});
-            Exec(c, kCount, {run.score, int64_t(1)});
+            Count(c, blocks_, run.score, out.run, 1);
             Exec(c, "UPDATE board_size SET players = players + 1 WHERE k = 1");
         } else if (run.score > Int(prev, 0, 0)) {
             Exec(c, "UPDATE best SET score = $2, run = $3, level = $4 WHERE player = $1", {run.player, run.score, out.run, run.level});
-            Exec(c, kCount, {Int(prev, 0, 0), int64_t(-1)});
-            Exec(c, kCount, {run.score, int64_t(1)});
+            Count(c, blocks_, Int(prev, 0, 0), Int(prev, 0, 1), -1);
+            Count(c, blocks_, run.score, out.run, 1);
         } else {
             bestScore = Int(prev, 0, 0);
             bestRun = Int(prev, 0, 1);
@@ -221,9 +238,15 @@ public:
                 " AND player IN (SELECT id FROM players WHERE token_hash LIKE 'bench-%')");
         Exec(c, "INSERT INTO score_counts(score, n) SELECT score, count(*) FROM made_up GROUP BY score"
                 " ON CONFLICT (score) DO UPDATE SET n = score_counts.n + EXCLUDED.n");
+        Exec(c, "INSERT INTO score_blocks(block, n) SELECT score / $1, count(*) FROM made_up GROUP BY score / $1"
+                " ON CONFLICT (block) DO UPDATE SET n = score_blocks.n + EXCLUDED.n", {blocks_.scores});
+        Exec(c, "INSERT INTO tie_blocks(score, block, n) SELECT b.score, b.run / $1, count(*) FROM best b"
+                " JOIN players p ON p.id = b.player WHERE p.token_hash LIKE 'bench-%' GROUP BY b.score, b.run / $1"
+                " ON CONFLICT (score, block) DO UPDATE SET n = tie_blocks.n + EXCLUDED.n", {blocks_.runs});
         Exec(c, "UPDATE board_size SET players = players + $1 WHERE k = 1", {players});
         tx.Commit();
-        Exec(c, "ANALYZE");
+        // Fresh statistics and visibility for index-only scans, as a database long in use has.
+        Exec(c, "VACUUM ANALYZE");
     }
 
 private:
@@ -282,8 +305,8 @@ private:
         bool open_ = true;
     };
 
-    static int64_t Rank(PGconn* c, int64_t score, int64_t run) {
-        Result r = Exec(c, kRankSql, {score, run});
+    int64_t Rank(PGconn* c, int64_t score, int64_t run) const {
+        Result r = Exec(c, kRankSql, {score, run, score / blocks_.scores, run / blocks_.runs, blocks_.scores, blocks_.runs});
         return Int(r, 0, 0);
     }
     static BoardEntry Entry(const Result& r, int row, int64_t rank) {
@@ -301,12 +324,15 @@ private:
     }
 
     std::string url_;
+    Blocks blocks_;
     std::mutex mutex_;
     std::vector<PGconn*> idle_;
 };
 
 }  // namespace
 
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url) { return std::make_unique<PostgresStore>(url); }
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, Blocks blocks) {
+    return std::make_unique<PostgresStore>(url, blocks);
+}
 
 }  // namespace Vantrel::scores

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -90,20 +91,26 @@ CREATE TABLE IF NOT EXISTS best(player INTEGER PRIMARY KEY REFERENCES players(id
   score INTEGER NOT NULL, run INTEGER NOT NULL, level INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS best_rank ON best(score DESC, run ASC);
 CREATE TABLE IF NOT EXISTS score_counts(score INTEGER PRIMARY KEY, n INTEGER NOT NULL);
-CREATE TABLE IF NOT EXISTS board_size(k INTEGER PRIMARY KEY CHECK (k = 1), players INTEGER NOT NULL);
-INSERT OR IGNORE INTO board_size VALUES (1, 0);
+CREATE TABLE IF NOT EXISTS score_blocks(block INTEGER PRIMARY KEY, n INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS tie_blocks(score INTEGER NOT NULL, block INTEGER NOT NULL, n INTEGER NOT NULL,
+  PRIMARY KEY (score, block)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS board_size(k INTEGER PRIMARY KEY CHECK (k = 1), players INTEGER NOT NULL,
+  score_block INTEGER NOT NULL, run_block INTEGER NOT NULL);
 )";
 
 // Entries above a best (higher scores, or the same score from an earlier run) are counted
-// from the per-score counts and the tie's own index range: never a walk over the board.
+// from counts kept per block of scores, per score, and per block of runs within a score, and
+// at most one block's index range: never a walk over the board.
 const char* const kRankSql =
-    "SELECT 1 + (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > ?1)"
-    " + (SELECT COUNT(*) FROM best WHERE score = ?1 AND run < ?2)";
+    "SELECT 1 + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE block > ?3)"
+    " + (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > ?1 AND score < (?3 + 1) * ?5)"
+    " + (SELECT COALESCE(SUM(n), 0) FROM tie_blocks WHERE score = ?1 AND block < ?4)"
+    " + (SELECT COUNT(*) FROM best WHERE score = ?1 AND run >= ?4 * ?6 AND run < ?2)";
 const char* const kEntryCols = "SELECT b.player, p.name, b.score, b.level, b.run FROM best b JOIN players p ON p.id = b.player ";
 
 class SqliteStore final : public Store {
 public:
-    explicit SqliteStore(const std::string& path) : path_(path) {
+    SqliteStore(const std::string& path, Blocks blocks) : path_(path) {
         std::error_code ec;
         const auto dir = std::filesystem::path(path).parent_path();
         if (!dir.empty()) std::filesystem::create_directories(dir, ec);
@@ -111,6 +118,12 @@ public:
         Run(db, "PRAGMA journal_mode=WAL");
         Run(db, "BEGIN IMMEDIATE");
         Run(db, kSchema);
+        Stmt(db, "INSERT OR IGNORE INTO board_size VALUES (1, 0, ?1, ?2)").Bind(1, blocks.scores).Bind(2, blocks.runs).Exec();
+        {
+            Stmt b(db, "SELECT score_block, run_block FROM board_size WHERE k = 1");
+            b.Step();
+            blocks_ = {b.Int(0), b.Int(1)};
+        }
         Run(db, "COMMIT");
         std::string check;
         {
@@ -192,14 +205,14 @@ public:
         if (!prev.Step()) {
             Stmt(db, "INSERT INTO best(player, score, run, level) VALUES (?1, ?2, ?3, ?4)")
                 .Bind(1, r.player).Bind(2, r.score).Bind(3, out.run).Bind(4, r.level).Exec();
-            Count(db, r.score, +1);
+            Count(db, r.score, out.run, +1);
             Run(db, "UPDATE board_size SET players = players + 1 WHERE k = 1");
         } else if (r.score > prev.Int(0)) {
-            const int64_t old = prev.Int(0);
+            const int64_t old = prev.Int(0), oldRun = prev.Int(1);
             Stmt(db, "UPDATE best SET score = ?2, run = ?3, level = ?4 WHERE player = ?1")
                 .Bind(1, r.player).Bind(2, r.score).Bind(3, out.run).Bind(4, r.level).Exec();
-            Count(db, old, -1);
-            Count(db, r.score, +1);
+            Count(db, old, oldRun, -1);
+            Count(db, r.score, out.run, +1);
         } else {
             bestScore = prev.Int(0);
             bestRun = prev.Int(1);
@@ -260,6 +273,7 @@ public:
         Stmt r(db, "INSERT INTO runs(player, score, level, posted_ms, replay) VALUES (?1, ?2, ?3, 0, x'')");
         Stmt b(db, "INSERT INTO best(player, score, run, level) VALUES (?1, ?2, ?3, ?4)");
         std::vector<int64_t> counts;
+        std::map<std::pair<int64_t, int64_t>, int64_t> ties;
         for (int64_t i = 0; i < players; ++i) {
             const std::string name = "Bench " + std::to_string(i);
             p.Bind(1, name).Bind(2, "bench " + std::to_string(i)).Bind(3, "bench-" + std::to_string(i)).Exec();
@@ -269,17 +283,27 @@ public:
             const int64_t level = 1 + score / 40;
             r.Bind(1, id).Bind(2, score).Bind(3, level).Exec();
             r.Reset();
-            b.Bind(1, id).Bind(2, score).Bind(3, sqlite3_last_insert_rowid(db)).Bind(4, level).Exec();
+            const int64_t run = sqlite3_last_insert_rowid(db);
+            b.Bind(1, id).Bind(2, score).Bind(3, run).Bind(4, level).Exec();
             b.Reset();
+            ++ties[{score, run / blocks_.runs}];
             if (size_t(score) >= counts.size()) counts.resize(size_t(score) + 1);
             ++counts[size_t(score)];
         }
         Stmt c(db, "INSERT INTO score_counts(score, n) VALUES (?1, ?2) ON CONFLICT(score) DO UPDATE SET n = n + excluded.n");
+        Stmt sb(db, "INSERT INTO score_blocks(block, n) VALUES (?1, ?2) ON CONFLICT(block) DO UPDATE SET n = n + excluded.n");
         for (size_t s = 0; s < counts.size(); ++s)
             if (counts[s]) {
                 c.Bind(1, int64_t(s)).Bind(2, counts[s]).Exec();
                 c.Reset();
+                sb.Bind(1, int64_t(s) / blocks_.scores).Bind(2, counts[s]).Exec();
+                sb.Reset();
             }
+        Stmt tb(db, "INSERT INTO tie_blocks(score, block, n) VALUES (?1, ?2, ?3) ON CONFLICT(score, block) DO UPDATE SET n = n + excluded.n");
+        for (const auto& [key, n] : ties) {
+            tb.Bind(1, key.first).Bind(2, key.second).Bind(3, n).Exec();
+            tb.Reset();
+        }
         Stmt n(db, "UPDATE board_size SET players = players + ?1 WHERE k = 1");
         n.Bind(1, players).Exec();
         tx.Commit();
@@ -357,13 +381,18 @@ private:
         bool open_ = true;
     };
 
-    static void Count(sqlite3* db, int64_t score, int64_t delta) {
+    // A best enters (+1) or leaves (-1) the board's counts.
+    void Count(sqlite3* db, int64_t score, int64_t run, int64_t delta) const {
         Stmt(db, "INSERT INTO score_counts(score, n) VALUES (?1, ?2) ON CONFLICT(score) DO UPDATE SET n = n + excluded.n")
             .Bind(1, score).Bind(2, delta).Exec();
+        Stmt(db, "INSERT INTO score_blocks(block, n) VALUES (?1, ?2) ON CONFLICT(block) DO UPDATE SET n = n + excluded.n")
+            .Bind(1, score / blocks_.scores).Bind(2, delta).Exec();
+        Stmt(db, "INSERT INTO tie_blocks(score, block, n) VALUES (?1, ?2, ?3) ON CONFLICT(score, block) DO UPDATE SET n = n + excluded.n")
+            .Bind(1, score).Bind(2, run / blocks_.runs).Bind(3, delta).Exec();
     }
-    static int64_t Rank(sqlite3* db, int64_t score, int64_t run) {
+    int64_t Rank(sqlite3* db, int64_t score, int64_t run) const {
         Stmt s(db, kRankSql);
-        s.Bind(1, score).Bind(2, run);
+        s.Bind(1, score).Bind(2, run).Bind(3, score / blocks_.scores).Bind(4, run / blocks_.runs).Bind(5, blocks_.scores).Bind(6, blocks_.runs);
         s.Step();
         return s.Int(0);
     }
@@ -383,12 +412,15 @@ private:
     }
 
     std::string path_;
+    Blocks blocks_;
     std::mutex mutex_;
     std::vector<sqlite3*> idle_;
 };
 
 }  // namespace
 
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path) { return std::make_unique<SqliteStore>(path); }
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, Blocks blocks) {
+    return std::make_unique<SqliteStore>(path, blocks);
+}
 
 }  // namespace Vantrel::scores

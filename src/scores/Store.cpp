@@ -4,9 +4,9 @@
 
 namespace Vantrel::scores {
 
-std::unique_ptr<Store> OpenStore(const std::string& where) {
-    if (where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0) return OpenPostgresStore(where);
-    return OpenSqliteStore(where);
+std::unique_ptr<Store> OpenStore(const std::string& where, Blocks blocks) {
+    if (where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0) return OpenPostgresStore(where, blocks);
+    return OpenSqliteStore(where, blocks);
 }
 
 std::string DefaultDatabasePath() {

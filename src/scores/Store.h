@@ -79,11 +79,18 @@ public:
     virtual void Populate(int64_t players, uint64_t seed) = 0;
 };
 
+// Ranks are counted from counts kept per block of this many scores and, within a score, per
+// block of this many runs: a rank reads at most a few thousand index entries however large
+// the board. Fixed when a store is created (a store keeps its own); tests make them small.
+struct Blocks {
+    int64_t scores = 256, runs = 1024;
+};
+
 // "postgresql://..." or "postgres://..." opens PostgreSQL; anything else is a SQLite file path.
 // Creates the schema when missing. Throws StoreError with one line when it cannot.
-std::unique_ptr<Store> OpenStore(const std::string& where);
-std::unique_ptr<Store> OpenSqliteStore(const std::string& path);
-std::unique_ptr<Store> OpenPostgresStore(const std::string& url);
+std::unique_ptr<Store> OpenStore(const std::string& where, Blocks blocks = {});
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, Blocks blocks = {});
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url, Blocks blocks = {});
 
 // The default SQLite file: $XDG_DATA_HOME/vantrel-scores/scores.db, or under
 // ~/.local/share when XDG_DATA_HOME is unset or empty.

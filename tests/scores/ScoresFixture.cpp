@@ -86,12 +86,12 @@ TestStore::~TestStore() {
     }
 }
 
-std::unique_ptr<TestStore> MakeTestStore(const std::string& kind, std::string* skip) {
+std::unique_ptr<TestStore> MakeTestStore(const std::string& kind, std::string* skip, Blocks blocks) {
     auto t = std::make_unique<TestStore>();
     if (kind == "sqlite") {
         t->dir = (std::filesystem::temp_directory_path() / ("vt-scores-" + RandomHex(8))).string();
         t->where = t->dir + "/scores.db";
-        t->store = OpenStore(t->where);
+        t->store = OpenStore(t->where, blocks);
         return t;
     }
     const char* url = std::getenv("VANTREL_TEST_PG");
@@ -110,7 +110,7 @@ std::unique_ptr<TestStore> MakeTestStore(const std::string& kind, std::string* s
     PQfinish(c);
     const std::string base = url;
     t->where = base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + t->schema;
-    t->store = OpenStore(t->where);
+    t->store = OpenStore(t->where, blocks);
     return t;
 }
 

@@ -38,7 +38,7 @@ struct TestStore {
     std::string schema; // PostgreSQL: its schema
     ~TestStore();
 };
-std::unique_ptr<TestStore> MakeTestStore(const std::string& kind, std::string* skip);
+std::unique_ptr<TestStore> MakeTestStore(const std::string& kind, std::string* skip, Blocks blocks = {});
 // Opens the same store again (a second server instance, or after a restart).
 std::unique_ptr<Store> Reopen(const TestStore& s);
 

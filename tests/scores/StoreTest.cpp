@@ -19,7 +19,8 @@ class StoreTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         std::string skip;
-        db_ = MakeTestStore(GetParam(), &skip);
+        // Blocks of 4 scores and 8 runs: ranks cross block edges all the time.
+        db_ = MakeTestStore(GetParam(), &skip, Blocks{4, 8});
         if (!db_) GTEST_SKIP() << skip;
     }
     Store& S() { return *db_->store; }
@@ -58,9 +59,9 @@ TEST_P(StoreTest, TheBoardIsEachPlayersBestRankedWithTiesToTheEarlierRun) {
     for (int i = 0; i < 30; ++i) ids.push_back(Player("P" + std::to_string(i)));
     // The model: per player the best (score, run).
     std::map<int64_t, std::pair<int64_t, int64_t>> best;
-    for (int round = 0; round < 90; ++round) {
+    for (int round = 0; round < 150; ++round) {
         const int64_t p = ids[rng() % ids.size()];
-        const int64_t score = int64_t(rng() % 12);  // few scores: many ties
+        const int64_t score = int64_t(rng() % 19);  // few scores: many ties
         const Kept k = Keep(p, score);
         ASSERT_EQ(k.outcome, Kept::Outcome::Kept);
         auto it = best.find(p);
@@ -75,7 +76,7 @@ TEST_P(StoreTest, TheBoardIsEachPlayersBestRankedWithTiesToTheEarlierRun) {
             return int64_t(0);
         };
         ASSERT_EQ(k.rank, rankOf(p)) << "round " << round;
-        if (round % 15 != 14) continue;
+        if (round % 25 != 24) continue;
         for (int64_t id : ids) {
             const Board b = S().ReadBoard(5, id, 3);
             ASSERT_EQ(b.players, int64_t(order.size()));
