@@ -101,7 +101,15 @@ void HttpServer::Bind() {
     s.Put(api, handle);
     s.Delete(api, handle);
     s.Patch(api, handle);
-    s.Options(api, handle);
+    // A page from another origin (the browser build's ?scores=URL) may call the API: players
+    // prove who they are with a token in a header, never a cookie, so any origin may ask.
+    s.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+    s.Options(api, [](const httplib::Request&, httplib::Response& res) {
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST");
+        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+        res.set_header("Access-Control-Max-Age", "86400");
+    });
 
     if (!config_.site.empty()) {
         std::error_code ec;

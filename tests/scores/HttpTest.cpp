@@ -119,6 +119,18 @@ TEST_F(HttpTest, EveryRefusalIsJsonWithItsStatus) {
     EXPECT_EQ(Send(Port(), "POST", "/v1/players", padded).status, 201);
 }
 
+TEST_F(HttpTest, APageFromAnotherOriginMayCallTheApi) {
+    Start({});
+    const Reply pre = Send(Port(), "OPTIONS", "/v1/runs", "",
+                           "Origin: http://127.0.0.1:8080\r\nAccess-Control-Request-Method: POST\r\n"
+                           "Access-Control-Request-Headers: authorization, content-type\r\n");
+    EXPECT_EQ(pre.status, 204);
+    EXPECT_NE(pre.headers.find("Access-Control-Allow-Origin: *"), std::string::npos) << pre.headers;
+    EXPECT_NE(pre.headers.find("Access-Control-Allow-Headers: Authorization, Content-Type"), std::string::npos) << pre.headers;
+    for (const Reply& r : {Send(Port(), "GET", "/v1/board"), Send(Port(), "POST", "/v1/runs/start", "{}")})
+        EXPECT_NE(r.headers.find("Access-Control-Allow-Origin: *"), std::string::npos) << r.headers;
+}
+
 TEST_F(HttpTest, OneAddressFloodingIsRefusedWhileAnotherIsServed) {
     HttpConfig config;
     config.ratePerSecond = 20;
