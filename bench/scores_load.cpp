@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -194,6 +195,21 @@ void Posts(const std::string& dir, int count) {
     }
     std::printf("posts: %d runs of the perfect bot on level %d recorded here in %.1f s (%.1f s of play each on average)\n",
                 count, kLevel, std::chrono::duration<double>(Clock::now() - recordStart).count(), played / count);
+    {
+        // The playback alone, in this process, for the share of a post's cost it is.
+        double p = 0;
+        const std::string one = RecordPerfect(uint32_t(std::strtoul("12345", nullptr, 10)), kLevel, &p);
+        timespec a{}, b{};
+        const int n = 20;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        for (int i = 0; i < n; ++i) {
+            std::string error;
+            app::PlayReplay(one, &error);
+        }
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        const double ms = ((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) * 1e-6) / n;
+        std::printf("posts: playing one such replay back takes %.1f ms of a core (%.1f s of play)\n", ms, p);
+    }
     // The runs could not have been played before their time had passed.
     std::this_thread::sleep_until(issued + std::chrono::duration<double>(longest + 0.5));
     const double cpu0 = s.CpuSeconds();
