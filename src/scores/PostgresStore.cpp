@@ -66,6 +66,7 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS tickets(id TEXT PRIMARY KEY, player BIGINT NOT NULL REFERENCES players(id),"
     " seed BIGINT NOT NULL, level BIGINT NOT NULL, issued_ms BIGINT NOT NULL, expires_ms BIGINT NOT NULL,"
     " used BOOLEAN NOT NULL DEFAULT false)",
+    "CREATE INDEX IF NOT EXISTS tickets_expiry ON tickets(expires_ms)",
     "CREATE TABLE IF NOT EXISTS runs(id BIGSERIAL PRIMARY KEY, player BIGINT NOT NULL REFERENCES players(id),"
     " score BIGINT NOT NULL, level BIGINT NOT NULL, posted_ms BIGINT NOT NULL, replay BYTEA NOT NULL)",
     "CREATE TABLE IF NOT EXISTS best(player BIGINT PRIMARY KEY REFERENCES players(id), score BIGINT NOT NULL,"
@@ -128,8 +129,9 @@ public:
         return Int(r, 0, 0);
     }
 
-    void AddTicket(const Ticket& t) override {
+    void AddTicket(const Ticket& t, int64_t forgetBeforeMs) override {
         Lease c(*this);
+        Exec(c, "DELETE FROM tickets WHERE id IN (SELECT id FROM tickets WHERE expires_ms < $1 LIMIT 16)", {forgetBeforeMs});
         if (!Exec(c, "INSERT INTO tickets(id, player, seed, level, issued_ms, expires_ms) VALUES ($1, $2, $3, $4, $5, $6)",
                   {t.id, t.player, int64_t(t.seed), int64_t(t.level), t.issuedMs, t.expiresMs}))
             throw StoreError("postgresql: a ticket id was drawn twice");

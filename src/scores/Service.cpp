@@ -1,6 +1,8 @@
 #include "scores/Service.h"
 
+#include <cctype>
 #include <chrono>
+#include <iostream>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -148,9 +150,11 @@ Response Service::Handle(const Request& r) {
         const std::string& p = r.path;
         auto only = [&](const char* method) { return r.method == method; };
         auto player = [&]() -> std::optional<int64_t> {
-            static const std::string bearer = "Bearer ";
-            if (r.authorization.compare(0, bearer.size(), bearer) != 0 || r.authorization.size() > 512) return std::nullopt;
-            return store_.PlayerByTokenHash(Sha256Hex(r.authorization.substr(bearer.size())));
+            // The scheme's name is case-insensitive; the token is not.
+            std::string scheme = r.authorization.substr(0, 7);
+            for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+            if (scheme != "bearer " || r.authorization.size() > 512) return std::nullopt;
+            return store_.PlayerByTokenHash(Sha256Hex(r.authorization.substr(7)));
         };
         auto authorised = [&](auto&& then) -> Response {
             if (r.authorization.empty())
@@ -185,8 +189,12 @@ Response Service::Handle(const Request& r) {
         }
         return Error(404, "not_found", "no such endpoint");
     } catch (const StoreError& e) {
+        // The database's own words, for whoever runs the server (they hold no token: only hashes
+        // and the values of the failed statement's row reach it).
+        std::cerr << "vantrel-scores: " << e.what() << "\n";
         return Error(503, "store_unavailable", "the database could not answer; try again later");
     } catch (const std::exception& e) {
+        std::cerr << "vantrel-scores: " << r.method << " " << r.path << ": " << e.what() << "\n";
         return Error(500, "internal", "the server failed on this request");
     }
 }
@@ -230,7 +238,8 @@ Response Service::StartRun(const Request& r, int64_t player) {
     t.level = int(level);
     t.issuedMs = Now();
     t.expiresMs = t.issuedMs + settings_.ticketLifetimeMs;
-    store_.AddTicket(t);
+    // Tickets a day past their expiry are no longer needed to answer anything precisely.
+    store_.AddTicket(t, t.issuedMs - 24 * 3600 * 1000);
     std::string o = "{";
     Member(o, "ticket", t.id);
     Member(o, "seed", int64_t(t.seed));

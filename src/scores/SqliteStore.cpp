@@ -85,6 +85,7 @@ CREATE TABLE IF NOT EXISTS players(id INTEGER PRIMARY KEY, name TEXT NOT NULL,
 CREATE TABLE IF NOT EXISTS tickets(id TEXT PRIMARY KEY, player INTEGER NOT NULL REFERENCES players(id),
   seed INTEGER NOT NULL, level INTEGER NOT NULL, issued_ms INTEGER NOT NULL,
   expires_ms INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0);
+CREATE INDEX IF NOT EXISTS tickets_expiry ON tickets(expires_ms);
 CREATE TABLE IF NOT EXISTS runs(id INTEGER PRIMARY KEY, player INTEGER NOT NULL REFERENCES players(id),
   score INTEGER NOT NULL, level INTEGER NOT NULL, posted_ms INTEGER NOT NULL, replay BLOB NOT NULL);
 CREATE TABLE IF NOT EXISTS best(player INTEGER PRIMARY KEY REFERENCES players(id),
@@ -157,8 +158,10 @@ public:
         return s.Int(0);
     }
 
-    void AddTicket(const Ticket& t) override {
+    void AddTicket(const Ticket& t, int64_t forgetBeforeMs) override {
         Lease db(*this);
+        Stmt(db, "DELETE FROM tickets WHERE id IN (SELECT id FROM tickets WHERE expires_ms < ?1 LIMIT 16)")
+            .Bind(1, forgetBeforeMs).Exec();
         Stmt s(db, "INSERT INTO tickets(id, player, seed, level, issued_ms, expires_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
         s.Bind(1, t.id).Bind(2, t.player).Bind(3, int64_t(t.seed)).Bind(4, int64_t(t.level)).Bind(5, t.issuedMs).Bind(6, t.expiresMs);
         if (!s.Exec()) throw StoreError("sqlite: a ticket id was drawn twice");

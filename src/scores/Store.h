@@ -60,7 +60,9 @@ public:
                                              const std::string& tokenHash, int64_t nowMs) = 0;
     virtual std::optional<int64_t> PlayerByTokenHash(const std::string& tokenHash) = 0;
 
-    virtual void AddTicket(const Ticket& ticket) = 0;
+    // Also forgets a few tickets that expired before `forgetBeforeMs` (posting on one then
+    // answers ticket_unknown instead of ticket_expired or ticket_used).
+    virtual void AddTicket(const Ticket& ticket, int64_t forgetBeforeMs) = 0;
     virtual std::optional<Ticket> FindTicket(const std::string& id) = 0;
 
     // Claims the ticket (the player's own, unused, not expired at run.postedMs) and keeps the

@@ -304,6 +304,7 @@ TEST_P(ServiceTest, TokensAndRequestsAreChecked) {
         {"POST", "/v1/runs/start", "{}", "Bearer " + ada.token.substr(1), {}, 401, "wrong_token"},
         {"POST", "/v1/runs/start", "{}", "Bearer ' OR '1'='1", {}, 401, "wrong_token"},
         {"POST", "/v1/runs/start", "{}", ada.token, {}, 401, "wrong_token"},  // no "Bearer "
+        {"POST", "/v1/runs/start", "{}", "bearer " + ada.token, {}, 200, ""},  // the scheme in any case
         {"POST", "/v1/runs", "{\"ticket\":\"x\",\"replay\":\"\"}", "", {}, 401, "missing_token"},
         {"POST", "/v1/runs/start", "{\"level\":0}", "Bearer " + ada.token, {}, 400, "bad_level"},
         {"POST", "/v1/runs/start", "{\"level\":1.5}", "Bearer " + ada.token, {}, 400, "bad_level"},

@@ -36,7 +36,7 @@ protected:
         t.seed = 7;
         t.issuedMs = 0;
         t.expiresMs = expires;
-        S().AddTicket(t);
+        S().AddTicket(t, -1);
         return t.id;
     }
     Kept Keep(int64_t player, int64_t score, std::string replay = "r") {
@@ -136,6 +136,16 @@ TEST_P(StoreTest, ATicketIsClaimedOnceEvenByPostsAtOnce) {
     EXPECT_EQ(S().KeepRun(r).outcome, Kept::Outcome::TicketExpired);
     r.ticket = Ticket(Player("Bob"));
     EXPECT_NE(S().KeepRun(r).outcome, Kept::Outcome::Kept);
+
+    // Issuing tickets forgets those long expired, a few at a time, and only those.
+    scores::Ticket fresh;
+    fresh.id = "fresh";
+    fresh.player = ada;
+    fresh.expiresMs = 100000;
+    S().AddTicket(fresh, 1001);  // everything so far expired by 1000
+    EXPECT_FALSE(S().FindTicket(t));
+    EXPECT_FALSE(S().FindTicket(late));
+    EXPECT_TRUE(S().FindTicket("fresh"));
 }
 
 TEST_P(StoreTest, TextAndBytesAreKeptAsTheyCame) {
