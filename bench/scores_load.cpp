@@ -34,7 +34,7 @@
 #include "app/GameSession.h"
 #include "app/Replay.h"
 #include "platform/core/Json.h"
-#include "scores/Crypto.h"
+#include "app/scores/Crypto.h"
 
 using namespace Vantrel;
 using Clock = std::chrono::steady_clock;
@@ -191,7 +191,7 @@ void Posts(const std::string& dir, int count) {
         const std::string bytes = RecordPerfect(uint32_t(std::strtoul(j.body.c_str(), nullptr, 10)), kLevel, &p);
         played += p;
         longest = std::max(longest, p);
-        j.body = "{\"ticket\":\"" + j.ticket + "\",\"replay\":\"" + scores::Base64Encode(bytes) + "\"}";
+        j.body = "{\"ticket\":\"" + j.ticket + "\",\"replay\":\"" + app::scores::Base64Encode(bytes) + "\"}";
     }
     std::printf("posts: %d runs of the perfect bot on level %d recorded here in %.1f s (%.1f s of play each on average)\n",
                 count, kLevel, std::chrono::duration<double>(Clock::now() - recordStart).count(), played / count);
@@ -307,7 +307,7 @@ int main(int argc, char** argv) {
     const int posts = argc > 1 ? std::atoi(argv[1]) : 240;
     const long players = argc > 2 ? std::atol(argv[2]) : 1000000;
     const double seconds = argc > 3 ? std::atof(argv[3]) : 5;
-    const std::string dir = (std::filesystem::temp_directory_path() / ("vt-scores-load-" + scores::RandomHex(6))).string();
+    const std::string dir = (std::filesystem::temp_directory_path() / ("vt-scores-load-" + app::scores::RandomHex(6))).string();
     std::filesystem::create_directories(dir);
     if (posts > 0) Posts(dir, posts);
     if (players > 0) {

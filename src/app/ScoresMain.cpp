@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "scores/HttpServer.h"
-#include "scores/Service.h"
-#include "scores/Store.h"
+#include "app/scores/HttpServer.h"
+#include "app/scores/Service.h"
+#include "app/scores/Store.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ bool Number(const std::string& text, long long lo, long long hi, long long& out)
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace Vantrel::scores;
+    using namespace Vantrel::app::scores;
     HttpConfig http;
     Settings settings;
     std::string db = DefaultDatabasePath();

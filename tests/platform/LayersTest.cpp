@@ -11,8 +11,8 @@
 
 namespace {
 
-// Includes of a header under one of the folders `above` names ("game|app|scores").
-std::vector<std::string> IncludesAbove(const std::filesystem::path& root, const std::string& above = "game|app|scores") {
+// Includes of a header under one of the folders `above` names ("game|app", "app/scores").
+std::vector<std::string> IncludesAbove(const std::filesystem::path& root, const std::string& above = "game|app") {
     const std::regex include("^\\s*#\\s*include\\s*\"((" + above + ")/[^\"]+)\"");
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
@@ -42,7 +42,7 @@ TEST(Layers, TheEngineIncludesNothingOfTheGameOrThePrograms) {
 TEST(Layers, TheGameIncludesNothingOfTheScoreServer) {
     const std::filesystem::path game = std::filesystem::path(VANTREL_SOURCE_DIR) / "src/game";
     ASSERT_TRUE(std::filesystem::is_directory(game)) << game;
-    const auto found = IncludesAbove(game, "scores");
+    const auto found = IncludesAbove(game, "app/scores");
     std::string list;
     for (const auto& f : found) list += "\n  " + f;
     EXPECT_TRUE(found.empty()) << "the game includes the score server:" << list;
@@ -52,15 +52,15 @@ TEST(Layers, TheCheckSeesAnIncludeOfTheGame) {
     const auto dir = std::filesystem::temp_directory_path() / ("vt-layers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir / "core");
     std::ofstream(dir / "core/Bad.cpp") << "#include \"platform/core/Event.h\"\n  #  include \"game/flow/GameManager.h\"\n"
-                                        << "#include \"scores/Store.h\"\n";
+                                        << "#include \"app/scores/Store.h\"\n";
     const auto found = IncludesAbove(dir);
-    const auto server = IncludesAbove(dir, "scores");
+    const auto server = IncludesAbove(dir, "app/scores");
     std::filesystem::remove_all(dir);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0], "core/Bad.cpp:2 game/flow/GameManager.h");
-    EXPECT_EQ(found[1], "core/Bad.cpp:3 scores/Store.h");
+    EXPECT_EQ(found[1], "core/Bad.cpp:3 app/scores/Store.h");
     ASSERT_EQ(server.size(), 1u);
-    EXPECT_EQ(server[0], "core/Bad.cpp:3 scores/Store.h");
+    EXPECT_EQ(server[0], "core/Bad.cpp:3 app/scores/Store.h");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "scores/Service.h"
+#include "app/scores/Service.h"
 
 #include <cctype>
 #include <chrono>
@@ -13,9 +13,9 @@
 #include "platform/core/Json.h"
 #include "platform/core/Random.h"
 #include "platform/replay/ReplayFile.h"
-#include "scores/Crypto.h"
+#include "app/scores/Crypto.h"
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 
 namespace {
 
@@ -352,4 +352,4 @@ Response Service::Replay(int64_t run) {
     return {200, std::move(*bytes), "application/octet-stream"};
 }
 
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 
 class RateLimiter {
 public:
@@ -27,4 +27,4 @@ private:
     double lastSweep_ = 0;
 };
 
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

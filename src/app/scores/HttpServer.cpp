@@ -1,4 +1,4 @@
-#include "scores/HttpServer.h"
+#include "app/scores/HttpServer.h"
 
 #include <httplib.h>
 
@@ -8,10 +8,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "scores/RateLimiter.h"
-#include "scores/Service.h"
+#include "app/scores/RateLimiter.h"
+#include "app/scores/Service.h"
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 
 namespace {
 
@@ -151,4 +151,4 @@ void HttpServer::Stop() {
     if (server_) server_->stop();
 }
 
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

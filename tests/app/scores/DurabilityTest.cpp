@@ -19,10 +19,10 @@
 #include <set>
 #include <thread>
 
-#include "scores/Crypto.h"
-#include "scores/ScoresFixture.h"
+#include "app/scores/Crypto.h"
+#include "app/scores/ScoresFixture.h"
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 namespace {
 
 using namespace testing;
@@ -178,4 +178,4 @@ TEST(DurabilityTest, EveryAcceptedRunOutlivesAKillOfTheServer) {
 }
 
 }  // namespace
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

@@ -1,8 +1,8 @@
-#include "scores/RateLimiter.h"
+#include "app/scores/RateLimiter.h"
 
 #include <algorithm>
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 
 bool RateLimiter::Allow(const std::string& address, double now) {
     if (rate_ <= 0) return true;
@@ -26,4 +26,4 @@ bool RateLimiter::Allow(const std::string& address, double now) {
     return true;
 }
 
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

@@ -1,4 +1,4 @@
-#include "scores/ScoresFixture.h"
+#include "app/scores/ScoresFixture.h"
 
 #include <libpq-fe.h>
 
@@ -10,9 +10,9 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "app/Replay.h"
-#include "scores/Crypto.h"
+#include "app/scores/Crypto.h"
 
-namespace Vantrel::scores::testing {
+namespace Vantrel::app::scores::testing {
 
 RecordedRun RecordRun(uint64_t seed, int level, int loseAt, double dt, app::AutoplayMode mode) {
     app::Options o;
@@ -116,11 +116,11 @@ std::unique_ptr<TestStore> MakeTestStore(const std::string& kind, std::string* s
 
 std::unique_ptr<Store> Reopen(const TestStore& s) { return OpenStore(s.where); }
 
-}  // namespace Vantrel::scores::testing
+}  // namespace Vantrel::app::scores::testing
 
 #include "platform/core/Json.h"
 
-namespace Vantrel::scores::testing {
+namespace Vantrel::app::scores::testing {
 
 std::map<std::string, std::string> Members(const std::string& json) {
     std::map<std::string, std::string> out;
@@ -136,4 +136,4 @@ std::map<std::string, std::string> Members(const std::string& json) {
     return out;
 }
 
-}  // namespace Vantrel::scores::testing
+}  // namespace Vantrel::app::scores::testing

@@ -11,7 +11,7 @@ namespace httplib {
 class Server;
 }
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 
 class Service;
 
@@ -46,4 +46,4 @@ private:
     int port_ = 0;
 };
 
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

@@ -10,9 +10,9 @@
 #include <mutex>
 #include <vector>
 
-#include "scores/Store.h"
+#include "app/scores/Store.h"
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 
 namespace {
 
@@ -426,4 +426,4 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, Blocks blocks) {
     return std::make_unique<SqliteStore>(path, blocks);
 }
 
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

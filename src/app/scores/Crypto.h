@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 
 // `bytes` random bytes from the operating system's generator, as lower-case hex. Throws
 // std::runtime_error when the system has none to give (nothing weaker is put in its place).
@@ -16,4 +16,4 @@ std::string Sha256Hex(std::string_view data);
 std::optional<std::string> Base64Decode(std::string_view text);
 std::string Base64Encode(std::string_view bytes);
 
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -98,4 +98,4 @@ std::unique_ptr<Store> OpenPostgresStore(const std::string& url, Blocks blocks =
 // ~/.local/share when XDG_DATA_HOME is unset or empty.
 std::string DefaultDatabasePath();
 
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

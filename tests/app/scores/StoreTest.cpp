@@ -8,9 +8,9 @@
 #include <random>
 #include <thread>
 
-#include "scores/ScoresFixture.h"
+#include "app/scores/ScoresFixture.h"
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 namespace {
 
 using namespace testing;
@@ -171,4 +171,4 @@ TEST_P(StoreTest, TextAndBytesAreKeptAsTheyCame) {
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, ::testing::ValuesIn(kStoreKinds));
 
 }  // namespace
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

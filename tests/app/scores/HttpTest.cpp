@@ -14,12 +14,12 @@
 #include <sstream>
 #include <thread>
 
-#include "scores/Crypto.h"
-#include "scores/HttpServer.h"
-#include "scores/ScoresFixture.h"
-#include "scores/Service.h"
+#include "app/scores/Crypto.h"
+#include "app/scores/HttpServer.h"
+#include "app/scores/ScoresFixture.h"
+#include "app/scores/Service.h"
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 namespace {
 
 using namespace testing;
@@ -217,4 +217,4 @@ TEST_F(HttpTest, TheBrowserBuildIsServedBesideTheApi) {
 }
 
 }  // namespace
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

@@ -1,8 +1,8 @@
-#include "scores/Store.h"
+#include "app/scores/Store.h"
 
 #include <cstdlib>
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 
 std::unique_ptr<Store> OpenStore(const std::string& where, Blocks blocks) {
     if (where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0) return OpenPostgresStore(where, blocks);
@@ -20,4 +20,4 @@ std::string DefaultDatabasePath() {
     return base + "/vantrel-scores/scores.db";
 }
 
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

@@ -10,9 +10,9 @@
 
 #include "app/Options.h"
 #include "platform/replay/ReplayFile.h"
-#include "scores/Store.h"
+#include "app/scores/Store.h"
 
-namespace Vantrel::scores::testing {
+namespace Vantrel::app::scores::testing {
 
 struct RecordedRun {
     std::string bytes;
@@ -45,10 +45,10 @@ std::unique_ptr<Store> Reopen(const TestStore& s);
 // The kinds every store test runs on.
 inline const char* const kStoreKinds[] = {"sqlite", "postgresql"};
 
-}  // namespace Vantrel::scores::testing
+}  // namespace Vantrel::app::scores::testing
 
-namespace Vantrel::scores::testing {
+namespace Vantrel::app::scores::testing {
 // A JSON object's top-level members: strings decoded, anything else as written. Empty when
 // `json` is not an object.
 std::map<std::string, std::string> Members(const std::string& json);
-}  // namespace Vantrel::scores::testing
+}  // namespace Vantrel::app::scores::testing

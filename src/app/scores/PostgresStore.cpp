@@ -8,9 +8,9 @@
 #include <mutex>
 #include <vector>
 
-#include "scores/Store.h"
+#include "app/scores/Store.h"
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 
 namespace {
 
@@ -337,4 +337,4 @@ std::unique_ptr<Store> OpenPostgresStore(const std::string& url, Blocks blocks) 
     return std::make_unique<PostgresStore>(url, blocks);
 }
 
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

@@ -2,10 +2,10 @@
 
 #include <set>
 
-#include "scores/Crypto.h"
-#include "scores/RateLimiter.h"
+#include "app/scores/Crypto.h"
+#include "app/scores/RateLimiter.h"
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 namespace {
 
 TEST(CryptoTest, Sha256MatchesTheStandardsVectors) {
@@ -53,4 +53,4 @@ TEST(RateLimiterTest, AnAddressGetsItsBurstThenItsRateAndOthersAreUntouched) {
 }
 
 }  // namespace
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

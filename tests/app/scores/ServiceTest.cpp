@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "app/Replay.h"
-#include "scores/Crypto.h"
-#include "scores/ScoresFixture.h"
-#include "scores/Service.h"
+#include "app/scores/Crypto.h"
+#include "app/scores/ScoresFixture.h"
+#include "app/scores/Service.h"
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 namespace {
 
 using namespace testing;
@@ -346,4 +346,4 @@ TEST_P(ServiceTest, TheStoreKeepsOnlyTheTokensHash) {
 INSTANTIATE_TEST_SUITE_P(Stores, ServiceTest, ::testing::ValuesIn(kStoreKinds));
 
 }  // namespace
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

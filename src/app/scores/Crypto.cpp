@@ -1,4 +1,4 @@
-#include "scores/Crypto.h"
+#include "app/scores/Crypto.h"
 
 #include <nettle/sha2.h>
 #include <sys/random.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <stdexcept>
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::string Base64Encode(std::string_view bytes) {
     return out;
 }
 
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores

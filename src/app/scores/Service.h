@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
-#include "scores/Store.h"
+#include "app/scores/Store.h"
 
-namespace Vantrel::scores {
+namespace Vantrel::app::scores {
 
 struct Request {
     std::string method, path;
@@ -64,4 +64,4 @@ private:
 // The one-line name rule: 3 to 16 ASCII letters, digits and spaces, no space at either end.
 bool ValidName(const std::string& name);
 
-}  // namespace Vantrel::scores
+}  // namespace Vantrel::app::scores
