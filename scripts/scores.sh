@@ -9,7 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh scores
 cmake -S . -B build-scores -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF >/dev/null
-cmake --build build-scores -j "$(nproc)" --target vantrel-scores
+# Build output goes to standard error: standard output is the server's own (its first line
+# says where it listens).
+cmake --build build-scores -j "$(nproc)" --target vantrel-scores >&2
 site=()
 [ -f build-web/site/index.html ] && site=(--site build-web/site)
 exec ./build-scores/vantrel-scores --listen 127.0.0.1 --port 8090 "${site[@]}" "$@"
