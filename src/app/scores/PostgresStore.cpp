@@ -33,6 +33,21 @@ struct Param {
     }
 };
 
+// libpq's messages run over several lines; an error here is one.
+std::string OneLine(std::string what) {
+    std::string out;
+    for (size_t i = 0; i < what.size(); ++i) {
+        if (what[i] == '\n' || what[i] == '\t') {
+            while (!out.empty() && out.back() == ' ') out.pop_back();
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += what[i];
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
 Result Exec(PGconn* c, const char* sql, const std::vector<Param>& params = {}, bool binaryResult = false) {
     std::vector<const char*> values;
     std::vector<int> lengths, formats;
@@ -47,9 +62,7 @@ Result Exec(PGconn* c, const char* sql, const std::vector<Param>& params = {}, b
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
         const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
         if (state && std::string(state) == "23505") return nullptr;  // unique_violation: the caller's answer
-        std::string what = PQerrorMessage(c);
-        while (!what.empty() && (what.back() == '\n' || what.back() == ' ')) what.pop_back();
-        throw StoreError("postgresql: " + what);
+        throw StoreError("postgresql: " + OneLine(PQerrorMessage(c)));
     }
     return r;
 }
@@ -255,9 +268,8 @@ private:
     PGconn* OpenOne() {
         PGconn* c = PQconnectdb(url_.c_str());
         if (PQstatus(c) != CONNECTION_OK) {
-            std::string what = PQerrorMessage(c);
+            std::string what = OneLine(PQerrorMessage(c));
             PQfinish(c);
-            while (!what.empty() && (what.back() == '\n' || what.back() == ' ')) what.pop_back();
             throw StoreError("postgresql: cannot connect: " + what);
         }
         Exec(c, "SET client_min_messages = warning");
