@@ -157,7 +157,10 @@ TEST(DurabilityTest, EveryAcceptedRunOutlivesAKillOfTheServer) {
                 }
             });
         // Killed at a moment of its own each time, once posts are going.
-        while (posted < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (posted < 1 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_GE(posted.load(), 1) << "no run was accepted in a minute after restart " << cycle;
         std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 60));
         s.Kill();
         down = true;
