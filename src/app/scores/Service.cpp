@@ -5,7 +5,11 @@
 #include <iostream>
 #include <cstdlib>
 #include <ctime>
+#include <condition_variable>
+#include <deque>
+#include <future>
 #include <mutex>
+#include <thread>
 #include <optional>
 
 #include "SimulationId.h"
@@ -19,11 +23,56 @@ namespace Vantrel::app::scores {
 
 namespace {
 
-// The simulation keeps its state in the process: one replay plays at a time.
-std::mutex& VerifyMutex() {
-    static std::mutex m;
-    return m;
-}
+// The simulation keeps its state in the process: replays play one at a time, all on one
+// thread of their own, so that each playback finds that thread's memory caches (the
+// allocator's included) as the last one left them, whichever request thread asked.
+class Verifier {
+public:
+    Verifier() : thread_([this] { Loop(); }) {}
+    ~Verifier() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    template <class F>
+    auto Run(F&& f) -> decltype(f()) {
+        std::packaged_task<decltype(f())()> task(std::forward<F>(f));
+        auto result = task.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.emplace_back([&task] { task(); });
+        }
+        wake_.notify_one();
+        return result.get();
+    }
+    static Verifier& Instance() {
+        static Verifier v;
+        return v;
+    }
+
+private:
+    void Loop() {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+                if (jobs_.empty()) return;
+                job = std::move(jobs_.front());
+                jobs_.pop_front();
+            }
+            job();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 double ThreadCpuSeconds() {
     timespec ts{};
@@ -299,12 +348,11 @@ Response Service::PostRun(const Request& r, int64_t player) {
         return Refused("too_fast", "the run holds " + std::to_string(int64_t(played)) + " s of play but its ticket is " +
                                        std::to_string(int64_t(waited)) + " s old");
 
-    std::optional<app::ReplayResult> result;
-    {
-        std::lock_guard lock(VerifyMutex());
-        const double until = ThreadCpuSeconds() + settings_.verifyCpuSeconds;
-        result = app::PlayReplay(*bytes, &error, nullptr, {}, [&] { return ThreadCpuSeconds() < until; });
-    }
+    const double budget = settings_.verifyCpuSeconds;
+    std::optional<app::ReplayResult> result = Verifier::Instance().Run([&] {
+        const double until = ThreadCpuSeconds() + budget;
+        return app::PlayReplay(*bytes, &error, nullptr, {}, [&] { return ThreadCpuSeconds() < until; });
+    });
     if (!result) return Refused("not_a_replay", "not a replay: " + error);
     if (result->stopped) return Refused("too_slow_to_verify", "the replay takes longer to check than any run may");
     if (!result->consistent) return Refused("inconsistent", "the replay does not play back as recorded: " + result->reason);
