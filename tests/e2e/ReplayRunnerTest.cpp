@@ -237,9 +237,10 @@ TEST(ReplayRunnerTest, TheWindowShowsAWatchedRunUnderAReplayMark) {
         return n;
     };
     // The accent-coloured letters, near the top middle of the 1080 x 1920 screen, and the
-    // close button's accent face in the top left corner beside them.
+    // close button's accent face in the top left corner, below the level badges.
     EXPECT_GT(accentIn(0.35, 0.65, 0.10, 0.14), 50);
-    EXPECT_GT(accentIn(0.09, 0.17, 0.10, 0.14), 2000);
+    EXPECT_GT(accentIn(0.09, 0.17, 0.18, 0.24), 2000);
+    EXPECT_LT(accentIn(0.09, 0.17, 0.09, 0.15), 200) << "the close button is over the level badge";
 }
 
 }  // namespace
