@@ -27,7 +27,7 @@ TEST(CryptoTest, SecretsAreFreshEachTime) {
 }
 
 TEST(CryptoTest, Base64RoundTripsAndRefusesWhatIsNotBase64) {
-    for (const std::string s : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
+    for (const std::string& s : {std::string(), std::string("f"), std::string("fo"), std::string("foo"),
                                 std::string("foob"), std::string("\0\xff\x80 binary", 10)})
         EXPECT_EQ(Base64Decode(Base64Encode(s)), s);
     EXPECT_EQ(Base64Encode("foobar"), "Zm9vYmFy");
