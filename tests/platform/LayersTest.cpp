@@ -1,7 +1,8 @@
 // The engine layer knows nothing above it: no file under src/platform includes a header of the
-// game (src/game) or of the programs (src/app). A file that does would compile today (one include
-// root serves the whole tree), so this is what keeps the layers apart. And only the backends
-// ask which platform they are built for: shared code has no browser-only or desktop-only part.
+// game (src/game) or of the programs (src/app), and the game nothing of the score server. A
+// file that does would compile today (one include root serves the whole tree), so this is what
+// keeps the layers apart. And only the backends ask which platform they are built for: shared
+// code has no browser-only or desktop-only part.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,11 +33,13 @@ std::vector<std::string> Find(const std::filesystem::path& root, const std::rege
     return found;
 }
 
-const std::regex kIncludeAbove(R"(^\s*#\s*include\s*"((game|app)/[^"]+)\")");
+// Includes of a header under one of the folders `above` names ("game|app", "app/scores").
+std::vector<std::string> IncludesAbove(const std::filesystem::path& root, const std::string& above = "game|app") {
+    return Find(root, std::regex("^\\s*#\\s*include\\s*\"((" + above + ")/[^\"]+)\""));
+}
+
 const std::regex kPlatformAsked(R"((__EMSCRIPTEN__))");
 const std::vector<std::string> kBackends = {"platform/sdl", "platform/web", "platform/posix"};
-
-std::vector<std::string> IncludesAbove(const std::filesystem::path& root) { return Find(root, kIncludeAbove); }
 
 TEST(Layers, TheEngineIncludesNothingOfTheGameOrThePrograms) {
     const std::filesystem::path platform = std::filesystem::path(VANTREL_SOURCE_DIR) / "src/platform";
@@ -45,6 +48,16 @@ TEST(Layers, TheEngineIncludesNothingOfTheGameOrThePrograms) {
     std::string list;
     for (const auto& f : found) list += "\n  " + f;
     EXPECT_TRUE(found.empty()) << "the engine layer includes from above it:" << list;
+}
+
+// The game knows nothing of the score server: the server plays the game, not the other way.
+TEST(Layers, TheGameIncludesNothingOfTheScoreServer) {
+    const std::filesystem::path game = std::filesystem::path(VANTREL_SOURCE_DIR) / "src/game";
+    ASSERT_TRUE(std::filesystem::is_directory(game)) << game;
+    const auto found = IncludesAbove(game, "app/scores");
+    std::string list;
+    for (const auto& f : found) list += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << "the game includes the score server:" << list;
 }
 
 TEST(Layers, OnlyTheBackendsAskWhichPlatformTheyAreBuiltFor) {
@@ -56,19 +69,24 @@ TEST(Layers, OnlyTheBackendsAskWhichPlatformTheyAreBuiltFor) {
     EXPECT_TRUE(found.empty()) << "shared code with a part for one platform (it belongs in a backend):" << list;
 }
 
-TEST(Layers, TheChecksSeeAnIncludeOfTheGameAndAPlatformAskedFor) {
+TEST(Layers, TheChecksSeeAnIncludeAboveAndAPlatformAskedFor) {
     const auto dir = std::filesystem::temp_directory_path() / ("vt-layers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir / "core");
     std::filesystem::create_directories(dir / "platform/web");
     std::ofstream(dir / "core/Bad.cpp") << "#include \"platform/core/Event.h\"\n  #  include \"game/flow/GameManager.h\"\n"
+                                        << "#include \"app/scores/Store.h\"\n"
                                         << "#ifndef __EMSCRIPTEN__\n#endif\n";
     std::ofstream(dir / "platform/web/Fine.cpp") << "#ifdef __EMSCRIPTEN__\n#endif\n";
     const auto found = IncludesAbove(dir);
+    const auto server = IncludesAbove(dir, "app/scores");
     const auto asked = Find(dir, kPlatformAsked, kBackends);
     std::filesystem::remove_all(dir);
-    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0], "core/Bad.cpp:2 game/flow/GameManager.h");
-    EXPECT_EQ(asked, std::vector<std::string>{"core/Bad.cpp:3 __EMSCRIPTEN__"});
+    EXPECT_EQ(found[1], "core/Bad.cpp:3 app/scores/Store.h");
+    ASSERT_EQ(server.size(), 1u);
+    EXPECT_EQ(server[0], "core/Bad.cpp:3 app/scores/Store.h");
+    EXPECT_EQ(asked, std::vector<std::string>{"core/Bad.cpp:4 __EMSCRIPTEN__"});
 }
 
 }  // namespace
