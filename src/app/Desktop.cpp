@@ -16,6 +16,7 @@
 #include "app/Press.h"
 #include "app/Replay.h"
 #include "app/Screenshot.h"
+#include "app/WorldLink.h"
 #include "game/content/ReplayMark.h"
 #include "game/content/ServiceSettings.h"
 #include "platform/core/Trace.h"
@@ -26,6 +27,7 @@
 #include "platform/services/FileAnalytics.h"
 #include "platform/services/LinkOpener.h"
 #include "game/screens/Toast.h"
+#include "game/content/WorldValues.h"
 
 namespace Vantrel::app {
 
@@ -80,6 +82,15 @@ int RunDesktop(const Options& o) {
             return 2;
         }
     }
+    // --scores: the world board, across every session the window opens.
+    std::unique_ptr<WorldLink> link;
+    if (o.scores && !watched) {
+        link = WorldLink::ForOptions(o, &error);
+        if (!link) {
+            std::cerr << "vantrel: " << error << "\n";
+            return 2;
+        }
+    }
     vt::WindowOptions wo;
     wo.virtualWidth = watched ? watched->options.screenW : o.screenW;
     wo.virtualHeight = watched ? watched->options.screenH : o.screenH;
@@ -128,12 +139,16 @@ int RunDesktop(const Options& o) {
             vt::Trace(vt::TraceLine("notice").Add("text", notice));
         }
         bestPath = BestRun::PathBeside(session->prefs);
+        if (link) link->Prepare(*session);
         if (bestPath) {
             best.emplace(*bestPath, std::cerr);
             OfferWatchBest(*session, *bestPath, requests);
+        }
+        if (bestPath || link) {
             recorder = std::make_unique<ReplayRecorder>(*session);
             recorder->onRunEnded = [&](const RunRecord& r) {
-                if (r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
+                if (link) link->RunEnded(*recorder, r);
+                if (best && r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
             };
         }
         session->Build();
@@ -244,15 +259,30 @@ int RunDesktop(const Options& o) {
 
         // Between frames, the watch button's and the close button's requests: the sound
         // device pulls from the session's mixer, so it is closed while the sessions change.
-        if ((requests.watch && !watched && bestPath) || (requests.close && watched)) {
+        // The world board's answers; with a fresh ticket, the run the player goes on to starts
+        // a session of its own (see WorldLink).
+        bool nextAutostart = false;
+        if (link && watched) link->Tick();
+        std::optional<std::string> worldRun = link && !watched ? link->TakeWatch() : std::nullopt;
+        if (link && !watched && !worldRun && link->AfterFrame(*session, &nextAutostart)) {
+            audio.Close();
+            audioOpened = false;
+            closeSession();
+            openPlayer();
+            if (nextAutostart) session->AutostartOnce();
+            firstFrame = true;
+            continue;
+        }
+        if ((requests.watch && !watched && bestPath) || (requests.close && watched) || worldRun) {
             const bool toWatch = !watched;
             requests = {};
             std::optional<ReplaySetup> next;
             std::string failed;
             if (toWatch) {
-                next = OpenReplayFile(bestPath->string(), &failed);
+                next = worldRun ? OpenReplay(std::move(*worldRun), &failed) : OpenReplayFile(bestPath->string(), &failed);
                 if (!next) {
-                    std::cerr << "vantrel: cannot play the best run: " << failed << "\n";
+                    std::cerr << "vantrel: cannot play the " << (worldRun ? "world board's" : "best") << " run: " << failed << "\n";
+                    if (worldRun) Toast::Show(content::world::kReplayMissing);
                     continue;
                 }
             }

@@ -21,6 +21,8 @@
 namespace Vantrel::app {
 
 class GameSession {
+    Options options_;
+
 public:
     // Opens the preferences file the options name, or the default one.
     explicit GameSession(const Options& options);
@@ -35,8 +37,16 @@ public:
     void Step(double dt) { world.Step(dt); }
     // With --autostart, presses play once the start menu shows it. Call it after every frame.
     void AutostartAfterFrame();
+    // Presses play once the start menu shows it, as --autostart does.
+    void AutostartOnce() { autostartPending_ = true; }
 
-    const Options options;
+    // Starts the session's gameplay (and looks) from `seed` instead of the options' seed; only
+    // before Build and before a replay recorder is made (the recorder keeps the seed).
+    void SeedGameplay(uint64_t seed);
+    // The stored level the session's first run plays.
+    int StoredLevel() const;
+
+    const Options& options = options_;
     vt::Prefs prefs;
     // The local leaderboard's own store, beside the preferences (in memory when they are).
     vt::Prefs leaderboardStore;

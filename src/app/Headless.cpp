@@ -21,6 +21,7 @@
 #include "app/Press.h"
 #include "app/Replay.h"
 #include "app/Screenshot.h"
+#include "app/WorldLink.h"
 #include "game/content/ReplayMark.h"
 #include "game/flow/AttemptManager.h"
 #include "game/flow/GameManager.h"
@@ -141,6 +142,17 @@ int RunHeadless(const Options& o) {
         if (!existed) ::unlink(o.record->c_str());
     }
 
+    // --scores: the world board, across every session this run opens.
+    std::unique_ptr<WorldLink> link;
+    if (o.scores) {
+        std::string error;
+        link = WorldLink::ForOptions(o, &error);
+        if (!link) {
+            std::cerr << "vantrel: " << error << "\n";
+            return 2;
+        }
+    }
+
     std::unique_ptr<GameSession> session;
     const vt::World* traced = nullptr;  // the world whose clock stamps the trace
     double earlier = 0;  // the time sessions closed before this one ran, so the trace's times climb
@@ -191,9 +203,11 @@ int RunHeadless(const Options& o) {
             best.emplace(*bestPath, std::cerr);
             OfferWatchBest(*session, *bestPath, requests);
         }
-        if (o.record || best) {
+        if (link) link->Prepare(*session);
+        if (o.record || best || link) {
             recorder = std::make_unique<ReplayRecorder>(*session);
             recorder->onRunEnded = [&](const RunRecord& r) {
+                if (link) link->RunEnded(*recorder, r);
                 if (best && r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
                 if (recordWritten) return;
                 recordWritten = true;
@@ -268,12 +282,20 @@ int RunHeadless(const Options& o) {
         if (o.levels && levelsFinished >= *o.levels) break;
         if (frameExit.AfterFrame()) break;
 
-        if (requests.watch && !watched && bestPath) {
+        bool nextAutostart = false;
+        if (link && watched) link->Tick();
+        std::optional<std::string> worldRun = link && !watched ? link->TakeWatch() : std::nullopt;
+        if (link && !watched && !worldRun && link->AfterFrame(*session, &nextAutostart)) {
+            // A fresh ticket and the player going on: the next run starts a session of its own.
+            closeSession();
+            openPlayer();
+            if (nextAutostart) session->AutostartOnce();
+        } else if ((requests.watch && !watched && bestPath) || worldRun) {
             requests.watch = false;
             std::string error;
-            watched = OpenReplayFile(bestPath->string(), &error);
+            watched = worldRun ? OpenReplay(std::move(*worldRun), &error) : OpenReplayFile(bestPath->string(), &error);
             if (!watched) {
-                std::cerr << "vantrel: cannot play the best run: " << error << "\n";
+                std::cerr << "vantrel: cannot play the " << (worldRun ? "world board's" : "best") << " run: " << error << "\n";
                 continue;
             }
             closeSession();
@@ -291,6 +313,7 @@ int RunHeadless(const Options& o) {
         }
     }
 
+    if (link) link->Settle(vt::kHttpTotalSeconds);
     stopped = false;
     emit(vt::TraceLine("summary")
              .Add("level", LevelManager::level)

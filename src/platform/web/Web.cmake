@@ -14,6 +14,7 @@ add_link_options(-Oz)
 
 file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/(sdl|web)/")
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/services/HttpDesktop\\.cpp$")
 add_library(vantrel_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(vantrel_platform PUBLIC src ${STB_PARENT} ${STB_PARENT}/stb)
 target_include_directories(vantrel_platform SYSTEM BEFORE PUBLIC src/platform/web/compat)
