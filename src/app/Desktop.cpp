@@ -264,7 +264,7 @@ int RunDesktop(const Options& o) {
         bool nextAutostart = false;
         if (link && watched) link->Tick();
         std::optional<std::string> worldRun = link && !watched ? link->TakeWatch() : std::nullopt;
-        if (link && !watched && !worldRun && link->AfterFrame(*session, &nextAutostart)) {
+        if (link && !watched && !worldRun && link->AfterFrame(*session, recorder.get(), &nextAutostart)) {
             audio.Close();
             audioOpened = false;
             closeSession();

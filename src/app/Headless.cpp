@@ -285,7 +285,7 @@ int RunHeadless(const Options& o) {
         bool nextAutostart = false;
         if (link && watched) link->Tick();
         std::optional<std::string> worldRun = link && !watched ? link->TakeWatch() : std::nullopt;
-        if (link && !watched && !worldRun && link->AfterFrame(*session, &nextAutostart)) {
+        if (link && !watched && !worldRun && link->AfterFrame(*session, recorder.get(), &nextAutostart)) {
             // A fresh ticket and the player going on: the next run starts a session of its own.
             closeSession();
             openPlayer();

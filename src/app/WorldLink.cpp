@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/Press.h"
 #include "app/Replay.h"
 #include "game/content/GameScene.h"
 #include "game/content/WorldValues.h"
@@ -106,7 +107,10 @@ void WorldLink::RunEnded(const ReplayRecorder& recorder, const RunRecord& run) {
     board_.RunEnded(*ticket_, recorder.Replay(run));
 }
 
-bool WorldLink::AfterFrame(GameSession& session, bool* autostart) {
+bool WorldLink::AfterFrame(GameSession& session, ReplayRecorder* recorder, bool* autostart) {
+    // The game-over screen's result with its replay button: the offer to continue is over.
+    if (recorder && !firstRunOver_ && ticket_ && recorder->LossPending() && CanPress(session.world, "btn_replay"))
+        recorder->SettleLoss();
     level_ = session.StoredLevel();
     board_.Update(level_);
     if (!awaitingGoOn_) return false;

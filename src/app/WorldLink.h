@@ -47,7 +47,8 @@ public:
     // After each frame of the player's session. True when the front end should close it and
     // open the next (between frames); `autostart` is set when the player was already on their
     // way into the next run, so the next session presses play for them.
-    bool AfterFrame(GameSession& session, bool* autostart);
+    // `recorder` is the session's: a loss is posted as soon as no continue can follow it.
+    bool AfterFrame(GameSession& session, ReplayRecorder* recorder, bool* autostart);
     // While a run is being watched: answers still come in.
     void Tick() { board_.Update(level_); }
     // After the last frame (the runner's end): the answers still on their way, for at most

@@ -476,14 +476,14 @@ void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board, WorldTab* tab
     board->obj_panel = panel;
     auto* dim = Img(panel, nullptr, kDim.WithAlpha(0.86f), true);
     dim->node()->GetComponent<ui::RectElement>()->sizeDelta = {400, 1400};
-    Node* card = Elem(panel, "card", {0, 40}, {900, 1560});
+    Node* card = Elem(panel, "card", {0, -40}, {900, 1560});
     Img(card, art.panel, kCard)->sliceScale = 1.4f;
-    ImgNode(card, "crown", {0, 690}, {90, 90}, art.trophy, kGold);
-    Txt(card, "title", {0, 610}, {800, 80}, "LEADERBOARD", 70, kGold);
-    board->btn_close = RoundButton(card, "btn_leaderboardClose", {360, 690}, 150, art.close, kAccent, Color::White());
+    ImgNode(card, "crown", {0, 650}, {90, 90}, art.trophy, kGold);
+    Txt(card, "title", {0, 565}, {800, 80}, "LEADERBOARD", 70, kGold);
+    board->btn_close = RoundButton(card, "btn_leaderboardClose", {360, 640}, 150, art.close, kAccent, Color::White());
 
     // The two tabs, shown only where a score server is set up.
-    Node* tabs = Elem(card, "obj_tabs", {0, 470}, {860, 140});
+    Node* tabs = Elem(card, "obj_tabs", {0, 420}, {860, 140});
     tab->obj_tabs = tabs;
     tab->btn_tabDevice = PillButton(tabs, "btn_tabDevice", {-212, 0}, {410, 140}, world::kTabDevice, kAccent, Color::White());
     tab->btn_tabWorld = PillButton(tabs, "btn_tabWorld", {212, 0}, {410, 140}, world::kTabWorld, kAccent, Color::White());
@@ -495,7 +495,7 @@ void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board, WorldTab* tab
     tab->obj_devicePage = device;
     for (size_t i = 0; i < LocalLeaderboard::kKept; ++i) {
         const std::string n = std::to_string(i);
-        const float y = 330 - float(i) * 84;
+        const float y = 290 - float(i) * 84;
         LocalLeaderboard::Row row;
         row.place = Txt(device, "txt_place_" + n, {-300, y}, {110, 70}, "", 46, kGold);
         row.place->align = vt::TextAlign::Right;
@@ -505,16 +505,16 @@ void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board, WorldTab* tab
         row.date->align = vt::TextAlign::Left;
         board->txt_rows.push_back(row);
     }
-    board->txt_empty = Txt(device, "txt_empty", {0, 100}, {760, 60}, "PLAY A RUN TO GET ON THE BOARD", 34);
+    board->txt_empty = Txt(device, "txt_empty", {0, 60}, {760, 60}, "PLAY A RUN TO GET ON THE BOARD", 34);
     // Under the table, inside the card: 600 x 150, a comfortable thumb's reach.
-    board->btn_watchBest = PillButton(device, "btn_watchBest", {0, -580}, {600, 150}, "WATCH BEST RUN", kAccent, Color::White());
+    board->btn_watchBest = PillButton(device, "btn_watchBest", {0, -620}, {600, 150}, "WATCH BEST RUN", kAccent, Color::White());
 
     // The world: the top ten, the player's own place, and the selected entry to watch.
     Node* worldPage = Elem(card, "obj_worldPage", {0, 0}, {900, 1560});
     tab->obj_worldPage = worldPage;
     for (int i = 0; i < world::kBoardTop; ++i) {
         const std::string n = std::to_string(i);
-        const float y = 330 - float(i) * 76;
+        const float y = 290 - float(i) * 76;
         WorldTab::Row row;
         row.place = Txt(worldPage, "txt_worldPlace_" + n, {-330, y}, {110, 64}, "", 42, kGold);
         row.place->align = vt::TextAlign::Right;
@@ -524,13 +524,13 @@ void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board, WorldTab* tab
         row.score->align = vt::TextAlign::Right;
         tab->rows.push_back(row);
     }
-    tab->txt_worldStatus = Txt(worldPage, "txt_worldStatus", {0, 100}, {800, 60}, "", 34);
-    tab->txt_own = Txt(worldPage, "txt_own", {0, -440}, {820, 64}, "", 40, kGold);
-    tab->btn_prev = RoundButton(worldPage, "btn_worldPrev", {-330, -600}, 150, art.next, kButtonFace, kInk);
+    tab->txt_worldStatus = Txt(worldPage, "txt_worldStatus", {0, 60}, {800, 60}, "", 34);
+    tab->txt_own = Txt(worldPage, "txt_own", {0, -480}, {820, 64}, "", 40, kGold);
+    tab->btn_prev = RoundButton(worldPage, "btn_worldPrev", {-330, -640}, 150, art.next, kButtonFace, kInk);
     tab->btn_prev->node()->localScale = {-1, 1, 1};
-    tab->btn_watch = PillButton(worldPage, "btn_worldWatch", {0, -600}, {420, 150}, "WATCH", kAccent, Color::White());
+    tab->btn_watch = PillButton(worldPage, "btn_worldWatch", {0, -640}, {420, 150}, "WATCH", kAccent, Color::White());
     tab->txt_watch = tab->btn_watch->node()->GetComponentInChildren<ui::Text>();
-    tab->btn_next = RoundButton(worldPage, "btn_worldNext", {330, -600}, 150, art.next, kButtonFace, kInk);
+    tab->btn_next = RoundButton(worldPage, "btn_worldNext", {330, -640}, 150, art.next, kButtonFace, kInk);
     worldPage->SetActive(false);
 }
 
@@ -542,10 +542,10 @@ void BuildNameScreen(Node* canvas, NameScreen* screen) {
     dim->node()->GetComponent<ui::RectElement>()->sizeDelta = {400, 1400};
     Node* card = Elem(panel, "card", {0, 0}, {1060, 1640});
     Img(card, art.panel, kCard)->sliceScale = 1.4f;
-    Txt(card, "title", {0, 700}, {780, 60}, world::kNameTitle, 44, kGold);
-    screen->btn_close = RoundButton(card, "btn_nameClose", {430, 700}, 150, art.close, kAccent, Color::White());
-    screen->txt_name = Txt(card, "txt_name", {0, 540}, {940, 120}, "_", 90);
-    screen->txt_nameStatus = Txt(card, "txt_nameStatus", {0, 430}, {940, 60}, world::kNameHint, 36, Color::White().WithAlpha(0.85f));
+    screen->btn_close = RoundButton(card, "btn_nameClose", {430, 720}, 150, art.close, kAccent, Color::White());
+    Txt(card, "title", {0, 610}, {900, 60}, world::kNameTitle, 44, kGold);
+    screen->txt_name = Txt(card, "txt_name", {0, 505}, {940, 120}, "_", 90);
+    screen->txt_nameStatus = Txt(card, "txt_nameStatus", {0, 405}, {940, 60}, world::kNameHint, 36, Color::White().WithAlpha(0.85f));
     // Seven keys a row, each 140 square: a thumb's target on a phone.
     const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (size_t i = 0; i < letters.size(); ++i) {
@@ -554,10 +554,10 @@ void BuildNameScreen(Node* canvas, NameScreen* screen) {
         ui::Button* key = PillButton(card, "key_" + c, {x, y}, {140, 140}, c, kButtonFace, kInk);
         screen->keys.push_back({key, letters[i]});
     }
-    // The last row: 9 is its first key, then the space bar and delete, two keys wide each.
-    ui::Button* space = PillButton(card, "key_space", {(-1.5f) * 148 + 74, 270 - 5 * 150}, {288, 140}, "SPACE", kButtonFace, kInk);
+    // The last row: 9 is its first key, then the space bar and delete, three keys wide each.
+    ui::Button* space = PillButton(card, "key_space", {-148, 270 - 5 * 150}, {436, 140}, "SPACE", kButtonFace, kInk);
     screen->keys.push_back({space, ' '});
-    screen->btn_delete = PillButton(card, "key_delete", {(1.5f) * 148 + 74, 270 - 5 * 150}, {288, 140}, "DEL", kButtonFace, kInk);
+    screen->btn_delete = PillButton(card, "key_delete", {296, 270 - 5 * 150}, {436, 140}, "DELETE", kButtonFace, kInk);
     screen->btn_ok = PillButton(card, "btn_nameOk", {0, -680}, {520, 150}, world::kNameOk, kAccent, Color::White());
 }
 
