@@ -3,7 +3,8 @@
 //
 // The page's query string: ?seed=N (the random seed; without it, the clock's), ?trace=1 (the headless runner's JSON-lines
 // trace on the console, one console.log per line), ?autoplay=MODE and ?autostart=1 (as the
-// runner's options; the frame benchmark uses them).
+// runner's options; the frame benchmark uses them), ?scores=URL (the score server; without
+// it, the page's own origin when that answers GET /v1/board as the score server does).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -19,6 +20,8 @@
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "app/Replay.h"
+#include "app/WorldLink.h"
 #include "game/content/Haptics.h"
 #include "game/content/ProgressMerge.h"
 #include "game/content/Recipes.h"
@@ -27,6 +30,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/web/Audio.h"
 #include "platform/web/GlRenderer.h"
+#include "platform/web/Fetch.h"
 #include "platform/web/Links.h"
 #include "platform/web/Page.h"
 #include "platform/web/Store.h"
@@ -122,10 +126,18 @@ private:
     void Emit(const std::string& members);
     void TraceControl();
     void MakeSession();
+    void OpenWorld(const std::string& base);
+    void WorldAfterFrame();
 
     vt::web::Store store_;
     vt::web::Store boardStore_{"vantrel.leaderboard", "leaderboard"};
+    // The world board: the account in its own record, the unsent runs in another; the probe
+    // asks the page's origin whether it is a score server.
+    vt::web::Store worldStore_{"vantrel.world", "world board account"};
+    std::unique_ptr<vt::web::FetchHttp> probe_;
+    std::unique_ptr<WorldLink> link_;
     std::unique_ptr<GameSession> session_;
+    std::unique_ptr<ReplayRecorder> recorder_;
     std::unique_ptr<vt::web::UrlOpener> links_;
     std::unique_ptr<vt::web::ShareSheet> share_;
     std::unique_ptr<vt::web::Vibration> vibration_;
@@ -199,6 +211,16 @@ bool WebGame::Start() {
         }
     }
     o.autostart = Query("autostart") == std::optional<std::string>("1");
+    if (auto scores = Query("scores")) {
+        if (auto parsed = ParseOptions({"--scores", *scores}, &error)) OpenWorld(*parsed->scores);
+        else vt_web_error(("vantrel: ?scores=" + scores->substr(0, 80) + " is not a server address; nothing is sent").c_str());
+    } else {
+        // Served by the score server itself: its board answers on this origin.
+        probe_ = std::make_unique<vt::web::FetchHttp>("");
+        probe_->Send({"GET", "/v1/board?limit=1", "", ""}, [this](const vt::HttpResponse& r) {
+            if (r.status == 200 && WorldBoard::ParseBoard(r.body)) OpenWorld("");
+        });
+    }
     trace_ = Query("trace") == std::optional<std::string>("1");
 
     const int fontBytes = vt_web_font_size();
@@ -225,6 +247,7 @@ bool WebGame::Continue() {
         }
         return false;
     }
+    if (probe_ && !link_) probe_->Deliver();
     if (!session_) {
         MakeSession();
         return false;
@@ -247,11 +270,48 @@ bool WebGame::Continue() {
     return true;
 }
 
+void WebGame::OpenWorld(const std::string& base) {
+    vt::Prefs account = worldStore_.Load();
+    account.SetSaver([this](const vt::Prefs& p) {
+        if (!page.Elsewhere()) worldStore_.Save(p);
+    });
+    WorldBoard::QueueStore queue{[] { return vt::web::LocalGet("vantrel.worldQueue").value_or(""); },
+                                 [](const std::string& text) { vt::web::LocalSet("vantrel.worldQueue", text); }};
+    link_ = std::make_unique<WorldLink>(std::make_unique<vt::web::FetchHttp>(base), std::move(account), std::move(queue),
+                                        WallClockMs);
+    // A session already playing gets the tabs at once; its runs are posted from the next one on.
+    if (session_) link_->Attach(*session_);
+}
+
+// Between frames: the world board's answers, and with a fresh ticket the run the player goes
+// on to starts a session of its own (see WorldLink).
+void WebGame::WorldAfterFrame() {
+    if (probe_ && !link_) probe_->Deliver();
+    if (!link_ || !session_) return;
+    bool autostart = false;
+    if (!link_->AfterFrame(*session_, recorder_.get(), &autostart)) return;
+    recorder_.reset();
+    session_->prefs.Flush();
+    session_.reset();
+    MakeSession();
+    audio_.SetMixer(session_->world.audio);
+    if (autostart) session_->AutostartOnce();
+}
+
 void WebGame::MakeSession() {
     const Options& o = options_;
     store_.SetMergeRule(MergeStoredProgress);
     session_ = std::make_unique<GameSession>(o, store_.Load(), boardStore_.Load());
     vt::World& world = session_->world;
+    // Recorded whenever a score server is or may be there (the origin's answer may come in
+    // after the session started): a replay covers its session from the start.
+    if (link_) link_->Prepare(*session_);
+    if (link_ || probe_) {
+        recorder_ = std::make_unique<ReplayRecorder>(*session_);
+        recorder_->onRunEnded = [this](const RunRecord& r) {
+            if (link_) link_->RunEnded(*recorder_, r);
+        };
+    }
     bot_ = std::make_unique<Autoplay>(o.autoplay, o.loseAt, *session_->scene, world);
 
     vt::SetTraceSink([this](const vt::TraceLine& line) {
@@ -297,6 +357,7 @@ void WebGame::MakeSession() {
 void WebGame::Frame() {
     Step();
     Present();
+    WorldAfterFrame();
 }
 
 // Input, one step of the world and the frame's draw list.
@@ -338,7 +399,9 @@ void WebGame::Step() {
     }
 
     bot_->BeforeFrame();
+    if (recorder_) recorder_->BeforeStep(dt);
     world.Step(dt);
+    if (recorder_) recorder_->AfterStep();
     session_->AutostartAfterFrame();
 
     if (trace_) TraceControl();

@@ -81,6 +81,10 @@ void WorldLink::Prepare(GameSession& session) {
     if (ticket_) session.SeedGameplay(ticket_->seed);
     firstRunOver_ = false;
     awaitingGoOn_ = false;
+    Attach(session);
+}
+
+void WorldLink::Attach(GameSession& session) {
     const content::UiParts& ui = session.scene->ui;
     if (ui.worldTab) {
         ui.worldTab->board = &board_;

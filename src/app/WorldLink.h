@@ -40,8 +40,11 @@ public:
 
     WorldBoard& Board() { return board_; }
 
-    // Before the player's session is built and before its recorder is made.
+    // Before the player's session is built and before its recorder is made: seeds it from the
+    // ticket in hand, and Attach.
     void Prepare(GameSession& session);
+    // Hands the session's screens the board (the tabs, the name screen, the game-over rank).
+    void Attach(GameSession& session);
     // The session's recorder saw a run end.
     void RunEnded(const ReplayRecorder& recorder, const RunRecord& run);
     // After each frame of the player's session. True when the front end should close it and

@@ -483,6 +483,7 @@ void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board, WorldTab* tab
     board->btn_close = RoundButton(card, "btn_leaderboardClose", {360, 640}, 150, art.close, kAccent, Color::White());
 
     // The two tabs, shown only where a score server is set up.
+    tab->obj_boardPanel = panel;
     Node* tabs = Elem(card, "obj_tabs", {0, 420}, {860, 140});
     tab->obj_tabs = tabs;
     tab->btn_tabDevice = PillButton(tabs, "btn_tabDevice", {-212, 0}, {410, 140}, world::kTabDevice, kAccent, Color::White());

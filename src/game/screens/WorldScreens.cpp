@@ -119,9 +119,10 @@ void WorldTab::Awake() {
             onWatch(top[size_t(selected_)].run);
         });
     if (nameScreen) nameScreen->onRegistered = [this] { ShowWorld(); };
+    if (obj_tabs) obj_tabs->SetActive(board && board->Enabled());
 }
 
-void WorldTab::OnEnable() {
+void WorldTab::Opened() {
     const bool online = board && board->Enabled();
     if (obj_tabs) obj_tabs->SetActive(online);
     // The board opens on the page it was left on; the world page asks for a fresh copy.
@@ -154,7 +155,10 @@ void WorldTab::ShowWorld() {
 }
 
 void WorldTab::Update() {
-    if (onWorld_) Fill();
+    const bool showing = obj_boardPanel && obj_boardPanel->ActiveInHierarchy();
+    if (showing && !wasShowing_) Opened();
+    wasShowing_ = showing;
+    if (showing && onWorld_) Fill();
 }
 
 void WorldTab::Fill() {

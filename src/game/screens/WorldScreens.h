@@ -51,6 +51,7 @@ class WorldTab : public vt::Component {
 public:
     WorldBoard* board = nullptr;
     NameScreen* nameScreen = nullptr;
+    vt::Node* obj_boardPanel = nullptr;  // the leaderboard screen: each time it opens, the tabs are set up
     vt::Node* obj_tabs = nullptr;
     vt::ui::Button* btn_tabDevice = nullptr;
     vt::ui::Button* btn_tabWorld = nullptr;
@@ -80,12 +81,13 @@ public:
 
 protected:
     void Awake() override;
-    void OnEnable() override;
     void Update() override;
 
 private:
+    void Opened();
     void Fill();
     bool onWorld_ = false;
+    bool wasShowing_ = false;
     int selected_ = 0;
     std::string shown_;
 };

@@ -28,6 +28,8 @@ public:
     // Silence while the game is covered (turned sideways, played in another tab): the mixer
     // is not pulled, so the music goes on from where it stopped.
     void SetMuted(bool muted) { muted_ = muted; }
+    // Another session's mixer from now on (the old one is about to go).
+    void SetMixer(Mixer& mixer) { if (mixer_) mixer_ = &mixer; }
 
 private:
     friend void ClipReady(Audio&, const char* name, const float* samples, int frames, int rate);

@@ -50,7 +50,7 @@ target_link_options(game PRIVATE
   -sMALLOC=emmalloc
   -sFILESYSTEM=0
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_vt_web_element_rect,_vt_web_frame_stats,_vt_web_idle,_vt_web_start_step
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_vt_web_element_rect,_vt_web_fetch_done,_vt_web_frame_stats,_vt_web_idle,_vt_web_start_step
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,addRunDependency,removeRunDependency
   -sTOTAL_STACK=1MB)
 
