@@ -4,7 +4,8 @@
 // The page's query string: ?seed=N (the random seed; without it, the clock's), ?trace=1 (the headless runner's JSON-lines
 // trace on the console, one console.log per line), ?autoplay=MODE and ?autostart=1 (as the
 // runner's options; the frame benchmark uses them), ?scores=URL (the score server; without
-// it, the page's own origin when that answers GET /v1/board as the score server does).
+// it, the page's own origin when the page carries <meta name="vantrel-scores"> and the origin
+// answers GET /v1/board as the score server does).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -57,6 +58,9 @@ EM_JS(char*, vt_web_query, (const char* name), {
     return p;
 });
 
+// The score server marks the page it serves with <meta name="vantrel-scores">; a plain static
+// copy of the site has no such mark and asks no server anything.
+EM_JS(int, vt_web_served_by_scores, (), { return document.querySelector('meta[name="vantrel-scores"]') ? 1 : 0; });
 EM_JS(int, vt_web_font_size, (), { return Module.vtFont ? Module.vtFont.length : 0; });
 EM_JS(void, vt_web_font_copy, (unsigned char* out), { HEAPU8.set(Module.vtFont, out); Module.vtFont = null; });
 EM_JS(void, vt_web_log, (const char* line), { console.log(UTF8ToString(line)); });
@@ -214,8 +218,9 @@ bool WebGame::Start() {
     if (auto scores = Query("scores")) {
         if (auto parsed = ParseOptions({"--scores", *scores}, &error)) OpenWorld(*parsed->scores);
         else vt_web_error(("vantrel: ?scores=" + scores->substr(0, 80) + " is not a server address; nothing is sent").c_str());
-    } else {
-        // Served by the score server itself: its board answers on this origin.
+    } else if (vt_web_served_by_scores()) {
+        // Served by the score server itself, which says so in the page: its own origin. The
+        // board is asked once first, so that a page copied elsewhere stays as it always was.
         probe_ = std::make_unique<vt::web::FetchHttp>("");
         probe_->Send({"GET", "/v1/board?limit=1", "", ""}, [this](const vt::HttpResponse& r) {
             if (r.status == 200 && WorldBoard::ParseBoard(r.body)) OpenWorld("");
