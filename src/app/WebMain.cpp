@@ -284,6 +284,8 @@ void WebGame::OpenWorld(const std::string& base) {
                                  [](const std::string& text) { vt::web::LocalSet("vantrel.worldQueue", text); }};
     link_ = std::make_unique<WorldLink>(std::make_unique<vt::web::FetchHttp>(base), std::move(account), std::move(queue),
                                         WallClockMs);
+    // The page has no watch mode yet: the world tab lists the board without a watch button.
+    link_->canWatch = false;
     // A session already playing gets the tabs at once; its runs are posted from the next one on.
     if (session_) link_->Attach(*session_);
 }

@@ -8,6 +8,9 @@
 #include <thread>
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/Press.h"
 #include "app/Replay.h"
 #include "game/content/GameScene.h"
@@ -55,7 +58,26 @@ std::unique_ptr<WorldLink> WorldLink::ForOptions(const Options& o, std::string* 
     std::filesystem::path prefs = std::filesystem::weakly_canonical(std::filesystem::absolute(given, ec), ec);
     if (ec) prefs = given;
     const std::filesystem::path folder = prefs.parent_path();
-    vt::Prefs account = vt::Prefs::OpenFile(folder / kWorldAccountFile, std::cerr, "the world board's account");
+    const std::filesystem::path accountFile = folder / kWorldAccountFile;
+    vt::Prefs account = vt::Prefs::OpenFile(accountFile, std::cerr, "the world board's account");
+    // The token is the player's key: its file is the player's alone to read. Made so before
+    // the token's first save (a save keeps the file's permission bits), and kept so.
+    account.SetWriteObserver([accountFile](const std::string& key, const vt::Prefs::Value&) {
+        if (key != "token") return;
+        std::error_code ec;
+        if (!std::filesystem::exists(accountFile, ec)) {
+            const int fd = ::open(accountFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                const char empty[] = "{}\n";
+                if (::write(fd, empty, sizeof empty - 1) < 0) {
+                }
+                ::close(fd);
+            }
+        } else {
+            std::filesystem::permissions(accountFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::replace, ec);
+        }
+    });
     const std::filesystem::path queueFile = folder / kWorldQueueFile;
     WorldBoard::QueueStore queue;
     queue.load = [queueFile] {
@@ -89,7 +111,7 @@ void WorldLink::Attach(GameSession& session) {
     if (ui.worldTab) {
         ui.worldTab->board = &board_;
         std::weak_ptr<bool> alive = alive_;
-        ui.worldTab->onWatch = [this, alive](long long run) {
+        if (canWatch) ui.worldTab->onWatch = [this, alive](long long run) {
             board_.FetchReplay(run, [this, alive](std::optional<std::string> bytes) {
                 if (alive.expired()) return;
                 if (bytes) watch_ = std::move(*bytes);

@@ -39,6 +39,9 @@ public:
     static std::unique_ptr<WorldLink> ForOptions(const Options& options, std::string* error);
 
     WorldBoard& Board() { return board_; }
+    // Whether the front end can play a downloaded run (TakeWatch); without, the world tab
+    // offers none to watch.
+    bool canWatch = true;
 
     // Before the player's session is built and before its recorder is made: seeds it from the
     // ticket in hand, and Attach.

@@ -176,6 +176,9 @@ TEST(WorldBoardRunner, NameTicketPostsQueueAndWatch) {
     std::vector<std::string> steps = Steps(first);
     EXPECT_EQ(Count(steps, "registered"), 1u) << first.traceText;
     EXPECT_EQ(Count(steps, "ticket"), 1u) << first.traceText;
+    // The key's file is the player's alone.
+    EXPECT_EQ(fs::status(box.dir / "world.json").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_NE(ReadFile(box.dir / "world.json").find(kToken), std::string::npos);
 
     // Second launch: its first session starts from the kept ticket, the next from the next one.
     e2e::Run second = box.Play("--autostart --autoplay lose-at=3 --duration 40" + scores, 60);

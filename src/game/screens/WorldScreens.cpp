@@ -199,10 +199,10 @@ void WorldTab::Fill() {
                                                   std::to_string(own->score)
                                             : values::kYouNone);
     }
-    const bool any = loaded && !b.top.empty();
+    const bool any = loaded && !b.top.empty() && onWatch;
     for (vt::ui::Button* button : {btn_prev, btn_next, btn_watch})
         if (button) button->node()->SetActive(any);
-    if (txt_watch && any) txt_watch->SetText(values::kWatchPrefix + std::to_string(b.top[size_t(selected_)].rank));
+    if (txt_watch && any && selected_ < int(b.top.size())) txt_watch->SetText(values::kWatchPrefix + std::to_string(b.top[size_t(selected_)].rank));
 }
 
 // ---- The game-over rank -----------------------------------------------------------------
