@@ -63,7 +63,11 @@ void NameScreen::Type(char c) {
 
 void NameScreen::ShowName() {
     if (txt_name) txt_name->SetText(name_ + "_");
-    if (btn_ok) btn_ok->interactable = WorldBoard::NameAllowed(name_);
+    if (!btn_ok) return;
+    const bool allowed = WorldBoard::NameAllowed(name_);
+    btn_ok->interactable = allowed;
+    // Faded while it cannot be pressed, so that a short name does not look like a dead button.
+    if (btn_ok->targetGraphic) btn_ok->targetGraphic->color.a = allowed ? 1.0f : 0.4f;
 }
 
 void NameScreen::Update() {
