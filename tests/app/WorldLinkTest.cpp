@@ -4,6 +4,8 @@
 // moment the player goes on with a fresh ticket in hand. And the screens' look and targets.
 #include "app/WorldLink.h"
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "app/Autoplay.h"
@@ -67,16 +69,37 @@ TEST(WorldLinkTest, TheFirstRunOfATicketsSessionIsPostedFromItsSeedAndItsRankSho
     ReplayRecorder recorder(*l.session);
     recorder.onRunEnded = [&](const RunRecord& r) { l.link->RunEnded(recorder, r); };
     l.session->Build();
-    Autoplay bot(AutoplayMode::LoseAt, 3, *l.session->scene, l.session->world);
-    l.session->AutostartOnce();
+    std::optional<Autoplay> bot;
     auto frame = [&] {
-        bot.BeforeFrame();
+        if (bot) bot->BeforeFrame();
         recorder.BeforeStep(1.0 / 60);
         l.Step();
         recorder.AfterStep();
         bool autostart = false;
         return l.link->AfterFrame(*l.session, &recorder, &autostart);
     };
+    // Before the run, a look at the world tab: a replay plays without the board, and these
+    // presses must not change what it reproduces.
+    vt::World& w = l.session->world;
+    auto steps = [&](int n) {
+        for (int i = 0; i < n; ++i) frame();
+    };
+    steps(30);
+    ASSERT_TRUE(Press(w, "btn_leaderboard"));
+    steps(30);
+    ASSERT_TRUE(Press(w, "btn_tabWorld"));
+    steps(2);
+    l.http->Answer(200,
+                   "{\"top\":[{\"rank\":1,\"id\":3,\"name\":\"GRACE\",\"score\":900,\"level\":9,\"run\":31},"
+                   "{\"rank\":2,\"id\":4,\"name\":\"ALAN\",\"score\":800,\"level\":8,\"run\":32}],\"players\":2}",
+                   "/v1/board?limit=10&around=7");
+    steps(3);
+    ASSERT_TRUE(Press(w, "btn_worldNext"));
+    steps(10);
+    ASSERT_TRUE(Press(w, "btn_leaderboardClose"));
+    steps(30);
+    bot.emplace(AutoplayMode::LoseAt, 3, *l.session->scene, w);
+
     const vt::HttpRequest* post = nullptr;
     for (int i = 0; i < 60 * 120 && !post; ++i) {
         frame();
