@@ -106,7 +106,8 @@ int RunDesktop(const Options& o) {
     std::optional<Autoplay> bot;
     // Every run is recorded; the best one is kept beside the progress.
     std::unique_ptr<ReplayRecorder> recorder;
-    std::optional<BestRun> best;
+    std::unique_ptr<vt::FolderShelf> shelf;
+    std::optional<KeptRuns> kept;
     WatchRequests requests;
     std::optional<std::filesystem::path> bestPath;
     bool titleWarns = false;
@@ -134,15 +135,17 @@ int RunDesktop(const Options& o) {
         }
         bestPath = BestRun::PathBeside(session->prefs);
         if (link) link->Prepare(*session);
+        kept.reset();
         if (bestPath) {
-            best.emplace(*bestPath, std::cerr);
-            OfferWatchBest(*session, *bestPath, requests);
+            if (!shelf) shelf = std::make_unique<vt::FolderShelf>(bestPath->parent_path());
+            kept.emplace(*shelf, std::cerr);
+            OfferWatch(*session, *kept, requests);
         }
         if (bestPath || link) {
             recorder = std::make_unique<ReplayRecorder>(*session);
             recorder->onRunEnded = [&](const RunRecord& r) {
                 if (link) link->RunEnded(*recorder, r);
-                if (best && r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
+                if (kept) kept->Keep(r, *recorder, *session);
             };
         }
         session->Build();
@@ -205,6 +208,7 @@ int RunDesktop(const Options& o) {
                 world.Step(recorded.dt);
             }
         } else {
+            session->FollowClock();
             if (recorder) recorder->BeforeStep(dt);
             world.Step(dt);
             if (recorder) recorder->AfterStep();
@@ -245,15 +249,16 @@ int RunDesktop(const Options& o) {
             firstFrame = true;
             continue;
         }
-        if ((requests.watch && !watched && bestPath) || (requests.close && watched) || worldRun) {
+        if ((requests.watch && !watched && kept) || (requests.close && watched) || worldRun) {
             const bool toWatch = !watched;
+            const WatchRequests asked = requests;
             requests = {};
             std::optional<ReplaySetup> next;
             std::string failed;
             if (toWatch) {
-                next = worldRun ? OpenReplay(std::move(*worldRun), &failed) : OpenReplayFile(bestPath->string(), &failed);
+                next = worldRun ? OpenReplay(std::move(*worldRun), &failed) : OpenWatched(*kept, asked, &failed);
                 if (!next) {
-                    std::cerr << "vantrel: cannot play the " << (worldRun ? "world board's" : "best") << " run: " << failed << "\n";
+                    std::cerr << "vantrel: cannot play the " << (worldRun ? "world board's" : "kept") << " run: " << failed << "\n";
                     if (worldRun) Toast::Show(content::world::kReplayMissing);
                     continue;
                 }

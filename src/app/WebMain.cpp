@@ -15,14 +15,19 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "app/Press.h"
 #include "app/Replay.h"
 #include "app/WorldLink.h"
+#include "game/content/ReplayMark.h"
+#include "game/content/WorldValues.h"
 #include "game/content/Haptics.h"
 #include "game/content/ProgressMerge.h"
 #include "game/content/Recipes.h"
@@ -62,6 +67,7 @@ EM_JS(int, vt_web_font_size, (), { return Module.vtFont ? Module.vtFont.length :
 EM_JS(void, vt_web_font_copy, (unsigned char* out), { HEAPU8.set(Module.vtFont, out); Module.vtFont = null; });
 EM_JS(void, vt_web_log, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, vt_web_error, (const char* line), { console.error(UTF8ToString(line)); });
+EM_JS(void, vt_web_warning, (const char* line), { console.warn(UTF8ToString(line)); });
 EM_JS(void, vt_web_first_frame, (), { if (Module.onFirstFrame) Module.onFirstFrame(); });
 // One call of vt_web_idle in a task of its own when the page is idle (within a second, even
 // on a page whose frames leave no idle time); without requestIdleCallback, after a short pause.
@@ -101,6 +107,23 @@ std::optional<std::string> Query(const char* name) {
 }
 
 
+// What the game says on its warnings stream, one console warning a line.
+class ConsoleLines final : public std::streambuf {
+protected:
+    int overflow(int c) override {
+        if (c == '\n') {
+            vt_web_warning(line_.c_str());
+            line_.clear();
+        } else if (c != traits_type::eof()) {
+            line_.push_back(char(c));
+        }
+        return c == traits_type::eof() ? 0 : c;
+    }
+
+private:
+    std::string line_;
+};
+
 struct Frames {
     double firstFrameMs = -1;  // performance.now() when the first frame was drawn
     long long count = 0;
@@ -121,6 +144,12 @@ public:
     void FlushPrefs() {
         if (session_) session_->prefs.Flush();
     }
+    // The page may never run again: what is stored is saved, and a lost run still waiting for
+    // a continue is kept as it stands (a continue later makes a run of its own).
+    void Settle() {
+        FlushPrefs();
+        if (recorder_) recorder_->Close();
+    }
     vt::web::Page page;
 
 private:
@@ -129,6 +158,10 @@ private:
     void MakeSession();
     void OpenWorld(const std::string& base);
     void WorldAfterFrame();
+    void MakeWatchedSession();
+    void CloseSession();
+    // Between frames: the leaderboard's watch buttons and the watched run's close button.
+    void SwitchIfAsked();
 
     vt::web::Store store_;
     vt::web::Store boardStore_{"vantrel.leaderboard", "leaderboard"};
@@ -138,7 +171,14 @@ private:
     std::unique_ptr<vt::web::FetchHttp> probe_;
     std::unique_ptr<WorldLink> link_;
     std::unique_ptr<GameSession> session_;
+    // Every run is recorded; the best and the board's places are kept in the page's storage.
+    vt::web::StorageShelf shelf_;
+    ConsoleLines warningLines_;
+    std::ostream warnings_{&warningLines_};
+    std::optional<KeptRuns> kept_;
     std::unique_ptr<ReplayRecorder> recorder_;
+    WatchRequests requests_;
+    std::optional<ReplaySetup> watched_;  // the run being watched, while one is
     std::optional<TraceSinks> sinks_;  // with ?trace=1
     std::unique_ptr<vt::web::UrlOpener> links_;
     std::unique_ptr<vt::web::ShareSheet> share_;
@@ -282,8 +322,6 @@ void WebGame::OpenWorld(const std::string& base) {
                                  [](const std::string& text) { vt::web::LocalSet("vantrel.worldQueue", text); }};
     link_ = std::make_unique<WorldLink>(std::make_unique<vt::web::FetchHttp>(base), std::move(account), std::move(queue),
                                         WallClockMs);
-    // The page has no watch mode yet: the world tab lists the board without a watch button.
-    link_->canWatch = false;
     // A session already playing gets the tabs at once; its runs are posted from the next one on.
     if (session_) link_->Attach(*session_);
 }
@@ -293,13 +331,33 @@ void WebGame::OpenWorld(const std::string& base) {
 void WebGame::WorldAfterFrame() {
     if (probe_ && !link_) probe_->Deliver();
     if (!link_ || !session_) return;
+    if (watched_) {
+        link_->Tick();
+        return;
+    }
+    // A world run downloaded to be watched: played like a kept one.
+    if (std::optional<std::string> bytes = link_->TakeWatch()) {
+        std::string error;
+        std::optional<ReplaySetup> next = OpenReplay(std::move(*bytes), &error);
+        if (!next) {
+            vt_web_error(("vantrel: cannot play the world board's run: " + error).c_str());
+            Toast::Show(content::world::kReplayMissing);
+            return;
+        }
+        CloseSession();
+        watched_ = std::move(next);
+        MakeWatchedSession();
+        if (audioOpen_) audio_.Rebind(session_->world.audio);
+        last_ = emscripten_get_now();
+        Emit(vt::TraceLine("watch").Add("playing", true).Members());
+        return;
+    }
     bool autostart = false;
     if (!link_->AfterFrame(*session_, recorder_.get(), &autostart)) return;
-    recorder_.reset();
-    session_->prefs.Flush();
-    session_.reset();
+    CloseSession();
     MakeSession();
-    audio_.SetMixer(session_->world.audio);
+    if (audioOpen_) audio_.Rebind(session_->world.audio);
+    last_ = emscripten_get_now();
     if (autostart) session_->AutostartOnce();
 }
 
@@ -308,15 +366,8 @@ void WebGame::MakeSession() {
     store_.SetMergeRule(MergeStoredProgress);
     session_ = std::make_unique<GameSession>(o, store_.Load(), boardStore_.Load());
     vt::World& world = session_->world;
-    // Recorded whenever a score server is or may be there (the origin's answer may come in
-    // after the session started): a replay covers its session from the start.
+    // Seeded from the world board's ticket in hand, before the recorder below keeps the seed.
     if (link_) link_->Prepare(*session_);
-    if (link_ || probe_) {
-        recorder_ = std::make_unique<ReplayRecorder>(*session_);
-        recorder_->onRunEnded = [this](const RunRecord& r) {
-            if (link_) link_->RunEnded(*recorder_, r);
-        };
-    }
     bot_ = std::make_unique<Autoplay>(o.autoplay, o.loseAt, *session_->scene, world);
 
     if (trace_) sinks_.emplace([this](const std::string& members) { Emit(members); });
@@ -348,12 +399,70 @@ void WebGame::MakeSession() {
     world.services.share = share_.get();
     world.services.vibration = vibration_.get();
 
+    kept_.reset();
+    kept_.emplace(shelf_, warnings_);
+    OfferWatch(*session_, *kept_, requests_);
+    recorder_ = std::make_unique<ReplayRecorder>(*session_);
+    recorder_->onRunEnded = [this](const RunRecord& r) {
+        // The world board's link may come in after the session started (the origin's answer).
+        if (link_) link_->RunEnded(*recorder_, r);
+        kept_->Keep(r, *recorder_, *session_);
+        if (trace_)
+            Emit(vt::TraceLine("run_recorded")
+                     .Add("score", r.score)
+                     .Add("level", r.level)
+                     .Add("result", r.finished ? "finished" : "lost")
+                     .Add("frames", (long long)r.frames)
+                     .Add("digest", r.header.String("digest").value_or(""))
+                     .Members());
+    };
     session_->Build();
+}
+
+// A kept run, watched: its stored values in memory only, its presses open nothing, and the
+// page's touches reach only its close button.
+void WebGame::MakeWatchedSession() {
+    session_ = WatchSession(*watched_, requests_);
+}
+
+void WebGame::CloseSession() {
+    if (recorder_) recorder_->Close();
+    recorder_.reset();
+    bot_.reset();
+    if (session_) session_->prefs.Flush();
+    session_.reset();
+}
+
+void WebGame::SwitchIfAsked() {
+    const bool toWatch = requests_.watch && !watched_ && kept_;
+    if (!toWatch && !(requests_.close && watched_)) return;
+    const WatchRequests asked = requests_;
+    requests_ = {};
+    std::optional<ReplaySetup> next;
+    if (toWatch) {
+        std::string error;
+        next = OpenWatched(*kept_, asked, &error);
+        if (!next) {
+            vt_web_error(("vantrel: cannot play the kept run: " + error).c_str());
+            return;
+        }
+    }
+    CloseSession();
+    watched_ = std::move(next);
+    if (watched_) MakeWatchedSession();
+    else MakeSession();
+    if (audioOpen_) audio_.Rebind(session_->world.audio);
+    last_ = emscripten_get_now();
+    vt::TraceLine line("watch");
+    line.Add("playing", bool(watched_));
+    if (asked.score && watched_) line.Add("score", (long long)*asked.score);
+    Emit(line.Members());
 }
 
 void WebGame::Frame() {
     Step();
     Present();
+    SwitchIfAsked();
     WorldAfterFrame();
 }
 
@@ -362,32 +471,46 @@ void WebGame::Step() {
     const double start = frameStart_ = emscripten_get_now();
     vt::World& world = session_->world;
     page.Resize();
-    // The screen follows the page's shape at once; the screens lay themselves out anew.
-    if (world.screen.width != page.VirtualWidth() || world.screen.height != page.VirtualHeight())
+    // The screen follows the page's shape at once; the screens lay themselves out anew. A
+    // watched run keeps the shape it was recorded in.
+    if (!watched_ && (world.screen.width != page.VirtualWidth() || world.screen.height != page.VirtualHeight()))
         world.screen = {page.VirtualWidth(), page.VirtualHeight()};
     audio_.SetMuted(page.Covered());
     events_.clear();
     page.TakeEvents(events_);
     for (const vt::web::PageEvent& e : events_) {
+        // A watched run hears only its close button (see GameSession::Input).
         session_->Input(e);
         const bool focus = e.type == vt::web::PageEvent::Type::FocusGained;
-        if (trace_ && (focus || e.type == vt::web::PageEvent::Type::FocusLost))
+        if (!watched_ && trace_ && (focus || e.type == vt::web::PageEvent::Type::FocusLost))
             Emit(vt::TraceLine("focus").Add("value", focus).Members());
     }
 
-    const double dt = session_->FrameStep((start - last_) / 1000.0, firstFrame_);
+    double dt = session_->FrameStep((start - last_) / 1000.0, firstFrame_);
     last_ = start;
+    // Whole ticks of 1/3840 s, as on the desktop: the step a replay stores in a byte or two.
+    dt = std::max(1.0, std::round(dt * 3840.0)) / 3840.0;
 
     if (copied_) {
         ShowShareCopied(*copied_);  // the desktop's notice
         copied_.reset();
     }
 
-    bot_->BeforeFrame();
-    if (recorder_) recorder_->BeforeStep(dt);
-    world.Step(dt);
-    if (recorder_) recorder_->AfterStep();
-    session_->AutostartAfterFrame();
+    if (watched_) {
+        // The recorded step and input; once they run out, the last frame stays on screen.
+        vt::replay::Frame recorded;
+        if (watched_->reader->Next(recorded)) {
+            QueueFrame(world, recorded);
+            world.Step(recorded.dt);
+        }
+    } else {
+        bot_->BeforeFrame();
+        session_->FollowClock();
+        if (recorder_) recorder_->BeforeStep(dt);
+        world.Step(dt);
+        if (recorder_) recorder_->AfterStep();
+        session_->AutostartAfterFrame();
+    }
 
     if (trace_) TraceControl();
 
@@ -461,7 +584,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_start_step() {
     // Played at once, so the game takes the loss of focus (and pauses) before it is frozen.
     gGame->page.onHidden = [] {
         gGame->Frame();
-        gGame->FlushPrefs();  // a hidden page may never run again
+        gGame->Settle();  // a hidden page may never run again
     };
     emscripten_set_main_loop(RunFrame, 0, false);
 }
