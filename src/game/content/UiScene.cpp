@@ -506,7 +506,7 @@ void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board, WorldTab* tab
         row.date->align = vt::TextAlign::Left;
         // At the row's end, its run to watch; its target as tall as the row, so that no
         // neighbour's is hit instead.
-        row.watch = RoundButton(card, "btn_watchRun_" + n, {345, y}, 70, art.play, kAccent, Color::White());
+        row.watch = RoundButton(device, "btn_watchRun_" + n, {345, y}, 70, art.play, kAccent, Color::White());
         for (auto& c : row.watch->node()->Components())
             if (auto* g = dynamic_cast<vt::ui::Graphic*>(c.get()); g && g->raycastTarget) g->minHitSize = {120, 84};
         row.watch->node()->SetActive(false);
