@@ -28,6 +28,7 @@
 #include "app/WorldLink.h"
 #include "game/content/ReplayMark.h"
 #include "game/content/WorldValues.h"
+#include "game/screens/Toast.h"
 #include "game/content/Haptics.h"
 #include "game/content/ProgressMerge.h"
 #include "game/content/Recipes.h"
