@@ -9,8 +9,9 @@
 set -euo pipefail
 [ $# -eq 0 ] && set -- test
 
-# g++ .. fonts-dejavu-core: the desktop game itself.
-play=(g++ cmake make libsdl2-dev libstb-dev fonts-dejavu-core)
+# g++ .. fonts-dejavu-core: the desktop game itself; libcpp-httplib-dev and pkg-config: its
+# score server client.
+play=(g++ cmake make libsdl2-dev libstb-dev fonts-dejavu-core libcpp-httplib-dev pkg-config)
 # emscripten, node-acorn (its JavaScript optimiser), fonttools (the font's subset).
 web=(emscripten node-acorn fonttools)
 package=(dpkg-dev)

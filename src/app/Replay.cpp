@@ -249,6 +249,12 @@ void ReplayRecorder::AfterStep() {
     wasInGame_ = GameManager::inGame;
 }
 
+void ReplayRecorder::SettleLoss() {
+    if (!LossPending()) return;
+    Emit(std::move(*pendingLoss_));
+    pendingLoss_.reset();
+}
+
 void ReplayRecorder::Close() {
     if (pendingLoss_) Emit(std::move(*pendingLoss_));
     pendingLoss_.reset();

@@ -56,6 +56,10 @@ public:
     void AfterStep();
     // The session ends: a loss still waiting for a possible continue counts as the end.
     void Close();
+    // The front end knows no continue can follow the loss any more (the game-over screen's
+    // result shows): the run ends now instead of when the next one starts.
+    void SettleLoss();
+    bool LossPending() const { return pendingLoss_.has_value() && !rewardSinceLoss_; }
 
     // Called once per run, as soon as it is known to be over.
     std::function<void(const RunRecord&)> onRunEnded;

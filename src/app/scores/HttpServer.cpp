@@ -119,6 +119,14 @@ void HttpServer::Bind() {
         // Browsers compile WebAssembly as it streams in only when it says what it is.
         s.set_file_extension_and_mimetype_mapping("wasm", "application/wasm");
         s.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
+        // The page learns that its own origin keeps the world board from this mark, so that a
+        // plain copy of the site never asks a server that is not there.
+        s.set_file_request_handler([](const httplib::Request&, httplib::Response& res) {
+            if (res.get_header_value("Content-Type").rfind("text/html", 0) != 0) return;
+            const size_t head = res.body.find("<head>");
+            if (head != std::string::npos)
+                res.body.insert(head + 6, "\n<meta name=\"vantrel-scores\" content=\"same-origin\">");
+        });
     }
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) SetError(res, res.status);

@@ -200,14 +200,15 @@ TEST_F(HttpTest, NoTokenReachesTheLog) {
 TEST_F(HttpTest, TheBrowserBuildIsServedBesideTheApi) {
     const auto site = std::filesystem::temp_directory_path() / ("vt-site-" + RandomHex(6));
     std::filesystem::create_directories(site);
-    std::ofstream(site / "index.html") << "<!doctype html><title>Vantrel</title>";
+    std::ofstream(site / "index.html") << "<!doctype html><head><title>Vantrel</title></head>";
     std::ofstream(site / "game.wasm") << "\0asm";
     HttpConfig config;
     config.site = site.string();
     Start(config);
     const Reply page = Send(Port(), "GET", "/");
     EXPECT_EQ(page.status, 200);
-    EXPECT_EQ(page.body, "<!doctype html><title>Vantrel</title>");
+    // Marked as served by the score server, which is how the page finds the board at its origin.
+    EXPECT_EQ(page.body, "<!doctype html><head>\n<meta name=\"vantrel-scores\" content=\"same-origin\"><title>Vantrel</title></head>");
     EXPECT_NE(Send(Port(), "GET", "/game.wasm").headers.find("Content-Type: application/wasm"), std::string::npos);
     EXPECT_EQ(Send(Port(), "GET", "/v1/board").body, "{\"top\":[],\"around\":[],\"players\":0}");
     const Reply outside = Send(Port(), "GET", "/../../etc/passwd");
