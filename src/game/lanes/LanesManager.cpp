@@ -56,6 +56,9 @@ void LanesManager::Awake() {
 }
 
 void LanesManager::Update() {
+    // Here rather than in the break that passed them: a break is the frame that already does
+    // the most (a lane made, tweens started, the effects), and the lanes wait a frame at most.
+    PutAwayPassedLanes();
     const vt::Input& input = vt::W().input;
     if (input.KeyDown('C') || input.KeyDown('V')) {
         HideBackground();
@@ -295,7 +298,6 @@ void LanesManager::GlassBreaked(bool isPerfect, bool isColorChanger, int changer
     if (!self) return;
     self->Move();
     self->ArmNextLane();
-    self->PutAwayPassedLanes();
     self->GenerateNewLane();
     GameManager::GlassBreaked(isPerfect, isColorChanger);
     if (isColorChanger) {
