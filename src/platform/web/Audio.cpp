@@ -101,8 +101,14 @@ bool Audio::Open(Mixer& mixer, std::vector<std::shared_ptr<PendingClip>> clips) 
     if (vt_web_audio_open(kAudioSampleRate) == 0) return false;
     // The output is there, only waiting for the first gesture: what is made now is heard then.
     mixer.SetOutputOpen(true);
+    open_ = true;
     if (vt_web_synth_start()) PendingClip::SetMadeElsewhere(true);
     return true;
+}
+
+void Audio::Rebind(Mixer& mixer) {
+    mixer_ = &mixer;
+    if (open_) mixer.SetOutputOpen(true);
 }
 
 Audio::~Audio() {

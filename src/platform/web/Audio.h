@@ -22,6 +22,9 @@ public:
     // it hands back fills the pending clip of that name. False when the browser has no Web
     // Audio: the game then runs silent.
     bool Open(Mixer& mixer, std::vector<std::shared_ptr<PendingClip>> clips);
+    // Another world's mixer takes over the output (the page changed its game between frames);
+    // the old one is not pulled again.
+    void Rebind(Mixer& mixer);
     ~Audio();
     // Called from the script processor with `frames` stereo frames to fill at `out`.
     void Fill(float* out, int frames);
@@ -33,6 +36,7 @@ private:
     friend void ClipReady(Audio&, const char* name, const float* samples, int frames, int rate);
 
     Mixer* mixer_ = nullptr;
+    bool open_ = false;
     std::vector<std::shared_ptr<PendingClip>> clips_;
     bool muted_ = false;
 };
