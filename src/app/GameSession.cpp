@@ -18,6 +18,7 @@
 #include "platform/core/Cores.h"
 #include "platform/core/Trace.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
 #include "game/flow/ScoreManager.h"
 #include "game/lanes/Lane.h"
 #include "game/lanes/LanesManager.h"
@@ -64,7 +65,7 @@ GameSession::GameSession(const Options& o) : GameSession(o, OpenPrefs(o)) {}
 GameSession::GameSession(const Options& o, vt::Prefs p) : GameSession(o, std::move(p), vt::Prefs()) {}
 
 GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board)
-    : options(o),
+    : options_(o),
       prefs(std::move(p)),
       leaderboardStore(prefs.FilePath() ? OpenLeaderboard(prefs) : std::move(board)),
       autostartPending_(o.autostart) {
@@ -92,6 +93,14 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Build() { world.BuildScene(); }
+
+void GameSession::SeedGameplay(uint64_t seed) {
+    options_.seed = seed;
+    world.random.Seed(seed);
+    world.looks.Seed(seed ^ kLooksSeedSalt);
+}
+
+int GameSession::StoredLevel() const { return prefs.GetIntInRange("level", 1, LevelManager::kMaxLevel, 1); }
 
 void GameSession::FollowClock(const vt::LocalDateTime& machine) {
     // A couple of seconds of slack: the steps' rounding and the clock's whole seconds never
