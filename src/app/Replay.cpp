@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 
 #include "SimulationId.h"
@@ -18,6 +18,7 @@
 #include "game/lanes/Lane.h"
 #include "game/lanes/LanesManager.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/StandardStreams.h"
 #include "platform/storage/Prefs.h"
 #include "game/player/Controller.h"
 #include "game/player/PlayerManager.h"
@@ -460,25 +461,25 @@ int RunReplayHeadless(const Options& o) {
     std::string error;
     std::string bytes = ReadReplayFile(*o.replay, error);
     if (!error.empty()) {
-        std::cerr << "vantrel: " << error << "\n";
+        vt::StandardError() << "vantrel: " << error << "\n";
         return 2;
     }
     std::optional<std::string> record;
     auto r = PlayReplay(std::move(bytes), &error, o.record ? &record : nullptr);
     if (!r) {
-        std::cerr << "vantrel: replay '" << *o.replay << "': " << error << "\n";
+        vt::StandardError() << "vantrel: replay '" << *o.replay << "': " << error << "\n";
         return 2;
     }
-    std::cout << "{\"ev\":\"replay\",\"score\":" << r->score << ",\"level\":" << r->level << ",\"frames\":" << r->frames
+    vt::StandardOutput() << "{\"ev\":\"replay\",\"score\":" << r->score << ",\"level\":" << r->level << ",\"frames\":" << r->frames
               << ",\"result\":\"" << (!r->consistent ? "inconsistent" : r->finished ? "finished" : "lost")
               << "\",\"digest\":\"" << DigestText(r->digest) << "\"}\n";
-    std::cout.flush();
+    vt::StandardOutput().flush();
     if (!r->consistent) {
-        std::cerr << "vantrel: replay '" << *o.replay << "' is inconsistent: " << r->reason << "\n";
+        vt::StandardError() << "vantrel: replay '" << *o.replay << "' is inconsistent: " << r->reason << "\n";
         return 2;
     }
     if (o.record && record && !WriteFileBytes(*o.record, *record)) {
-        std::cerr << "vantrel: cannot write replay file '" << *o.record << "'\n";
+        vt::StandardError() << "vantrel: cannot write replay file '" << *o.record << "'\n";
         return 2;
     }
     return 0;
