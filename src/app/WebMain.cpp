@@ -105,8 +105,9 @@ struct Frames {
 
 class WebGame {
 public:
-    bool Start();
-    bool Continue();
+    enum class Progress { Going, Ready, Failed };
+    void Start();
+    Progress Continue();
     void Frame();
     void Step();
     void Present();
@@ -122,6 +123,7 @@ private:
     void Emit(const std::string& members);
     void TraceControl();
     void MakeSession();
+    bool Open();
 
     vt::web::Store store_;
     vt::web::Store boardStore_{"vantrel.leaderboard", "leaderboard"};
@@ -144,7 +146,9 @@ private:
     bool firstFrame_ = true;
     bool audioOpen_ = false;
     Options options_;
+    bool pageOpen_ = false, fontStarted_ = false;
     std::unique_ptr<vt::FontBaking> bake_;
+    vt::TextureRef atlas_;  // the font's, to upload before the first frame
     bool firstStepped_ = false;
     double frameStart_ = 0;
     std::vector<vt::TextureRef> firstPictures_;  // the first frame's, not painted yet
@@ -171,21 +175,10 @@ void WebGame::TraceControl() {
     Emit(vt::TraceLine("control").Add("x", double(x)).Members());
 }
 
-bool WebGame::Start() {
+// What the page asks for, read at once; the rest of the start is done by Continue.
+void WebGame::Start() {
     std::string error;
-    if (!page.Open("#game", "vantrel.tab", &error)) {
-        vt_web_error(("vantrel: " + error).c_str());
-        return false;
-    }
-    gl_ = std::make_unique<vt::web::GlRenderer>();
-    if (!gl_->Ok()) {
-        vt_web_error("vantrel: WebGL shaders failed; see the warning above");
-        return false;
-    }
-
     Options& o = options_;
-    o.screenW = page.VirtualWidth();
-    o.screenH = page.VirtualHeight();
     // Every visit plays a stack of its own; ?seed=N replays one.
     o.seed = ClockSeed();
     if (auto seed = Query("seed")) {
@@ -200,7 +193,31 @@ bool WebGame::Start() {
     }
     o.autostart = Query("autostart") == std::optional<std::string>("1");
     trace_ = Query("trace") == std::optional<std::string>("1");
+}
 
+// The page, its WebGL context and the font's start, one step each. False when the game cannot
+// run here (said on the console).
+bool WebGame::Open() {
+    std::string error;
+    if (!pageOpen_) {
+        if (!page.Open("#game", "vantrel.tab", &error)) {
+            vt_web_error(("vantrel: " + error).c_str());
+            return false;
+        }
+        pageOpen_ = true;
+        return true;
+    }
+    if (!gl_) {
+        gl_ = std::make_unique<vt::web::GlRenderer>();
+        if (!gl_->Ok()) {
+            vt_web_error("vantrel: WebGL shaders failed; see the warning above");
+            return false;
+        }
+        return true;
+    }
+    fontStarted_ = true;
+    options_.screenW = page.VirtualWidth();
+    options_.screenH = page.VirtualHeight();
     const int fontBytes = vt_web_font_size();
     if (fontBytes > 0) {
         std::vector<unsigned char> data(static_cast<size_t>(fontBytes));
@@ -214,20 +231,29 @@ bool WebGame::Start() {
 }
 
 // The rest of the start, one short task at a time so that a slow phone's page never stops for
-// long: the font a few glyphs per step, then the game, then the pictures of its first
-// frame one by one. True once the first frame can be drawn.
-bool WebGame::Continue() {
+// long: the page and WebGL, the font a few glyphs per step and its atlas, then the game, then
+// the pictures of its first frame one by one. Ready once the first frame is drawn.
+WebGame::Progress WebGame::Continue() {
     constexpr int kGlyphsPerTask = 8;
+    if (!fontStarted_) return Open() ? Progress::Going : Progress::Failed;
     if (bake_) {
         if (bake_->Step(kGlyphsPerTask)) {
-            scene_.SetFont(bake_->Finish());
+            auto font = bake_->Finish();
+            if (font) atlas_ = font->Atlas();
+            scene_.SetFont(std::move(font));
             bake_.reset();
         }
-        return false;
+        return Progress::Going;
+    }
+    if (atlas_) {
+        // Uploaded (with its mipmaps) in a step of its own, not in the first frame's.
+        gl_->Prepare(atlas_->id);
+        atlas_.reset();
+        return Progress::Going;
     }
     if (!session_) {
         MakeSession();
-        return false;
+        return Progress::Going;
     }
     if (!firstStepped_) {
         // The first frame's step; it is drawn once the pictures it shows are painted.
@@ -236,15 +262,15 @@ bool WebGame::Continue() {
         Step();
         firstPictures_ = UnpaintedIn(list_);
         std::reverse(firstPictures_.begin(), firstPictures_.end());
-        return false;
+        return Progress::Going;
     }
     if (!firstPictures_.empty()) {
         gl_->Prepare(firstPictures_.back()->id);
         firstPictures_.pop_back();
-        return false;
+        return Progress::Going;
     }
     Present();
-    return true;
+    return Progress::Ready;
 }
 
 void WebGame::MakeSession() {
@@ -404,9 +430,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_start_step() {
     // slower than the machine measured still gets tasks under that.
     constexpr double kTaskBudgetMs = 12;
     const double start = emscripten_get_now();
-    bool ready = false;
-    while (!(ready = gGame->Continue()) && emscripten_get_now() - start < kTaskBudgetMs) {}
-    if (!ready) {
+    using Progress = WebGame::Progress;
+    Progress p = Progress::Going;
+    while ((p = gGame->Continue()) == Progress::Going && emscripten_get_now() - start < kTaskBudgetMs) {}
+    if (p == Progress::Failed) return;
+    if (p == Progress::Going) {
         vt_web_next_task();
         return;
     }
@@ -454,7 +482,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_frame_stats(double* out) {
 int main() {
     static WebGame game;
     gGame = &game;
-    if (!game.Start()) return 1;
+    // Everything else in short tasks of their own: this one also compiled and started the
+    // program.
+    game.Start();
     vt_web_next_task();
     return 0;
 }
