@@ -11,7 +11,7 @@ set -euo pipefail
 # g++ .. fonts-dejavu-core: the desktop game itself.
 play=(g++ cmake make libsdl2-dev libstb-dev fonts-dejavu-core)
 # emscripten, node-acorn (its JavaScript optimiser), fonttools (the font's subset).
-web=(emscripten node-acorn fonttools)
+web=(emscripten binaryen node-acorn fonttools)
 package=(dpkg-dev)
 # GoogleTest; chromium for the browser tests; xvfb, xauth: a display for the benchmark's
 # windowed figures and the sanitizer build's desktop-game test; desktop-file-utils and appstream:
