@@ -22,6 +22,7 @@
 #include "game/content/Haptics.h"
 #include "game/content/ProgressMerge.h"
 #include "game/content/Recipes.h"
+#include "game/flow/GameManager.h"
 #include "platform/core/Trace.h"
 #include "platform/render/Font.h"
 #include "platform/render/SceneRenderer.h"
@@ -114,6 +115,7 @@ public:
     std::optional<vt::RectF> ElementRect(std::string_view name);
     const Frames& Stats() const { return stats_; }
     void Idle();
+    void RequestIdle();
     void FlushPrefs() {
         if (session_) session_->prefs.Flush();
     }
@@ -145,6 +147,8 @@ private:
     double last_ = 0;
     bool firstFrame_ = true;
     bool audioOpen_ = false;
+    bool paintAhead_ = false;  // the player has touched the page or a run has started
+    bool idlePending_ = false;
     Options options_;
     bool pageOpen_ = false, fontStarted_ = false;
     std::unique_ptr<vt::FontBaking> bake_;
@@ -336,10 +340,14 @@ void WebGame::Step() {
     audio_.SetMuted(page.Covered());
     events_.clear();
     page.TakeEvents(events_);
+    bool touched = false;
     for (const vt::web::PageEvent& e : events_) {
         using T = vt::web::PageEvent::Type;
         switch (e.type) {
-            case T::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, e.position); break;
+            case T::PointerDown:
+                world.input.QueuePointer(vt::PointerPhase::Down, e.position);
+                touched = true;
+                break;
             case T::PointerMove: world.input.QueuePointer(vt::PointerPhase::Move, e.position); break;
             case T::PointerUp: world.input.QueuePointer(vt::PointerPhase::Up, e.position); break;
             case T::FocusGained:
@@ -361,6 +369,11 @@ void WebGame::Step() {
         // The same one-line notice as the desktop's.
         Toast::Show(*copied_ ? "SCORE COPIED TO THE CLIPBOARD" : "THE CLIPBOARD REFUSED THE SCORE");
         copied_.reset();
+    }
+
+    if (!paintAhead_ && !firstFrame_ && (touched || GameManager::inGame)) {
+        paintAhead_ = true;
+        RequestIdle();
     }
 
     bot_->BeforeFrame();
@@ -385,28 +398,39 @@ void WebGame::Present() {
         firstFrame_ = false;
         stats_.firstFrameMs = last_ = emscripten_get_now();  // the pictures' tasks are no game time
         vt_web_first_frame();
-        vt_web_request_idle();
+        RequestIdle();
     }
 }
 
+void WebGame::RequestIdle() {
+    if (idlePending_) return;
+    idlePending_ = true;
+    vt_web_request_idle();
+}
+
 // Pictures are painted the first time they are drawn; painted then, the pictures of a new level
-// (its colours' bricks, glass and scenery) would stall the frame that starts it. So from the
-// first frame on, idle moments paint and upload the rest, one picture per task, oldest first,
-// until none is left.
+// (its colours' bricks, glass and scenery) would stall the frame that starts it. So idle
+// moments paint and upload the rest ahead, one picture per task, oldest first, until none is
+// left: from the player's first touch or the first run on, while the first level is played,
+// not while the start menu waits for that touch. A picture can take a slow phone a quarter of
+// a second, and the menu's first tap must not wait behind it; the first frame's pictures are
+// painted already.
 void WebGame::Idle() {
+    idlePending_ = false;
     // The sound output first (browsers start it only on the first touch anyway): opening it
     // is a task of its own, out of the way of the first frame.
     if (!audioOpen_) {
         audioOpen_ = true;
         // without Web Audio, silent for good
         audio_.Open(session_->world.audio, Recipes::GameClipsAudibleFirst());
-        vt_web_request_idle();
+        if (paintAhead_) RequestIdle();
         return;
     }
+    if (!paintAhead_) return;  // Step asks again at the first touch or run
     vt::TextureRef next = vt::Textures::OldestUnpainted();
     if (!next) return;
     gl_->Prepare(next->id);
-    vt_web_request_idle();
+    RequestIdle();
 }
 
 std::optional<vt::RectF> WebGame::ElementRect(std::string_view name) {
@@ -468,7 +492,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vt_web_element_rect(const char* name, float*
     return 1;
 }
 
-// Frame figures for the benchmark: [first frame ms, frames, mean cpu ms, max cpu ms, draw calls].
+// Frame figures for the benchmark and the tests: [first frame ms, frames, mean cpu ms, max cpu
+// ms, draw calls, 1 while some picture is not painted yet].
 extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_frame_stats(double* out) {
     if (!gGame) return;
     const Frames& f = gGame->Stats();
@@ -477,6 +502,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_frame_stats(double* out) {
     out[2] = f.count ? f.cpuMsTotal / double(f.count) : 0;
     out[3] = f.cpuMsMax;
     out[4] = f.drawCalls;
+    out[5] = vt::Textures::OldestUnpainted() ? 1 : 0;
 }
 
 int main() {

@@ -83,6 +83,20 @@ test("phone: a tap on play starts the run and a touch drag steers the ball", asy
   await page.browserContext().close();
 });
 
+// The next levels' pictures are painted in idle moments once the player plays (painted at a
+// level change, they would stall its first frame), and not while the start menu waits for the
+// first tap, which must not queue behind them.
+test("pictures are painted ahead once a run starts, not while the start menu waits", async () => {
+  const page = await openGame(browser, url);
+  await sleep(2500);
+  const waiting = () => page.evaluate(() => Module.frameStats().picturesWaiting);
+  assert.equal(await waiting(), true, "the start menu leaves the other levels' pictures for later");
+  await tapPlay(page);
+  await page.waitForFunction(() => !Module.frameStats().picturesWaiting, { timeout: 120000, polling: 500 });
+  assert.deepEqual(errors(page), []);
+  await page.browserContext().close();
+});
+
 test("hiding the page takes the focus away and showing it gives it back, in that order", async () => {
   const page = await openGame(browser, url);
   await tapPlay(page);
