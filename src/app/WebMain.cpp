@@ -146,7 +146,7 @@ private:
     double lastCarrierTrace_ = -1;
     double last_ = 0;
     bool firstFrame_ = true;
-    bool audioOpen_ = false;
+    bool soundMaker_ = false, audioOpen_ = false;
     bool paintAhead_ = false;  // the player has touched the page or a run has started
     bool idlePending_ = false;
     Options options_;
@@ -417,12 +417,18 @@ void WebGame::RequestIdle() {
 // painted already.
 void WebGame::Idle() {
     idlePending_ = false;
-    // The sound output first (browsers start it only on the first touch anyway): opening it
-    // is a task of its own, out of the way of the first frame.
+    // The sound first (browsers start it only on the first touch anyway): the worker that
+    // makes the clips, then the output, each in a task of its own, out of the way of the first
+    // frame.
+    if (!soundMaker_) {
+        soundMaker_ = true;
+        audio_.StartMaker(session_->world.audio, Recipes::GameClipsAudibleFirst());
+        RequestIdle();
+        return;
+    }
     if (!audioOpen_) {
         audioOpen_ = true;
-        // without Web Audio, silent for good
-        audio_.Open(session_->world.audio, Recipes::GameClipsAudibleFirst());
+        audio_.OpenOutput();  // without Web Audio, silent for good
         if (paintAhead_) RequestIdle();
         return;
     }
