@@ -16,7 +16,6 @@
 #include "app/Press.h"
 #include "app/Replay.h"
 #include "app/Screenshot.h"
-#include "game/content/ReplayMark.h"
 #include "game/content/ServiceSettings.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Url.h"
@@ -25,7 +24,6 @@
 #include "platform/sdl/GameWindow.h"
 #include "platform/services/FileAnalytics.h"
 #include "platform/services/LinkOpener.h"
-#include "game/screens/Toast.h"
 
 namespace Vantrel::app {
 
@@ -33,18 +31,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A frame longer than this (a stall, a dragged window) is played as this long, so the game
-// never jumps ahead by seconds at once.
-constexpr double kMaxFrameDelta = 0.1;
-
 // A desktop has no share sheet: the message goes to the clipboard, readable (not
 // percent-encoded), and a one-line notice says so.
 class ClipboardShare final : public vt::IShare {
 public:
     explicit ClipboardShare(vt::GameWindow& window) : window_(window) {}
     void Share(std::string_view text) override {
-        const bool copied = window_.SetClipboardText(vt::PercentDecode(text));
-        Toast::Show(copied ? "SCORE COPIED TO THE CLIPBOARD" : "THE CLIPBOARD REFUSED THE SCORE");
+        ShowShareCopied(window_.SetClipboardText(vt::PercentDecode(text)));
     }
 
 private:
@@ -139,11 +132,7 @@ int RunDesktop(const Options& o) {
         session->Build();
     };
     // A watched run: its presses open nothing, and the window's touches do not steer it.
-    auto openWatched = [&] {
-        session = ReplaySession(*watched);
-        session->Build();
-        content::AddReplayMark(session->world, [&requests] { requests.close = true; });
-    };
+    auto openWatched = [&] { session = WatchSession(*watched, requests); };
     auto closeSession = [&] {
         if (recorder) recorder->Close();
         recorder.reset();
@@ -180,31 +169,13 @@ int RunDesktop(const Options& o) {
         events.clear();
         window->PollEvents(events);
         for (const vt::PlatformEvent& e : events) {
-            using T = vt::PlatformEvent::Type;
-            if (watched && e.type != T::Quit) {
-                // Only the close button hears the window's touches; the run's are its recorded ones.
-                if (e.type == T::PointerUp) {
-                    auto close = ElementScreenRect(world, "btn_replayClose");
-                    if (close && close->Contains(e.position)) requests.close = true;
-                }
-                continue;
-            }
-            switch (e.type) {
-                case T::Quit: running = false; break;
-                case T::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, e.position); break;
-                case T::PointerMove: world.input.QueuePointer(vt::PointerPhase::Move, e.position); break;
-                case T::PointerUp: world.input.QueuePointer(vt::PointerPhase::Up, e.position); break;
-                case T::Key: world.input.QueueKey(e.key); break;
-                case T::FocusGained: world.QueueFocus(true); break;
-                case T::FocusLost: world.QueueFocus(false); break;
-            }
+            if (e.type == vt::PlatformEvent::Type::Quit) running = false;
+            else session->Input(e);
         }
         if (!running) break;
 
-        double dt = std::chrono::duration<double>(frameStart - last).count();
+        double dt = session->FrameStep(std::chrono::duration<double>(frameStart - last).count(), firstFrame);
         last = frameStart;
-        if (firstFrame || dt <= 0) dt = 1.0 / std::max(1, world.clock.targetFrameRate);
-        dt = std::min(dt, kMaxFrameDelta);
         // Whole ticks of 1/3840 s: the step a replay stores in a byte or two, within a quarter
         // of a millisecond of the measured one.
         dt = std::max(1.0, std::round(dt * 3840.0)) / 3840.0;

@@ -28,6 +28,7 @@
 #include "game/skins/SkinsManager.h"
 #include "game/services/HouseAds.h"
 #include "game/services/LocalLeaderboard.h"
+#include "game/screens/Toast.h"
 
 namespace Vantrel::app {
 
@@ -101,6 +102,57 @@ void GameSession::AutostartAfterFrame() {
     if (!autostartPending_ || !CanPress(world, "btn_play")) return;
     autostartPending_ = false;
     Press(world, "btn_play");
+}
+
+void GameSession::Input(const vt::PlatformEvent& e) {
+    using T = vt::PlatformEvent::Type;
+    if (watched) {
+        if (e.type != T::PointerUp || !closeWatched) return;
+        auto close = ElementScreenRect(world, "btn_replayClose");
+        if (close && close->Contains(e.position)) closeWatched();
+        return;
+    }
+    switch (e.type) {
+        case T::PointerDown: world.input.QueuePointer(vt::PointerPhase::Down, e.position); break;
+        case T::PointerMove: world.input.QueuePointer(vt::PointerPhase::Move, e.position); break;
+        case T::PointerUp: world.input.QueuePointer(vt::PointerPhase::Up, e.position); break;
+        case T::Key: world.input.QueueKey(e.key); break;
+        case T::FocusGained: world.QueueFocus(true); break;
+        case T::FocusLost: world.QueueFocus(false); break;
+        case T::Quit: break;
+    }
+}
+
+double GameSession::FrameStep(double measured, bool firstFrame) const {
+    if (firstFrame || !(measured > 0)) measured = 1.0 / std::max(1, world.clock.targetFrameRate);
+    return std::min(measured, kMaxFrameStep);
+}
+
+void GameSession::TraceTo(std::function<void(const std::string&)> emit,
+                          std::function<std::optional<std::string>()> saveFailure) {
+    if (!saveFailure) saveFailure = [this] { return prefs.LastSaveError(); };
+    prefs.SetWriteObserver([emit, saveFailure](const std::string& key, const vt::Prefs::Value& v) {
+        emit(PrefsWriteMembers(key, v, saveFailure()));
+    });
+    TraceServices(services, emit);
+}
+
+TraceSinks::TraceSinks(std::function<void(const std::string&)> emit) : emit_(std::move(emit)) {
+    vt::SetTraceSink([this](const vt::TraceLine& line) { emit_(line.Members()); });
+    for (auto& [name, event] : GameEvents()) {
+        // Built once: an event raised in steady play then costs no allocation.
+        const std::string members = "\"ev\":\"" + std::string(name) + "\"";
+        event->SetRaiseObserver([this, members] { emit_(members); });
+    }
+}
+
+TraceSinks::~TraceSinks() {
+    vt::SetTraceSink({});
+    for (auto& [name, event] : GameEvents()) event->SetRaiseObserver({});
+}
+
+void ShowShareCopied(bool copied) {
+    Toast::Show(copied ? "SCORE COPIED TO THE CLIPBOARD" : "THE CLIPBOARD REFUSED THE SCORE");
 }
 
 FrameExit::FrameExit() {

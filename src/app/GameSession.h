@@ -15,6 +15,7 @@
 #include "platform/services/Recording.h"
 #include "platform/core/Event.h"
 #include "platform/render/DrawList.h"
+#include "platform/scene/PlatformEvent.h"
 #include "platform/scene/World.h"
 #include "platform/storage/Prefs.h"
 
@@ -37,6 +38,23 @@ public:
     // With --autostart, presses play once the start menu shows it. Call it after every frame.
     void AutostartAfterFrame();
 
+    // One event from the front end's platform, queued for the next step. A watched run's input
+    // is its recording's: of the platform's events only a lifted pointer on its close button
+    // reaches it, and calls `closeWatched`. Quit is the front end's own to act on.
+    void Input(const vt::PlatformEvent& event);
+    // The step to play for a frame that took `measuredSeconds` on the front end's clock: a
+    // frame at the target rate when there is no measure yet (the first frame, a clock that did
+    // not move), and never more than kMaxFrameStep, so a stall (a dragged window, a hidden
+    // page) never jumps the game ahead by seconds at once.
+    double FrameStep(double measuredSeconds, bool firstFrame) const;
+    static constexpr double kMaxFrameStep = 0.1;
+
+    // Sends the trace lines of this session's stored writes and outside requests to `emit`
+    // (see PrefsWriteMembers, TraceServices). `saveFailure` says why the latest save was not
+    // kept; without it, the preferences' own LastSaveError.
+    void TraceTo(std::function<void(const std::string&)> emit,
+                 std::function<std::optional<std::string>()> saveFailure = {});
+
     const Options options;
     vt::Prefs prefs;
     // The local leaderboard's own store, beside the preferences (in memory when they are).
@@ -44,6 +62,9 @@ public:
     vt::RecordingServices services;
     vt::World world;
     std::unique_ptr<content::GameScene> scene;
+    // Set for a watched run (see Input).
+    bool watched = false;
+    std::function<void()> closeWatched;
 
 private:
     bool autostartPending_;
@@ -71,6 +92,22 @@ std::vector<vt::TextureRef> UnpaintedIn(const vt::DrawList& list);
 
 // Every game-wide event, by the name the trace gives it (the runner's and the page's traces).
 std::vector<std::pair<const char*, vt::Event*>> GameEvents();
+
+// While it lives, every trace line and every game-wide event (see GameEvents) goes to `emit`
+// as its members; once it is gone, nothing traces. One at a time in a process.
+class TraceSinks {
+public:
+    explicit TraceSinks(std::function<void(const std::string&)> emit);
+    ~TraceSinks();
+    TraceSinks(const TraceSinks&) = delete;
+    TraceSinks& operator=(const TraceSinks&) = delete;
+
+private:
+    std::function<void(const std::string&)> emit_;
+};
+
+// The one-line notice that a share was copied to the clipboard, or that the clipboard refused it.
+void ShowShareCopied(bool copied);
 
 // The trace's members for a write of the preferences: "prefs" when it was kept, "prefs_error"
 // with the reason when `failure` says why it was not (a refused save, a copy that does not save).

@@ -21,7 +21,6 @@
 #include "app/Press.h"
 #include "app/Replay.h"
 #include "app/Screenshot.h"
-#include "game/content/ReplayMark.h"
 #include "game/flow/AttemptManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -160,12 +159,7 @@ int RunHeadless(const Options& o) {
             writer.Flush();
         }
     };
-    vt::SetTraceSink([&](const vt::TraceLine& line) { emit(line.Members()); });
-    for (auto& [name, event] : GameEvents()) {
-        // Built once: an event raised in steady play then costs no allocation.
-        const std::string members = "\"ev\":\"" + std::string(name) + "\"";
-        event->SetRaiseObserver([&emit, members] { emit(members); });
-    }
+    std::optional<TraceSinks> sinks(std::in_place, emit);
 
     // With --record, the first run that ends is written out as a replay.
     // Every run is recorded where the progress is saved: the best one is kept beside it.
@@ -182,10 +176,7 @@ int RunHeadless(const Options& o) {
         bot.emplace(o.autoplay, o.loseAt, *session->scene, session->world, o.continueOffer);
         // A write the store cannot save (this copy does not save, or its latest save failed) is
         // traced as such, with the reason; any other is stored and saved as the store writes.
-        session->prefs.SetWriteObserver([&](const std::string& key, const vt::Prefs::Value& v) {
-            emit(PrefsWriteMembers(key, v, session->prefs.LastSaveError()));
-        });
-        TraceServices(session->services, emit);
+        session->TraceTo(emit);
         bestPath = BestRun::PathBeside(session->prefs);
         if (bestPath) {
             best.emplace(*bestPath, std::cerr);
@@ -229,17 +220,15 @@ int RunHeadless(const Options& o) {
         // run's touches are its recorded ones, so only presses reach it.
         while (next < script.size() && script[next].t <= frameEnd + 1e-9) {
             const ScriptEvent& e = script[next++];
+            using T = vt::PlatformEvent::Type;
             switch (e.kind) {
                 case ScriptEvent::Kind::Pointer: {
-                    if (watched) break;
-                    vt::PointerPhase phase = e.pointer == "down" ? vt::PointerPhase::Down
-                                             : e.pointer == "up" ? vt::PointerPhase::Up
-                                                                 : vt::PointerPhase::Move;
-                    world.input.QueuePointer(phase, {float(e.x), float(e.y)});
+                    const T type = e.pointer == "down" ? T::PointerDown : e.pointer == "up" ? T::PointerUp : T::PointerMove;
+                    session->Input({type, {float(e.x), float(e.y)}});
                     break;
                 }
-                case ScriptEvent::Kind::Focus: if (!watched) world.QueueFocus(e.flag); break;
-                case ScriptEvent::Kind::Key: if (!watched) world.input.QueueKey(e.text[0]); break;
+                case ScriptEvent::Kind::Focus: session->Input({e.flag ? T::FocusGained : T::FocusLost}); break;
+                case ScriptEvent::Kind::Key: session->Input({T::Key, {}, e.text[0]}); break;
                 case ScriptEvent::Kind::Quit: quit = true; break;
                 case ScriptEvent::Kind::AdvanceDays: if (!watched) world.calendar.Advance(int64_t(e.days) * 86400); break;
                 case ScriptEvent::Kind::Press:
@@ -277,10 +266,8 @@ int RunHeadless(const Options& o) {
                 continue;
             }
             closeSession();
-            session = ReplaySession(*watched);
+            session = WatchSession(*watched, requests);
             traced = &session->world;
-            session->Build();
-            content::AddReplayMark(session->world, [&requests] { requests.close = true; });
             vt::Trace(vt::TraceLine("watch").Add("playing", true));
         } else if (requests.close && watched) {
             requests.close = false;
@@ -306,8 +293,7 @@ int RunHeadless(const Options& o) {
         recorder.reset();
     }
     const bool shotsTaken = shots.Finish(session->world);
-    vt::SetTraceSink({});
-    for (auto& [name, event] : GameEvents()) event->SetRaiseObserver({});
+    sinks.reset();
     session.reset();
     return shotsTaken ? 0 : 2;
 }

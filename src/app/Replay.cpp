@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "SimulationId.h"
+#include "game/content/ReplayMark.h"
 #include "game/flow/AttemptManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -321,6 +322,15 @@ void OfferWatchBest(GameSession& session, std::filesystem::path best, WatchReque
         return std::filesystem::is_regular_file(best, ec);
     };
     board->onWatchBest = [&requests] { requests.watch = true; };
+}
+
+std::unique_ptr<GameSession> WatchSession(const ReplaySetup& setup, WatchRequests& requests) {
+    auto session = ReplaySession(setup);
+    session->watched = true;
+    session->closeWatched = [&requests] { requests.close = true; };
+    session->Build();
+    content::AddReplayMark(session->world, session->closeWatched);
+    return session;
 }
 
 int QueueFrame(vt::World& world, const vt::replay::Frame& f) {

@@ -147,6 +147,9 @@ struct WatchRequests {
     bool watch = false;
     bool close = false;
 };
+// A built session that plays `setup` under the REPLAY mark: touches reach only its close
+// button, which (like a press of it) sets `requests.close`.
+std::unique_ptr<GameSession> WatchSession(const ReplaySetup& setup, WatchRequests& requests);
 // Shows the session's watch button while `best` is on disk; a press sets `requests.watch`.
 void OfferWatchBest(GameSession& session, std::filesystem::path best, WatchRequests& requests);
 

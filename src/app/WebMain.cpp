@@ -32,7 +32,6 @@
 #include "platform/web/Page.h"
 #include "platform/web/Store.h"
 #include "game/player/Controller.h"
-#include "game/screens/Toast.h"
 #include "platform/ui/UiSystem.h"
 
 namespace {
@@ -40,8 +39,6 @@ namespace {
 using namespace Vantrel;
 using namespace Vantrel::app;
 
-// A frame longer than this (a stall, a page that was hidden) is played as this long.
-constexpr double kMaxFrameDelta = 0.1;
 // Outside the letterbox column, and behind the scene.
 constexpr vt::Rgba8 kBars{0, 0, 0, 255};
 constexpr vt::Rgba8 kBackground{16, 18, 28, 255};
@@ -130,6 +127,7 @@ private:
     vt::web::Store store_;
     vt::web::Store boardStore_{"vantrel.leaderboard", "leaderboard"};
     std::unique_ptr<GameSession> session_;
+    std::optional<TraceSinks> sinks_;  // with ?trace=1
     std::unique_ptr<vt::web::UrlOpener> links_;
     std::unique_ptr<vt::web::ShareSheet> share_;
     std::unique_ptr<vt::web::Vibration> vibration_;
@@ -284,14 +282,7 @@ void WebGame::MakeSession() {
     vt::World& world = session_->world;
     bot_ = std::make_unique<Autoplay>(o.autoplay, o.loseAt, *session_->scene, world);
 
-    vt::SetTraceSink([this](const vt::TraceLine& line) {
-        Emit(line.Members());
-    });
-    if (trace_)
-        for (auto& [name, event] : GameEvents()) {
-            const std::string members = "\"ev\":\"" + std::string(name) + "\"";
-            event->SetRaiseObserver([this, members] { Emit(members); });
-        }
+    if (trace_) sinks_.emplace([this](const std::string& members) { Emit(members); });
     // Saved behind, by the desktop's rule: what the player was shown at the end of its frame,
     // the counters of play at most every few seconds, everything when the page is hidden;
     // never a localStorage write in every frame of play. A tab another one has taken the game
@@ -300,14 +291,13 @@ void WebGame::MakeSession() {
     session_->prefs.SetSaver([this](const vt::Prefs& prefs) {
         saveFailure_ = page.Elsewhere() ? std::optional<std::string>("another tab plays now") : store_.Save(prefs);
     });
-    session_->prefs.SetWriteObserver([this](const std::string& key, const vt::Prefs::Value& v) {
-        if (!trace_) return;
-        Emit(PrefsWriteMembers(key, v, page.Elsewhere() ? std::optional<std::string>("another tab plays now") : saveFailure_));
-    });
     session_->leaderboardStore.SetWriteObserver([this](const std::string&, const vt::Prefs::Value&) {
         if (!page.Elsewhere()) boardStore_.Save(session_->leaderboardStore);
     });
-    TraceServices(session_->services, [this](const std::string& members) { Emit(members); });
+    if (trace_)
+        session_->TraceTo([this](const std::string& members) { Emit(members); }, [this] {
+            return page.Elsewhere() ? std::optional<std::string>("another tab plays now") : saveFailure_;
+        });
 
     // The browser acts on each request, then the recorder traces it.
     auto& services = session_->services;
@@ -342,32 +332,18 @@ void WebGame::Step() {
     page.TakeEvents(events_);
     bool touched = false;
     for (const vt::web::PageEvent& e : events_) {
-        using T = vt::web::PageEvent::Type;
-        switch (e.type) {
-            case T::PointerDown:
-                world.input.QueuePointer(vt::PointerPhase::Down, e.position);
-                touched = true;
-                break;
-            case T::PointerMove: world.input.QueuePointer(vt::PointerPhase::Move, e.position); break;
-            case T::PointerUp: world.input.QueuePointer(vt::PointerPhase::Up, e.position); break;
-            case T::FocusGained:
-            case T::FocusLost: {
-                const bool focused = e.type == T::FocusGained;
-                world.QueueFocus(focused);
-                if (trace_) Emit(vt::TraceLine("focus").Add("value", focused).Members());
-                break;
-            }
-        }
+        session_->Input(e);
+        if (e.type == vt::web::PageEvent::Type::PointerDown) touched = true;
+        const bool focus = e.type == vt::web::PageEvent::Type::FocusGained;
+        if (trace_ && (focus || e.type == vt::web::PageEvent::Type::FocusLost))
+            Emit(vt::TraceLine("focus").Add("value", focus).Members());
     }
 
-    double dt = (start - last_) / 1000.0;
+    const double dt = session_->FrameStep((start - last_) / 1000.0, firstFrame_);
     last_ = start;
-    if (firstFrame_ || dt <= 0) dt = 1.0 / std::max(1, world.clock.targetFrameRate);
-    dt = std::min(dt, kMaxFrameDelta);
 
     if (copied_) {
-        // The same one-line notice as the desktop's.
-        Toast::Show(*copied_ ? "SCORE COPIED TO THE CLIPBOARD" : "THE CLIPBOARD REFUSED THE SCORE");
+        ShowShareCopied(*copied_);  // the desktop's notice
         copied_.reset();
     }
 

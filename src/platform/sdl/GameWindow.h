@@ -8,20 +8,13 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/DrawList.h"
+#include "platform/scene/PlatformEvent.h"
 #include "platform/sdl/RendererBackend.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 
 namespace vt {
-
-// Backend-neutral input and lifecycle events; a headless runner can produce the same.
-struct PlatformEvent {
-    enum class Type { PointerDown, PointerMove, PointerUp, Key, FocusGained, FocusLost, Quit };
-    Type type = Type::Quit;
-    Vec2 position;  // virtual-screen pixels, pointer events only (may lie outside the screen)
-    char key = 0;   // Key only: 'A'..'Z', '0'..'9', ' ', or 27 for Escape / Back
-};
 
 struct WindowOptions {
     std::string title = "Vantrel";

@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/scene/PlatformEvent.h"
 #include "platform/web/GlRenderer.h"
 
 namespace vt::web {
 
-struct PageEvent {
-    enum class Type { PointerDown, PointerMove, PointerUp, FocusGained, FocusLost };
-    Type type = Type::PointerDown;
-    Vec2 position;  // virtual-screen pixels, pointer events only
-};
+// The page hears pointers and focus only (no keys, no quitting).
+using PageEvent = vt::PlatformEvent;
 
 class Page {
 public:
