@@ -34,8 +34,18 @@ function describe(shot, x0 = 0, x1 = shot.width) {
 }
 
 // A finger's tap on a named element of the game's screens, where the game shows it.
+// Taps the middle of a UI element once it has stopped moving (a panel may still be sliding in
+// on a busy machine).
 async function tap(page, name) {
-  const r = await page.evaluate((n) => Module.elementRect(n), name);
+  const rect = () => page.evaluate((n) => Module.elementRect(n), name);
+  let r = await rect();
+  for (let i = 0; i < 40; ++i) {
+    await sleep(50);
+    const next = await rect();
+    const still = r && next && ["x", "y", "width", "height"].every((k) => Math.abs(r[k] - next[k]) < 0.5);
+    r = next;
+    if (still) break;
+  }
   assert.ok(r, `${name} has a rectangle on the screen`);
   await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
 }

@@ -46,7 +46,9 @@ EM_JS(int, vt_web_audio_open, (int sampleRate), {
         for (var i = 0; i < n; i++) { l[i] = mixed[2 * i]; r[i] = mixed[2 * i + 1]; }
     };
     node.connect(ctx.destination);
-    var unlocked = false;
+    // Opened after the player's first touch, the context must not wait for a second one.
+    var unlocked = ctx.state === 'running' || !!(navigator.userActivation && navigator.userActivation.hasBeenActive);
+    if (unlocked && !document.hidden && ctx.state !== 'running') ctx.resume();
     var resume = function() {
         unlocked = true;
         if (!document.hidden && ctx.state !== 'running') ctx.resume();
