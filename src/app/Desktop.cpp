@@ -94,7 +94,8 @@ int RunDesktop(const Options& o) {
     std::optional<Autoplay> bot;
     // Every run is recorded; the best one is kept beside the progress.
     std::unique_ptr<ReplayRecorder> recorder;
-    std::optional<BestRun> best;
+    std::unique_ptr<vt::FolderShelf> shelf;
+    std::optional<KeptRuns> kept;
     WatchRequests requests;
     std::optional<std::filesystem::path> bestPath;
     bool titleWarns = false;
@@ -121,13 +122,13 @@ int RunDesktop(const Options& o) {
             vt::Trace(vt::TraceLine("notice").Add("text", notice));
         }
         bestPath = BestRun::PathBeside(session->prefs);
+        kept.reset();
         if (bestPath) {
-            best.emplace(*bestPath, std::cerr);
-            OfferWatchBest(*session, *bestPath, requests);
+            if (!shelf) shelf = std::make_unique<vt::FolderShelf>(bestPath->parent_path());
+            kept.emplace(*shelf, std::cerr);
+            OfferWatch(*session, *kept, requests);
             recorder = std::make_unique<ReplayRecorder>(*session);
-            recorder->onRunEnded = [&](const RunRecord& r) {
-                if (r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
-            };
+            recorder->onRunEnded = [&](const RunRecord& r) { kept->Keep(r, *recorder, *session); };
         }
         session->Build();
     };
@@ -189,6 +190,7 @@ int RunDesktop(const Options& o) {
                 world.Step(recorded.dt);
             }
         } else {
+            session->FollowClock();
             if (recorder) recorder->BeforeStep(dt);
             world.Step(dt);
             if (recorder) recorder->AfterStep();
@@ -215,15 +217,16 @@ int RunDesktop(const Options& o) {
 
         // Between frames, the watch button's and the close button's requests: the sound
         // device pulls from the session's mixer, so it is closed while the sessions change.
-        if ((requests.watch && !watched && bestPath) || (requests.close && watched)) {
+        if ((requests.watch && !watched && kept) || (requests.close && watched)) {
             const bool toWatch = !watched;
+            const WatchRequests asked = requests;
             requests = {};
             std::optional<ReplaySetup> next;
             std::string failed;
             if (toWatch) {
-                next = OpenReplayFile(bestPath->string(), &failed);
+                next = OpenWatched(*kept, asked, &failed);
                 if (!next) {
-                    std::cerr << "vantrel: cannot play the best run: " << failed << "\n";
+                    std::cerr << "vantrel: cannot play the kept run: " << failed << "\n";
                     continue;
                 }
             }

@@ -81,7 +81,8 @@ GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board)
     world.random.Seed(o.seed);
     world.looks.Seed(o.seed ^ kLooksSeedSalt);
     world.screen = {o.screenW, o.screenH};
-    if (o.now) world.calendar.SetStart(*o.now);
+    // Never the machine's clock as it goes: a reading of it is an input (see FollowClock).
+    world.calendar.SetStart(o.now ? *o.now : vt::Now());
     scene = std::make_unique<content::GameScene>(world);
     // The rewarded videos and the leaderboard are the game's own on this platform.
     scene->ui.houseAds->mode = HouseMode(o.ads);
@@ -97,6 +98,13 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Build() { world.BuildScene(); }
+
+void GameSession::FollowClock(const vt::LocalDateTime& machine) {
+    // A couple of seconds of slack: the steps' rounding and the clock's whole seconds never
+    // make an advance on their own, only a real gap does.
+    constexpr int64_t kSlackSeconds = 2;
+    if (!options.now) world.calendar.CatchUp(machine, world.clock.realtimeSinceStartup, kSlackSeconds);
+}
 
 void GameSession::AutostartAfterFrame() {
     if (!autostartPending_ || !CanPress(world, "btn_play")) return;

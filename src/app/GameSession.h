@@ -37,6 +37,13 @@ public:
     void Step(double dt) { world.Step(dt); }
     // With --autostart, presses play once the start menu shows it. Call it after every frame.
     void AutostartAfterFrame();
+    // The session's calendar starts at --now or at the machine's clock and moves on with the
+    // frames' steps, so that what the game reads of the date is part of a run's input. A front
+    // end that plays in real time calls this before every frame: when the machine's clock has
+    // run ahead (a stall, a hidden window, a sleeping machine) the calendar moves on to it, as
+    // an advance a recording holds. With --now, or for a replay, it does nothing.
+    void FollowClock() { FollowClock(vt::Now()); }
+    void FollowClock(const vt::LocalDateTime& machine);
 
     // One event from the front end's platform, queued for the next step. A watched run's input
     // is its recording's: of the platform's events only a lifted pointer on its close button

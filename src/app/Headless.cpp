@@ -164,7 +164,8 @@ int RunHeadless(const Options& o) {
     // With --record, the first run that ends is written out as a replay.
     // Every run is recorded where the progress is saved: the best one is kept beside it.
     std::unique_ptr<ReplayRecorder> recorder;
-    std::optional<BestRun> best;
+    std::unique_ptr<vt::FolderShelf> shelf;
+    std::optional<KeptRuns> kept;
     std::optional<std::filesystem::path> bestPath;
     bool recordWritten = !o.record;
     WatchRequests requests;
@@ -178,14 +179,16 @@ int RunHeadless(const Options& o) {
         // traced as such, with the reason; any other is stored and saved as the store writes.
         session->TraceTo(emit);
         bestPath = BestRun::PathBeside(session->prefs);
+        kept.reset();
         if (bestPath) {
-            best.emplace(*bestPath, std::cerr);
-            OfferWatchBest(*session, *bestPath, requests);
+            if (!shelf) shelf = std::make_unique<vt::FolderShelf>(bestPath->parent_path());
+            kept.emplace(*shelf, std::cerr);
+            OfferWatch(*session, *kept, requests);
         }
-        if (o.record || best) {
+        if (o.record || kept) {
             recorder = std::make_unique<ReplayRecorder>(*session);
             recorder->onRunEnded = [&](const RunRecord& r) {
-                if (best && r.score > best->Score()) best->Offer(r.score, recorder->Replay(r));
+                if (kept) kept->Keep(r, *recorder, *session);
                 if (recordWritten) return;
                 recordWritten = true;
                 std::ofstream out(*o.record, std::ios::binary | std::ios::trunc);
@@ -257,18 +260,23 @@ int RunHeadless(const Options& o) {
         if (o.levels && levelsFinished >= *o.levels) break;
         if (frameExit.AfterFrame()) break;
 
-        if (requests.watch && !watched && bestPath) {
+        if (requests.watch && !watched && kept) {
+            const WatchRequests asked = requests;
             requests.watch = false;
+            requests.score.reset();
             std::string error;
-            watched = OpenReplayFile(bestPath->string(), &error);
+            watched = OpenWatched(*kept, asked, &error);
             if (!watched) {
-                std::cerr << "vantrel: cannot play the best run: " << error << "\n";
+                std::cerr << "vantrel: cannot play the kept run: " << error << "\n";
                 continue;
             }
             closeSession();
             session = WatchSession(*watched, requests);
             traced = &session->world;
-            vt::Trace(vt::TraceLine("watch").Add("playing", true));
+            vt::TraceLine line("watch");
+            line.Add("playing", true);
+            if (asked.score) line.Add("score", (long long)*asked.score);
+            vt::Trace(line);
         } else if (requests.close && watched) {
             requests.close = false;
             closeSession();

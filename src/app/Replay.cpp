@@ -1,5 +1,6 @@
 #include "app/Replay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "SimulationId.h"
 #include "game/content/ReplayMark.h"
+#include "game/content/RunLength.h"
 #include "game/flow/AttemptManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -35,9 +37,12 @@ namespace {
 // A check value every this many frames: a playback that drifts is caught within half a
 // second of play, at about 5 bytes a half second.
 constexpr uint64_t kCheckEvery = 30;
-// The longest run a replay may hold: hours, for a level 1000 run with pauses, but finite.
+// The longest session a replay may hold whatever its level: hours, but finite. A header's
+// level and runs bound it much tighter (ReplayLimitsFor).
 constexpr double kMaxReplaySeconds = 4 * 3600.0;
-constexpr uint64_t kMaxReplayFrames = uint64_t(kMaxReplaySeconds * 240);
+// Frames a second at most, over a replay's whole time (a fast display's refresh rate).
+constexpr double kMaxFramesPerSecond = 480;
+constexpr uint64_t kMaxReplayFrames = uint64_t(kMaxReplaySeconds * kMaxFramesPerSecond);
 
 struct Digest {
     uint64_t h = 0xcbf29ce484222325ull;
@@ -96,6 +101,7 @@ uint64_t SimulationDigest(const vt::World& world) {
     d.Add(world.clock.time);
     d.Add(world.clock.realtimeSinceStartup);
     d.Add(world.clock.timeScale);
+    d.Add(vt::ToEpochSeconds(world.Now()));  // what the game reads of the date
     d.Add(ScoreManager::score);
     d.Add(ScoreManager::highScore);
     d.Add(LevelManager::level);
@@ -127,6 +133,20 @@ vt::replay::Limits ReplayLimits() {
     l.maxSeconds = kMaxReplaySeconds;
     l.maxStep = 1.0;  // the slowest fixed step the runner takes (--fps 1)
     l.maxCoordinate = float(kMaxScriptCoordinate);
+    l.maxScreenSide = kMaxScreenSide;
+    return l;
+}
+
+vt::replay::Limits ReplayLimitsFor(int64_t level, int64_t ends) {
+    vt::replay::Limits l = ReplayLimits();
+    if (level < 1 || ends < 1) return l;
+    // Each run can finish its level at most, so the last can be at most `ends` levels higher.
+    const int reach = int(std::min<int64_t>(level + ends - 1, LevelManager::kMaxLevel));
+    const double seconds = double(ends) * content::LongestRunSeconds(reach) + content::kSecondsOutsideRuns;
+    if (seconds < l.maxSeconds) {
+        l.maxSeconds = seconds;
+        l.maxFrames = uint64_t(seconds * kMaxFramesPerSecond);
+    }
     return l;
 }
 
@@ -150,6 +170,7 @@ ReplayRecorder::ReplayRecorder(GameSession& s) : session_(s) {
     header_.Set("prefs", vt::Prefs::Serialise(s.prefs.Values()));
     header_.Set("level", int64_t(1));  // the level the scene loads, set before the first frame
     advanced_ = w.calendar.Advanced();
+    screen_ = w.screen;
     onReward_ = Monetization_System::OnReward.Subscribe([this] { ++rewards_; });
     onDead_ = GameManager::event_player_dead.Subscribe([this] { ++died_; });
     onComplete_ = GameManager::event_level_complete.Subscribe([this] { ++completed_; });
@@ -184,6 +205,11 @@ void ReplayRecorder::BeforeStep(double dt) {
     }
     for (bool f : w.PendingFocus())
         frame_.events.push_back({f ? Event::Kind::FocusGained : Event::Kind::FocusLost});
+    // A page whose shape changed lays its screens out anew: the new size is input too.
+    if (w.screen.width != screen_.width || w.screen.height != screen_.height) {
+        screen_ = w.screen;
+        frame_.events.push_back({Event::Kind::Screen, float(screen_.width), float(screen_.height)});
+    }
     if (w.calendar.Advanced() != advanced_) {
         frame_.events.push_back({Event::Kind::Advance, 0, 0, w.calendar.Advanced() - advanced_});
         advanced_ = w.calendar.Advanced();
@@ -194,7 +220,7 @@ void ReplayRecorder::BeforeStep(double dt) {
 void ReplayRecorder::AfterStep() {
     // A session longer than any replay may be: what comes later is not recorded.
     if (full_) return;
-    if (writer_.Frames() + 1 >= kMaxReplayFrames || session_.world.clock.realtimeSinceStartup >= kMaxReplaySeconds) {
+    if (writer_.Frames() + 1 >= kMaxReplayFrames || seconds_ + frame_.dt > kMaxReplaySeconds) {
         full_ = true;
         pendingLoss_.reset();
         return;
@@ -205,6 +231,8 @@ void ReplayRecorder::AfterStep() {
     if (checkFrame || completed_ > 0 || died_ > 0) lastDigest_ = SimulationDigest(session_.world);
     if (checkFrame) frame_.check = uint32_t(lastDigest_);
     writer_.Add(frame_);
+    seconds_ += frame_.dt;
+    ends_ += died_ + completed_;
 
     if (rewards_ > 0 && pendingLoss_) rewardSinceLoss_ = true;
     if (completed_ > 0) {
@@ -233,6 +261,10 @@ RunRecord ReplayRecorder::Snapshot(bool finished) {
     r.level = finished ? LevelManager::level - 1 : LevelManager::level;
     r.finished = finished;
     r.header = header_;
+    r.ends = ends_;
+    r.frames = writer_.Frames();
+    r.seconds = seconds_;
+    r.header.Set("ends", int64_t(ends_));
     r.header.Set("frames", int64_t(writer_.Frames()));
     r.header.Set("score", int64_t(r.score));
     r.header.Set("result", std::string(finished ? "finished" : "lost"));
@@ -242,6 +274,11 @@ RunRecord ReplayRecorder::Snapshot(bool finished) {
 }
 
 void ReplayRecorder::Emit(RunRecord r) {
+    // A session that spent longer beside its runs than a replay may hold has no replay for
+    // this run (a later one may fit again: each run leaves room).
+    auto level = r.header.Int("level");
+    const vt::replay::Limits l = ReplayLimitsFor(level.value_or(1), r.ends);
+    if (r.frames > l.maxFrames || r.seconds > l.maxSeconds) return;
     if (onRunEnded) onRunEnded(r);
 }
 
@@ -255,7 +292,16 @@ std::optional<ReplaySetup> OpenReplay(std::string bytes, std::string* error) {
         return std::nullopt;
     };
     std::string why;
-    auto reader = vt::replay::Reader::Open(std::move(bytes), ReplayLimits(), &why);
+    // The header's level and runs bound the frames before a single one is decoded.
+    auto refine = [](const vt::replay::Header& h, vt::replay::Limits& limits) -> std::optional<std::string> {
+        const auto level = h.Int("level");
+        const auto ends = h.Int("ends");
+        if (!level || !ends || *level < 1 || *level > LevelManager::kMaxLevel || *ends < 1 || *ends > 1000000)
+            return std::nullopt;  // refused below, with the header's other values
+        limits = ReplayLimitsFor(*level, *ends);
+        return std::nullopt;
+    };
+    auto reader = vt::replay::Reader::Open(std::move(bytes), ReplayLimits(), refine, &why);
     if (!reader) return fail(why);
     const vt::replay::Header& h = reader->GetHeader();
     if (h.simulationId != kSimulationId)
@@ -271,10 +317,11 @@ std::optional<ReplaySetup> OpenReplay(std::string bytes, std::string* error) {
         out = *v;
         return true;
     };
-    int64_t seed = 0, w = 0, hgt = 0, ads = 0, signedOut = 0, level = 0, frames = 0, score = 0;
+    int64_t seed = 0, w = 0, hgt = 0, ads = 0, signedOut = 0, level = 0, frames = 0, score = 0, ends = 0;
     bool ok = integer("seed", INT64_MIN, INT64_MAX, seed) && integer("screen_w", 16, kMaxScreenSide, w) &&
               integer("screen_h", 16, kMaxScreenSide, hgt) && integer("ads", 0, 2, ads) &&
-              integer("signed_out", 0, 1, signedOut) && integer("level", 1, 1000000, level) &&
+              integer("signed_out", 0, 1, signedOut) && integer("level", 1, LevelManager::kMaxLevel, level) &&
+              integer("ends", 1, 1000000, ends) &&
               integer("frames", 1, INT64_MAX, frames) && integer("score", 0, INT32_MAX, score);
     for (int i = 0; ok && i < 4; ++i) {
         int64_t word = 0;
@@ -300,6 +347,7 @@ std::optional<ReplaySetup> OpenReplay(std::string bytes, std::string* error) {
     s.prefs = std::move(*prefs);
     s.level = int(level);
     s.score = int(score);
+    s.ends = ends;
     s.frames = uint64_t(frames);
     s.result = *result;
     s.digest = *digest;
@@ -346,6 +394,7 @@ int QueueFrame(vt::World& world, const vt::replay::Frame& f) {
             case Event::Kind::FocusGained: world.QueueFocus(true); break;
             case Event::Kind::Advance: world.calendar.Advance(e.value); break;
             case Event::Kind::Reward: ++rewards; break;
+            case Event::Kind::Screen: world.screen = {int(e.x), int(e.y)}; break;
         }
     }
     return rewards;
@@ -359,6 +408,8 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     if (!setup) return std::nullopt;
     auto sessionPtr = ReplaySession(*setup);
     GameSession& session = *sessionPtr;
+    // Verified, not watched: nothing will draw it.
+    session.world.drawn = false;
     vt::replay::Reader& reader = *setup->reader;
     std::optional<ReplayRecorder> recorder;
     if (record) recorder.emplace(session);
@@ -381,6 +432,7 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     vt::World& world = session.world;
     vt::replay::Frame f;
     bool ended = false;
+    int64_t ends = 0;
     const auto built = WallClock::now();
     r.startupSeconds = std::chrono::duration<double>(built - begun).count();
     while (r.consistent && reader.Next(f)) {
@@ -401,6 +453,7 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
         // A session's replay may hold earlier runs: the last one to end is the one it is of.
         if (completed > 0) r.finished = true;
         else if (died > 0) r.finished = false;
+        ends += died + completed;
         ended = completed > 0 || died > 0;
     }
     r.digest = SimulationDigest(world);
@@ -408,6 +461,8 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     r.score = ScoreManager::score;
     r.level = r.finished ? LevelManager::level - 1 : LevelManager::level;
     if (r.consistent && !ended) inconsistent("the replay ends before its run does");
+    if (r.consistent && ends != setup->ends)
+        inconsistent("the runs end " + std::to_string(ends) + " times, not " + std::to_string(setup->ends));
     if (r.consistent && (r.score != setup->score || setup->result != (r.finished ? "finished" : "lost") ||
                          DigestText(r.digest) != setup->digest))
         inconsistent("the run ends otherwise than recorded");
@@ -427,38 +482,166 @@ std::optional<std::filesystem::path> BestRun::PathBeside(const vt::Prefs& prefs)
     return prefs.FilePath()->parent_path() / "best.replay";
 }
 
-BestRun::BestRun(std::filesystem::path path, std::ostream& warnings) : path_(std::move(path)), warnings_(warnings) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path_, ec)) return;
+BestRun::BestRun(std::filesystem::path path, std::ostream& warnings)
+    : own_(std::make_unique<vt::FolderShelf>(path.parent_path())),
+      shelf_(own_.get()),
+      name_(path.filename().string()),
+      warnings_(warnings) {
+    Load();
+}
+
+BestRun::BestRun(vt::Shelf& shelf, std::ostream& warnings) : shelf_(&shelf), name_(kName), warnings_(warnings) {
+    Load();
+}
+
+namespace {
+
+// The score a kept replay claims; nullopt (with `why`) when it does not read as a replay.
+std::optional<int64_t> KeptScore(std::string bytes, std::string& why) {
+    auto reader = vt::replay::Reader::Open(std::move(bytes), ReplayLimits(), &why);
+    const std::optional<int64_t> score = reader ? reader->GetHeader().Int("score") : std::nullopt;
+    if (reader && !(score && *score >= 0 && *score <= INT32_MAX)) why = "no score";
+    return reader && score && *score >= 0 && *score <= INT32_MAX ? score : std::nullopt;
+}
+
+// False when it could not be moved: it then stays where it is, never to be overwritten.
+bool KeepAsideWithWarning(vt::Shelf& shelf, const std::string& name, const std::string& what, const std::string& why,
+                          std::ostream& warnings) {
+    const std::string aside = shelf.KeepAside(name);
+    warnings << "vantrel: " << what << " '" << name << "' is damaged (" << why << "); "
+             << (aside.empty() ? std::string("it could not be kept aside and stays as it is")
+                               : "kept aside as '" + aside + "'")
+             << "\n";
+    return !aside.empty();
+}
+
+}  // namespace
+
+void BestRun::Load() {
+    if (!shelf_->Has(name_)) return;
     std::string error;
-    std::string bytes = ReadReplayFile(path_.string(), error);
-    if (!error.empty()) {
+    std::optional<std::string> bytes = shelf_->Read(name_, ReplayLimits().maxFileBytes, &error);
+    if (!bytes && !error.empty()) {
         warnings_ << "vantrel: " << error << "; the best run is not kept this time\n";
         score_ = INT32_MAX;  // never overwrite what could not be read
         return;
     }
+    if (!bytes) return;
     std::string why;
-    auto reader = vt::replay::Reader::Open(std::move(bytes), ReplayLimits(), &why);
-    const std::optional<int64_t> score = reader ? reader->GetHeader().Int("score") : std::nullopt;
-    if (score && *score >= 0 && *score <= INT32_MAX) {
-        // One from another build still counts as the best: it is kept until beaten.
+    // One from another build still counts as the best: it is kept until beaten.
+    if (auto score = KeptScore(std::move(*bytes), why)) {
         score_ = int(*score);
         return;
     }
-    const std::filesystem::path aside = path_.string() + ".broken-" + std::to_string((long long)std::time(nullptr));
-    std::filesystem::rename(path_, aside, ec);
-    warnings_ << "vantrel: the best run '" << path_.string() << "' is damaged (" << (reader ? "no score" : why)
-              << "); kept aside as '" << aside.filename().string() << "'\n";
+    if (!KeepAsideWithWarning(*shelf_, name_, "the best run", why, warnings_)) score_ = INT32_MAX;
 }
 
 bool BestRun::Offer(int score, const std::string& replay) {
     if (score <= score_) return true;
-    if (auto failure = vt::WriteFileAtomically(path_, replay)) {
-        warnings_ << "vantrel: cannot keep the best run in '" << path_.string() << "': " << *failure << "\n";
+    if (auto failure = shelf_->Write(name_, replay)) {
+        warnings_ << "vantrel: cannot keep the best run as '" << name_ << "': " << *failure << "\n";
         return false;
     }
     score_ = score;
     return true;
+}
+
+namespace {
+constexpr const char* kBoardRunPrefix = "run-";
+constexpr const char* kBoardRunSuffix = ".replay";
+
+// The score in a board run's name, or nullopt for any other name.
+std::optional<int64_t> ScoreInName(const std::string& name) {
+    const std::string prefix = kBoardRunPrefix, suffix = kBoardRunSuffix;
+    if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return std::nullopt;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        (digits.size() > 1 && digits[0] == '0'))
+        return std::nullopt;
+    return std::stoll(digits);
+}
+}  // namespace
+
+std::string BoardRuns::NameOf(int64_t score) { return kBoardRunPrefix + std::to_string(score) + kBoardRunSuffix; }
+
+BoardRuns::BoardRuns(vt::Shelf& shelf, std::ostream& warnings) : shelf_(shelf), warnings_(warnings) {
+    for (const std::string& name : shelf_.Names(kBoardRunPrefix)) {
+        if (!ScoreInName(name)) continue;
+        std::string error, why;
+        std::optional<std::string> bytes = shelf_.Read(name, ReplayLimits().maxFileBytes, &error);
+        if (!bytes) {
+            if (!error.empty()) warnings_ << "vantrel: " << error << "\n";
+            continue;
+        }
+        if (!KeptScore(std::move(*bytes), why)) KeepAsideWithWarning(shelf_, name, "the kept run", why, warnings_);
+    }
+}
+
+std::vector<int64_t> BoardRuns::Scores() {
+    std::vector<int64_t> scores;
+    for (const std::string& name : shelf_.Names(kBoardRunPrefix))
+        if (auto s = ScoreInName(name)) scores.push_back(*s);
+    std::sort(scores.rbegin(), scores.rend());
+    return scores;
+}
+
+bool BoardRuns::Offer(int score, const std::function<std::string()>& replay, const std::vector<int64_t>& board,
+                      size_t places) {
+    bool ok = true;
+    const bool onBoard = std::find(board.begin(), board.end(), int64_t(score)) != board.end();
+    // The board keeps its best `places`: a score above its last, or on a board not yet full, takes one.
+    const bool takesPlace = score > 0 && (onBoard || board.size() < places || int64_t(score) > board.back());
+    if (takesPlace && !Has(score)) {
+        if (auto failure = shelf_.Write(NameOf(score), replay())) {
+            warnings_ << "vantrel: cannot keep the run of " << score << " as '" << NameOf(score) << "': " << *failure
+                      << "\n";
+            ok = false;
+        }
+    }
+    for (int64_t kept : Scores())
+        if (kept != score && std::find(board.begin(), board.end(), kept) == board.end()) shelf_.Remove(NameOf(kept));
+    return ok;
+}
+
+void KeptRuns::Keep(const RunRecord& run, const ReplayRecorder& recorder, GameSession& session) {
+    std::optional<std::string> bytes;
+    auto replay = [&]() -> const std::string& {
+        if (!bytes) bytes = recorder.Replay(run);
+        return *bytes;
+    };
+    if (run.score > best_.Score()) best_.Offer(run.score, replay());
+    std::vector<int64_t> scores;
+    if (LocalLeaderboard* board = session.scene->ui.leaderboard)
+        for (const LocalLeaderboard::Entry& e : board->Entries()) scores.push_back(e.score);
+    board_.Offer(run.score, [&] { return replay(); }, scores, LocalLeaderboard::kKept);
+}
+
+void OfferWatch(GameSession& session, KeptRuns& kept, WatchRequests& requests) {
+    LocalLeaderboard* board = session.scene->ui.leaderboard;
+    if (!board) return;
+    board->hasBestRun = [&kept] { return kept.Shelf().Has(BestRun::kName); };
+    board->onWatchBest = [&requests] {
+        requests.watch = true;
+        requests.score.reset();
+    };
+    board->hasRun = [&kept](int64_t score) { return kept.Board().Has(score); };
+    board->onWatchRun = [&requests](int64_t score) {
+        requests.watch = true;
+        requests.score = score;
+    };
+}
+
+std::optional<ReplaySetup> OpenWatched(KeptRuns& kept, const WatchRequests& requests, std::string* error) {
+    const std::string name = requests.score ? BoardRuns::NameOf(*requests.score) : std::string(BestRun::kName);
+    std::string why;
+    std::optional<std::string> bytes = kept.Shelf().Read(name, ReplayLimits().maxFileBytes, &why);
+    if (!bytes) {
+        *error = why.empty() ? "'" + name + "' is not kept" : why;
+        return std::nullopt;
+    }
+    return OpenReplay(std::move(*bytes), error);
 }
 
 std::optional<ReplaySetup> OpenReplayFile(const std::string& path, std::string* error) {

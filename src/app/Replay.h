@@ -15,6 +15,7 @@
 #include "app/GameSession.h"
 #include "platform/core/Event.h"
 #include "platform/replay/ReplayFile.h"
+#include "platform/storage/Shelf.h"
 
 namespace Vantrel::app {
 
@@ -26,10 +27,17 @@ std::string DigestText(uint64_t digest);  // 16 hex digits
 // What a replay may hold at most: frames and seconds beyond any run (a level lasts minutes;
 // the bound leaves room for long pauses), and at most a second per step.
 vt::replay::Limits ReplayLimits();
+// Tighter, from what a replay's header says: the runs in it (`ends`: every death and every
+// finish, a death that was continued included) each as long as a life at the level they
+// could have reached, plus a bound on the time spent beside them; never beyond the above.
+vt::replay::Limits ReplayLimitsFor(int64_t level, int64_t ends);
 
 // A run that ended; the recorder that saw it turns it into its replay file on demand.
 struct RunRecord {
     int score = 0;
+    int ends = 0;          // deaths and finishes up to and with this run's end
+    uint64_t frames = 0;
+    double seconds = 0;    // the steps up to its end, added up in order
     int level = 0;
     bool finished = false;
     vt::replay::Header header;
@@ -66,6 +74,9 @@ private:
     int64_t advanced_ = 0;
     uint64_t lastDigest_ = 0;
     int rewards_ = 0, died_ = 0, completed_ = 0;
+    int ends_ = 0;
+    double seconds_ = 0;
+    vt::Screen screen_;  // as the recording last had it
     bool wasInGame_ = false;
     std::optional<RunRecord> pendingLoss_;
     bool rewardSinceLoss_ = false;
@@ -91,6 +102,7 @@ struct ReplaySetup {
     vt::Prefs::Map prefs;
     vt::Random::State random{};
     int level = 0, score = 0;
+    int64_t ends = 0;
     uint64_t frames = 0;
     std::string result, digest;
     std::optional<vt::replay::Reader> reader;
@@ -120,6 +132,7 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error,
 // atomically, like them, whenever a run beats it.
 class BestRun {
 public:
+    static constexpr const char* kName = "best.replay";
     // Where the preferences saved in `prefs` keep it; none for a store in memory or one that
     // does not save (a second copy of the game).
     static std::optional<std::filesystem::path> PathBeside(const vt::Prefs& prefs);
@@ -127,15 +140,59 @@ public:
     // Reads the kept run's score. A file that is not a replay is moved aside as
     // "best.replay.broken-<time>" with one line on `warnings`, and none is kept.
     BestRun(std::filesystem::path path, std::ostream& warnings);
+    // The same, kept as "best.replay" on `shelf` (which must outlive it).
+    BestRun(vt::Shelf& shelf, std::ostream& warnings);
     int Score() const { return score_; }  // -1 while none is kept
     // Keeps `replay` if `score` beats the kept run; false with one line on `warnings` when the
     // file could not be written (the kept one then stays as it was).
     bool Offer(int score, const std::string& replay);
 
 private:
-    std::filesystem::path path_;
+    void Load();
+    std::unique_ptr<vt::Shelf> own_;
+    vt::Shelf* shelf_;
+    std::string name_;
     std::ostream& warnings_;
     int score_ = -1;
+};
+
+// A replay for each place of the device's leaderboard, "run-<score>.replay" on the shelf
+// beside the best run (a board's scores are distinct): kept when a run's score takes a place,
+// removed once that score is no longer on the board. At most one more than the board's places.
+class BoardRuns {
+public:
+    static std::string NameOf(int64_t score);
+    // Kept runs that do not read as replays are moved aside, with one line each on `warnings`.
+    BoardRuns(vt::Shelf& shelf, std::ostream& warnings);
+    // A run ended with `score` (its replay made on demand); `board` holds the board's scores,
+    // best first, and `places` how many it keeps. Keeps the run if it takes a place and none
+    // is kept for its score, then removes every kept run whose score is not on the board
+    // (but this one's, whose score the board may only take in a later frame). False with one
+    // line on `warnings` when the run could not be written.
+    bool Offer(int score, const std::function<std::string()>& replay, const std::vector<int64_t>& board, size_t places);
+    bool Has(int64_t score) { return shelf_.Has(NameOf(score)); }
+    std::vector<int64_t> Scores();
+
+private:
+    vt::Shelf& shelf_;
+    std::ostream& warnings_;
+};
+
+// The runs a device keeps and the leaderboard's watch buttons, as every front end has them:
+// the best run and the board's places on a shelf beside the preferences.
+class KeptRuns {
+public:
+    KeptRuns(vt::Shelf& shelf, std::ostream& warnings) : shelf_(shelf), best_(shelf, warnings), board_(shelf, warnings) {}
+    // A run the recorder saw end: kept as the best, and for its place on the session's board.
+    void Keep(const RunRecord& run, const ReplayRecorder& recorder, GameSession& session);
+    BestRun& Best() { return best_; }
+    BoardRuns& Board() { return board_; }
+    vt::Shelf& Shelf() { return shelf_; }
+
+private:
+    vt::Shelf& shelf_;
+    BestRun best_;
+    BoardRuns board_;
 };
 
 // The leaderboard's "watch best run" and the watched run's close button, as the front ends
@@ -146,12 +203,19 @@ private:
 struct WatchRequests {
     bool watch = false;
     bool close = false;
+    // With `watch`: the kept run of the board's place with this score; without, the best run.
+    std::optional<int64_t> score;
 };
 // A built session that plays `setup` under the REPLAY mark: touches reach only its close
 // button, which (like a press of it) sets `requests.close`.
 std::unique_ptr<GameSession> WatchSession(const ReplaySetup& setup, WatchRequests& requests);
 // Shows the session's watch button while `best` is on disk; a press sets `requests.watch`.
 void OfferWatchBest(GameSession& session, std::filesystem::path best, WatchRequests& requests);
+// Shows the session's watch buttons for what `kept` holds: the best run's, and one on each
+// board entry whose run is kept. A press sets `requests.watch` (and `requests.score`).
+void OfferWatch(GameSession& session, KeptRuns& kept, WatchRequests& requests);
+// The run a watch request asks for, read from `kept` and opened; nullopt with `error` set.
+std::optional<ReplaySetup> OpenWatched(KeptRuns& kept, const WatchRequests& requests, std::string* error);
 
 // The headless runner's --replay: prints the result line, 0 when consistent, else 2.
 int RunReplayHeadless(const Options& options);

@@ -13,12 +13,17 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
+#include "app/Press.h"
+#include "app/Replay.h"
+#include "game/content/ReplayMark.h"
 #include "game/content/Haptics.h"
 #include "game/content/ProgressMerge.h"
 #include "game/content/Recipes.h"
@@ -55,6 +60,7 @@ EM_JS(int, vt_web_font_size, (), { return Module.vtFont ? Module.vtFont.length :
 EM_JS(void, vt_web_font_copy, (unsigned char* out), { HEAPU8.set(Module.vtFont, out); Module.vtFont = null; });
 EM_JS(void, vt_web_log, (const char* line), { console.log(UTF8ToString(line)); });
 EM_JS(void, vt_web_error, (const char* line), { console.error(UTF8ToString(line)); });
+EM_JS(void, vt_web_warning, (const char* line), { console.warn(UTF8ToString(line)); });
 EM_JS(void, vt_web_first_frame, (), { if (Module.onFirstFrame) Module.onFirstFrame(); });
 // One call of vt_web_idle in a task of its own when the page is idle (within a second, even
 // on a page whose frames leave no idle time); without requestIdleCallback, after a short pause.
@@ -94,6 +100,23 @@ std::optional<std::string> Query(const char* name) {
 }
 
 
+// What the game says on its warnings stream, one console warning a line.
+class ConsoleLines final : public std::streambuf {
+protected:
+    int overflow(int c) override {
+        if (c == '\n') {
+            vt_web_warning(line_.c_str());
+            line_.clear();
+        } else if (c != traits_type::eof()) {
+            line_.push_back(char(c));
+        }
+        return c == traits_type::eof() ? 0 : c;
+    }
+
+private:
+    std::string line_;
+};
+
 struct Frames {
     double firstFrameMs = -1;  // performance.now() when the first frame was drawn
     long long count = 0;
@@ -116,6 +139,12 @@ public:
     void FlushPrefs() {
         if (session_) session_->prefs.Flush();
     }
+    // The page may never run again: what is stored is saved, and a lost run still waiting for
+    // a continue is kept as it stands (a continue later makes a run of its own).
+    void Settle() {
+        FlushPrefs();
+        if (recorder_) recorder_->Close();
+    }
     vt::web::Page page;
 
 private:
@@ -123,10 +152,22 @@ private:
     void TraceControl();
     void MakeSession();
     bool Open();
+    void MakeWatchedSession();
+    void CloseSession();
+    // Between frames: the leaderboard's watch buttons and the watched run's close button.
+    void SwitchIfAsked();
 
     vt::web::Store store_;
     vt::web::Store boardStore_{"vantrel.leaderboard", "leaderboard"};
     std::unique_ptr<GameSession> session_;
+    // Every run is recorded; the best and the board's places are kept in the page's storage.
+    vt::web::StorageShelf shelf_;
+    ConsoleLines warningLines_;
+    std::ostream warnings_{&warningLines_};
+    std::optional<KeptRuns> kept_;
+    std::unique_ptr<ReplayRecorder> recorder_;
+    WatchRequests requests_;
+    std::optional<ReplaySetup> watched_;  // the run being watched, while one is
     std::optional<TraceSinks> sinks_;  // with ?trace=1
     std::unique_ptr<vt::web::UrlOpener> links_;
     std::unique_ptr<vt::web::ShareSheet> share_;
@@ -311,12 +352,68 @@ void WebGame::MakeSession() {
     world.services.share = share_.get();
     world.services.vibration = vibration_.get();
 
+    kept_.reset();
+    kept_.emplace(shelf_, warnings_);
+    OfferWatch(*session_, *kept_, requests_);
+    recorder_ = std::make_unique<ReplayRecorder>(*session_);
+    recorder_->onRunEnded = [this](const RunRecord& r) {
+        kept_->Keep(r, *recorder_, *session_);
+        if (trace_)
+            Emit(vt::TraceLine("run_recorded")
+                     .Add("score", r.score)
+                     .Add("level", r.level)
+                     .Add("result", r.finished ? "finished" : "lost")
+                     .Add("frames", (long long)r.frames)
+                     .Add("digest", r.header.String("digest").value_or(""))
+                     .Members());
+    };
     session_->Build();
+}
+
+// A kept run, watched: its stored values in memory only, its presses open nothing, and the
+// page's touches reach only its close button.
+void WebGame::MakeWatchedSession() {
+    session_ = WatchSession(*watched_, requests_);
+}
+
+void WebGame::CloseSession() {
+    if (recorder_) recorder_->Close();
+    recorder_.reset();
+    bot_.reset();
+    if (session_) session_->prefs.Flush();
+    session_.reset();
+}
+
+void WebGame::SwitchIfAsked() {
+    const bool toWatch = requests_.watch && !watched_ && kept_;
+    if (!toWatch && !(requests_.close && watched_)) return;
+    const WatchRequests asked = requests_;
+    requests_ = {};
+    std::optional<ReplaySetup> next;
+    if (toWatch) {
+        std::string error;
+        next = OpenWatched(*kept_, asked, &error);
+        if (!next) {
+            vt_web_error(("vantrel: cannot play the kept run: " + error).c_str());
+            return;
+        }
+    }
+    CloseSession();
+    watched_ = std::move(next);
+    if (watched_) MakeWatchedSession();
+    else MakeSession();
+    if (soundMaker_) audio_.Rebind(session_->world.audio);
+    last_ = emscripten_get_now();
+    vt::TraceLine line("watch");
+    line.Add("playing", bool(watched_));
+    if (asked.score && watched_) line.Add("score", (long long)*asked.score);
+    Emit(line.Members());
 }
 
 void WebGame::Frame() {
     Step();
     Present();
+    SwitchIfAsked();
 }
 
 // Input, one step of the world and the frame's draw list.
@@ -324,23 +421,27 @@ void WebGame::Step() {
     const double start = frameStart_ = emscripten_get_now();
     vt::World& world = session_->world;
     page.Resize();
-    // The screen follows the page's shape at once; the screens lay themselves out anew.
-    if (world.screen.width != page.VirtualWidth() || world.screen.height != page.VirtualHeight())
+    // The screen follows the page's shape at once; the screens lay themselves out anew. A
+    // watched run keeps the shape it was recorded in.
+    if (!watched_ && (world.screen.width != page.VirtualWidth() || world.screen.height != page.VirtualHeight()))
         world.screen = {page.VirtualWidth(), page.VirtualHeight()};
     audio_.SetMuted(page.Covered());
     events_.clear();
     page.TakeEvents(events_);
     bool touched = false;
     for (const vt::web::PageEvent& e : events_) {
+        // A watched run hears only its close button (see GameSession::Input).
         session_->Input(e);
         if (e.type == vt::web::PageEvent::Type::PointerDown) touched = true;
         const bool focus = e.type == vt::web::PageEvent::Type::FocusGained;
-        if (trace_ && (focus || e.type == vt::web::PageEvent::Type::FocusLost))
+        if (!watched_ && trace_ && (focus || e.type == vt::web::PageEvent::Type::FocusLost))
             Emit(vt::TraceLine("focus").Add("value", focus).Members());
     }
 
-    const double dt = session_->FrameStep((start - last_) / 1000.0, firstFrame_);
+    double dt = session_->FrameStep((start - last_) / 1000.0, firstFrame_);
     last_ = start;
+    // Whole ticks of 1/3840 s, as on the desktop: the step a replay stores in a byte or two.
+    dt = std::max(1.0, std::round(dt * 3840.0)) / 3840.0;
 
     if (copied_) {
         ShowShareCopied(*copied_);  // the desktop's notice
@@ -352,9 +453,21 @@ void WebGame::Step() {
         RequestIdle();
     }
 
-    bot_->BeforeFrame();
-    world.Step(dt);
-    session_->AutostartAfterFrame();
+    if (watched_) {
+        // The recorded step and input; once they run out, the last frame stays on screen.
+        vt::replay::Frame recorded;
+        if (watched_->reader->Next(recorded)) {
+            QueueFrame(world, recorded);
+            world.Step(recorded.dt);
+        }
+    } else {
+        bot_->BeforeFrame();
+        session_->FollowClock();
+        if (recorder_) recorder_->BeforeStep(dt);
+        world.Step(dt);
+        if (recorder_) recorder_->AfterStep();
+        session_->AutostartAfterFrame();
+    }
 
     if (trace_) TraceControl();
 
@@ -447,7 +560,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_start_step() {
     // Played at once, so the game takes the loss of focus (and pauses) before it is frozen.
     gGame->page.onHidden = [] {
         gGame->Frame();
-        gGame->FlushPrefs();  // a hidden page may never run again
+        gGame->Settle();  // a hidden page may never run again
     };
     emscripten_set_main_loop(RunFrame, 0, false);
 }

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 #include <string>
 
 #include "e2e/Runner.h"
 #include "platform/render/Png.h"
+#include "game/services/LocalLeaderboard.h"
 #include "platform/replay/ReplayFile.h"
+#include "platform/storage/Prefs.h"
 
 namespace {
 
@@ -87,6 +90,20 @@ TEST(ReplayRunnerTest, ABadReplayStopsWithOneLine) {
     ASSERT_NE(digestAt, std::string::npos);
     claimed[digestAt + 9] = claimed[digestAt + 9] == '0' ? '1' : '0';
     vt::replay::Reseal(claimed);
+    // The same run padded with more than an hour of idle frames: longer than its level allows.
+    std::string padded;
+    {
+        std::string why;
+        auto r = vt::replay::Reader::Open(good, vt::replay::Limits{uint64_t(1) << 40, 1e9}, &why);
+        ASSERT_TRUE(r) << why;
+        vt::replay::Header h = r->GetHeader();
+        vt::replay::Writer w;
+        vt::replay::Frame f;
+        while (r->Next(f)) w.Add(f);
+        for (int i = 0; i < 5000; ++i) w.Add({1.0, {}, {}});
+        h.Set("frames", int64_t(w.Frames()));
+        padded = w.Finish(h);
+    }
     struct Case {
         const char* name;
         std::string bytes;
@@ -94,6 +111,7 @@ TEST(ReplayRunnerTest, ABadReplayStopsWithOneLine) {
     };
     const Case cases[] = {
         {"not a replay", "{\"level\":3}\n", "not a replay"},
+        {"longer than its level lasts", padded, "longer than a run can last"},
         {"cut in half", good.substr(0, good.size() / 2), "truncated"},
         {"another simulation", otherSim, "another simulation"},
         {"a claim the run does not make", claimed, "inconsistent"},
@@ -219,9 +237,10 @@ TEST(ReplayRunnerTest, TheWindowShowsAWatchedRunUnderAReplayMark) {
         return n;
     };
     // The accent-coloured letters, near the top middle of the 1080 x 1920 screen, and the
-    // close button's accent face in the top left corner beside them.
+    // close button's accent face in the top left corner, below the level badges.
     EXPECT_GT(accentIn(0.35, 0.65, 0.10, 0.14), 50);
-    EXPECT_GT(accentIn(0.09, 0.17, 0.10, 0.14), 2000);
+    EXPECT_GT(accentIn(0.09, 0.17, 0.18, 0.24), 2000);
+    EXPECT_LT(accentIn(0.09, 0.17, 0.09, 0.15), 200) << "the close button is over the level badge";
 }
 
 }  // namespace
@@ -289,6 +308,52 @@ TEST(ReplayRunnerTest, TheLeaderboardWatchesTheBestRunAndClosesBackToThePlayersG
     EXPECT_TRUE(Bytes(prefs) == prefsBefore);
     EXPECT_TRUE(Bytes(dir / "leaderboard.json") == boardBefore);
     EXPECT_TRUE(Bytes(best) == bestBefore);
+}
+
+}  // namespace
+
+namespace {
+
+// The board's scores, best first, as the runner left them beside the preferences.
+std::vector<int64_t> BoardScores(const path& dir) {
+    auto stored = vt::Prefs::Parse(e2e::ReadFile(dir / "leaderboard.json"));
+    std::vector<int64_t> scores;
+    if (!stored || !stored->count("entries")) return scores;
+    for (const auto& e : Vantrel::LocalLeaderboard::Parse(std::get<std::string>(stored->at("entries"))))
+        scores.push_back(e.score);
+    return scores;
+}
+
+// Every place of the device's board keeps its run beside the preferences, and the place's own
+// watch control on the leaderboard plays that run (not the best) to its score.
+TEST(ReplayRunnerTest, EachPlaceOfTheBoardKeepsItsRunToWatch) {
+    const path dir = e2e::TempDir("replay-places");
+    const path prefs = dir / "p.json", script = dir / "watch.jsonl";
+    for (int loseAt : {4, 9, 14})
+        ASSERT_EQ(e2e::Headless("--prefs '" + prefs.string() + "' --autostart --autoplay lose-at=" +
+                                    std::to_string(loseAt) + " --duration 40",
+                                dir)
+                      .status,
+                  0);
+    const std::vector<int64_t> board = BoardScores(dir);
+    ASSERT_EQ(board.size(), 3u);
+    for (int64_t score : board) {
+        SCOPED_TRACE(score);
+        const path kept = dir / ("run-" + std::to_string(score) + ".replay");
+        ASSERT_TRUE(e2e::fs::exists(kept));
+        EXPECT_EQ(ReplayedScore(kept, dir), score);
+    }
+
+    Write(script,
+          "{\"t\":1.0,\"press\":\"btn_leaderboard\"}\n"
+          "{\"t\":1.5,\"press\":\"btn_watchRun_1\"}\n"
+          "{\"t\":30.0,\"press\":\"btn_replayClose\"}\n");
+    e2e::Run run = e2e::Headless("--prefs '" + prefs.string() + "' --script '" + script.string() + "' --duration 31", dir);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const size_t start = IndexOf(run, "watch"), end = IndexOf(run, "watch", start + 1);
+    ASSERT_LT(end, run.trace.size()) << run.traceText;
+    EXPECT_EQ(int64_t(e2e::Num(run.trace[start], "score")), board[1]);
+    EXPECT_EQ(ScoreBetween(run, start, end), board[1]) << "the second place's run, not the best";
 }
 
 }  // namespace

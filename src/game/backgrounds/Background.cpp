@@ -4,6 +4,7 @@
 
 #include "game/backgrounds/CanvasRect.h"
 #include "platform/core/Trace.h"
+#include "platform/scene/World.h"
 #include "platform/time/Tween.h"
 
 namespace Vantrel {
@@ -50,6 +51,8 @@ void Background::Move(float moveTime, float step, float delay) {
                       .Add("moveTime", double(moveTime))
                       .Add("step", double(step))
                       .Add("delay", double(delay)));
+    // The scenery's scroll only shows.
+    if (!world().drawn) return;
     if (delay == 0) {
         vt::Tweens::Kill(tr_backgroundsParent);
         vt::Tweens::Kill(tr_foregroundsParent);

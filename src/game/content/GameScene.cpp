@@ -128,6 +128,7 @@ public:
 
 protected:
     void LateUpdate() override {
+        if (!world().drawn) return Component::LateUpdate();  // only shows
         if (ball && sprite) sprite->SetEnabled(ball->localPosition.y >= groundY);
     }
 };
@@ -420,6 +421,7 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
         Node* b = beamsNode->CreateChild(name);
         AddSprite(b, art.beam, Color::White().WithAlpha(0), 9);
         auto* anim = b->AddComponent<vt::Animator>();
+        anim->looksOnly = true;
         for (const vt::Animator::State& state : beamStates) anim->AddState(state);
         anim->Play("Idle");
         return std::make_pair(b, anim);

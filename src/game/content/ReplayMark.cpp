@@ -13,8 +13,8 @@ void AddReplayMark(vt::World& w, std::function<void()> onClose) {
     Node* mark = Elem(canvas, "ReplayMark", {0, -230}, {360, 70}, kTop);
     Img(mark, GetUiArt().pill, kCard)->sliceScale = 70.0f / 96;
     Txt(mark, "txt_replayMark", {}, {340, 70}, "REPLAY", 40, kAccent)->shadowOffset = {};
-    // In the top corner, clear of the HUD's row.
-    Node* corner = Elem(canvas, "ReplayClose", {-400, -230}, {150, 150}, kTop);
+    // In the top corner, below the HUD's level badges so that it covers neither.
+    Node* corner = Elem(canvas, "ReplayClose", {-400, -400}, {150, 150}, kTop);
     vt::ui::Button* close = RoundButton(corner, "btn_replayClose", {}, 150, GetUiArt().close, kAccent, Color::White());
     close->onClick.Subscribe(close, [onClose = std::move(onClose)] {
         if (onClose) onClose();

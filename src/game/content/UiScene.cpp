@@ -485,6 +485,12 @@ void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board) {
         row.score->align = vt::TextAlign::Right;
         row.date = Txt(card, "txt_date_" + n, {215, y}, {300, 70}, "", 34, Color::White().WithAlpha(0.75f));
         row.date->align = vt::TextAlign::Left;
+        // At the row's end, its run to watch; its target as tall as the row, so that no
+        // neighbour's is hit instead.
+        row.watch = RoundButton(card, "btn_watchRun_" + n, {345, y}, 70, art.play, kAccent, Color::White());
+        for (auto& c : row.watch->node()->Components())
+            if (auto* g = dynamic_cast<vt::ui::Graphic*>(c.get()); g && g->raycastTarget) g->minHitSize = {120, 84};
+        row.watch->node()->SetActive(false);
         board->txt_rows.push_back(row);
     }
     board->txt_empty = Txt(card, "txt_empty", {0, 100}, {760, 60}, "PLAY A RUN TO GET ON THE BOARD", 34);

@@ -1,6 +1,7 @@
 #include "game/lanes/LaneBeams.h"
 
 #include "game/lanes/ScreenEdges.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 
@@ -9,12 +10,14 @@ constexpr float kBeamDrop = 0.2f;  // the beams sit a little below the lane's ce
 }  // namespace
 
 void LaneBeams::Start() {
-    // The beams belong at the screen edges, not at the lane's random offset.
-    PlaceAtScreenEdges(node(), tr_left, tr_right, kBeamDrop);
+    // The beams belong at the screen edges, not at the lane's random offset (where they only
+    // show).
+    if (world().drawn) PlaceAtScreenEdges(node(), tr_left, tr_right, kBeamDrop);
 }
 
 void LaneBeams::LateUpdate() {
     // After this frame's tweens: a reversed lane slides to its mirrored offset, its beams stay put.
+    if (!world().drawn) return Component::LateUpdate();  // only shows: no more calls
     HoldAtScreenCentre(node());
 }
 

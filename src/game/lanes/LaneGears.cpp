@@ -1,6 +1,7 @@
 #include "game/lanes/LaneGears.h"
 
 #include "game/lanes/ScreenEdges.h"
+#include "platform/scene/World.h"
 #include "platform/time/Tween.h"
 #include "game/skins/Container.h"
 
@@ -21,18 +22,20 @@ void LaneGears::PlaceOnce() {
     // The housings belong at the screen edges, not at the lane's random offset. A lane made
     // and stopped within one frame (during a perfect burst, before a reversal) backs its
     // housings off before its components have started: they must be at the edges by then.
-    PlaceAtScreenEdges(node(), tr_left, tr_right, 0);
+    if (world().drawn) PlaceAtScreenEdges(node(), tr_left, tr_right, 0);  // they only show
 }
 
 void LaneGears::LateUpdate() {
     // After the tweens of this frame: the lane may have slid sideways, but the gears only
     // follow it up the screen.
+    if (!world().drawn) return Component::LateUpdate();  // only shows: no more calls
     HoldAtScreenCentre(node());
 }
 
 void LaneGears::StartAnimation() {
     PlaceOnce();
     if (obj_gears) obj_gears->SetActive(true);
+    if (!world().drawn) return;  // their turning only shows
     auto turn = [](vt::Node* n, float degrees, float loop) {
         if (!n) return;
         vt::Tweens::LocalRotateAdd(n, {0, 0, degrees}, loop).SetEase(vt::Ease::Linear).SetLoops(-1);
@@ -53,6 +56,7 @@ void LaneGears::RemoveGears() {
     for (vt::Node* n : {tr_leftBigGear, tr_leftSmallGear, tr_rightBigGear, tr_rightSmallGear, tr_leftBigGearShadow,
                         tr_leftSmallGearShadow, tr_rightBigGearShadow, tr_rightSmallGearShadow})
         if (n) vt::Tweens::Kill(n);
+    if (!world().drawn) return;  // backing out only shows
     if (tr_left) vt::Tweens::LocalMoveX(tr_left, -kSlideOff, kSlideOffTime).SetRelative();
     if (tr_right) vt::Tweens::LocalMoveX(tr_right, kSlideOff, kSlideOffTime).SetRelative();
 }

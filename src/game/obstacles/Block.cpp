@@ -1,5 +1,7 @@
 #include "game/obstacles/Block.h"
 
+#include "platform/scene/World.h"
+
 #include "game/lanes/Lane.h"
 #include "game/player/PlayerManager.h"
 #include "game/skins/Container.h"
@@ -62,11 +64,17 @@ void Block::SwitchColor(int colorIndex) {
     spriteFill = 1;
     // A switch that catches the previous one half-way starts over from the full old brick.
     vt::Tweens::Kill(this);
-    vt::Tweens::Float(
-        this, [this] { return spriteFill; }, [this](float v) { spriteFill = v; }, 0.0f, kSwitchSeconds)
-        .SetEase(vt::Ease::OutExpo)
-        .OnUpdate([this] { UpdateFill(); })
-        .OnComplete([this] { OnFillComplete(); });
+    if (!world().drawn) {
+        // The fill only shows: an undrawn world takes the new brick at once.
+        spriteFill = 0;
+        OnFillComplete();
+    } else {
+        vt::Tweens::Float(
+            this, [this] { return spriteFill; }, [this](float v) { spriteFill = v; }, 0.0f, kSwitchSeconds)
+            .SetEase(vt::Ease::OutExpo)
+            .OnUpdate([this] { UpdateFill(); })
+            .OnComplete([this] { OnFillComplete(); });
+    }
     if (!class_parentLane || !class_parentLane->hasFinishOrnament)
         if (sr_ornament) sr_ornament->color = Container::GetOrnamentColor(colorIndex);
 }

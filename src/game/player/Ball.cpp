@@ -1,6 +1,7 @@
 #include "game/player/Ball.h"
 
 #include "game/player/PlayerManager.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 
@@ -24,6 +25,12 @@ void AnimatorEvent::OnStateUpdate(float normalizedTime) {
         canInvoke = false;
     }
     if (!canInvoke && normalizedTime < kJumpEnd) canInvoke = true;
+}
+
+void Shadow::Update() {
+    // The shadow only shows: in a world never drawn it stops being called at all.
+    if (!world().drawn) return Component::Update();
+    Follow();
 }
 
 void Shadow::Follow() {

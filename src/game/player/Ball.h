@@ -40,7 +40,7 @@ public:
 
 protected:
     void Awake() override { Follow(); }
-    void Update() override { Follow(); }
+    void Update() override;
 
 private:
     void Follow();

@@ -102,6 +102,14 @@ void LocalLeaderboard::Awake() {
             Hide();
             if (onWatchBest) onWatchBest();
         });
+    for (size_t i = 0; i < txt_rows.size(); ++i)
+        if (vt::ui::Button* watch = txt_rows[i].watch)
+            watch->onClick.Subscribe(this, [this, i] {
+                if (i >= entries_.size()) return;
+                const int64_t score = entries_[i].score;
+                Hide();
+                if (onWatchRun) onWatchRun(score);
+            });
     if (obj_panel) obj_panel->SetActive(false);
 }
 
@@ -146,6 +154,7 @@ void LocalLeaderboard::Fill() {
         if (row.place) row.place->SetText(filled ? std::to_string(i + 1) + "." : "");
         if (row.score) row.score->SetText(filled ? std::to_string(entries_[i].score) : "");
         if (row.date) row.date->SetText(filled ? entries_[i].date : "");
+        if (row.watch) row.watch->node()->SetActive(filled && hasRun && onWatchRun && hasRun(entries_[i].score));
     }
     if (txt_empty) txt_empty->node()->SetActive(entries_.empty());
     if (btn_watchBest) btn_watchBest->node()->SetActive(hasBestRun && onWatchBest && hasBestRun());

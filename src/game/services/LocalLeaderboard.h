@@ -33,6 +33,8 @@ public:
         vt::ui::Text* place = nullptr;
         vt::ui::Text* score = nullptr;
         vt::ui::Text* date = nullptr;
+        // Watches the run of this place: shown only while `hasRun` says it is kept.
+        vt::ui::Button* watch = nullptr;
     };
     std::vector<Row> txt_rows;
     vt::ui::Text* txt_empty = nullptr;
@@ -42,6 +44,10 @@ public:
     vt::ui::Button* btn_watchBest = nullptr;
     std::function<bool()> hasBestRun;
     std::function<void()> onWatchBest;
+    // The same for each place: whether the run of the entry with this score is kept, and
+    // what its watch button does (the screen closes first).
+    std::function<bool(int64_t score)> hasRun;
+    std::function<void(int64_t score)> onWatchRun;
 
     // ILeaderboard
     void SignIn(std::function<void(bool ok)> done) override;

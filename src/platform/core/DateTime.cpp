@@ -166,6 +166,15 @@ void Calendar::Advance(int64_t seconds) {
     if (seconds > 0) advance_ = std::min(advance_ + std::min(seconds, kLimit), kLimit);
 }
 
+int64_t Calendar::CatchUp(const LocalDateTime& machine, double elapsedRealSeconds, int64_t slack) {
+    if (!start_) return 0;
+    const int64_t behind = ToEpochSeconds(machine) - ToEpochSeconds(Current(elapsedRealSeconds));
+    if (behind < std::max<int64_t>(1, slack)) return 0;
+    const int64_t before = advance_;
+    Advance(behind);
+    return advance_ - before;
+}
+
 LocalDateTime Calendar::Current(double elapsedRealSeconds) const {
     int64_t base = 0;
     if (start_) {

@@ -53,6 +53,10 @@ public:
     // Moves every later reading on by `seconds` (added up over calls; never backwards).
     void Advance(int64_t seconds);
     int64_t Advanced() const { return advance_; }
+    // A fixed calendar that has fallen behind `machine` (the machine's clock, read by the
+    // caller) by at least `slack` seconds moves on to it, in one advance, and returns the
+    // seconds it moved; otherwise 0. A clock that is behind or turned back changes nothing.
+    int64_t CatchUp(const LocalDateTime& machine, double elapsedRealSeconds, int64_t slack);
 
     // Fixed: the start plus the whole seconds elapsed. Otherwise: Now(). Both plus the
     // advance, and never past 9999-12-31 23:59:59, so the reading is always a valid date.

@@ -1,6 +1,8 @@
 #include "platform/core/StableMath.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vt::stable {
 
@@ -115,6 +117,14 @@ double Exp2D(double x) {
     const double f = (x - k) * 0.69314718055994530942;
     double p = 0;
     for (int n = 17; n >= 1; --n) p = 1.0 + p * f * kInverse[n];
+    // p is in [1, 2): away from the ends of the range, scaling by 2^k is one exact product
+    // (the same bits as ldexp, which is slow on some C libraries).
+    if (k >= -1021 && k <= 1022) {
+        const uint64_t bits = uint64_t(int64_t(k) + 1023) << 52;
+        double scale;
+        std::memcpy(&scale, &bits, sizeof scale);
+        return p * scale;
+    }
     return std::ldexp(p, int(k));
 }
 

@@ -1,5 +1,6 @@
 #include "platform/replay/ReplayFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,7 @@ To BitCast(From from) {
 constexpr char kMagic[4] = {'V', 'T', 'R', 'P'};
 constexpr int kTagIdle = 0, kTagEvents = 1, kTagNewStep = 2, kTagCheck = 3;
 constexpr uint8_t kRawPointer = 8;
+constexpr uint8_t kScreenEvent = 11;
 constexpr float kSixteenths = 16.0f;
 // Step times that are whole ticks of 1/3840 s (every fixed step of a whole frame rate that
 // divides 3840, and the desktop's measured steps, which it rounds to ticks) take a varint.
@@ -195,6 +197,14 @@ struct Decoder {
             e.value = int64_t(s);
         } else if (k == 7) {
             e.kind = Event::Kind::Reward;
+        } else if (k == kScreenEvent) {
+            uint64_t w, h;
+            if (!c.Varint(w) || !c.Varint(h)) return (why = "the frames end early"), false;
+            if (w < 1 || h < 1 || w > uint64_t(limits.maxScreenSide) || h > uint64_t(limits.maxScreenSide))
+                return (why = "a screen size out of range"), false;
+            e.kind = Event::Kind::Screen;
+            e.x = float(w);
+            e.y = float(h);
         } else {
             return (why = "an unknown event"), false;
         }
@@ -292,6 +302,11 @@ void Writer::Add(const Frame& f) {
                     PutVarint(stream_, uint64_t(e.value));
                     break;
                 case Event::Kind::Reward: stream_.push_back(7); break;
+                case Event::Kind::Screen:
+                    stream_.push_back(char(kScreenEvent));
+                    PutVarint(stream_, uint64_t(std::max(1.0f, e.x)));
+                    PutVarint(stream_, uint64_t(std::max(1.0f, e.y)));
+                    break;
             }
         }
     }
@@ -336,6 +351,11 @@ std::string Writer::Finish(const Header& header, const Mark& upTo) const {
 // ---------------------------------------------------------------------------------------
 
 std::optional<Reader> Reader::Open(std::string bytes, const Limits& limits, std::string* error) {
+    return Open(std::move(bytes), limits, Refine(), error);
+}
+
+std::optional<Reader> Reader::Open(std::string bytes, const Limits& outer, const Refine& refine, std::string* error) {
+    Limits limits = outer;
     auto fail = [&](const std::string& why) -> std::optional<Reader> {
         if (error) *error = why;
         return std::nullopt;
@@ -378,6 +398,8 @@ std::optional<Reader> Reader::Open(std::string bytes, const Limits& limits, std:
     }
     if (!c.Varint(r.frameCount_)) return fail("malformed header");
     if (r.frameCount_ == 0) return fail("a replay without frames");
+    if (refine)
+        if (auto refused = refine(r.header_, limits)) return fail(*refused);
     if (r.frameCount_ > limits.maxFrames)
         return fail(std::to_string(r.frameCount_) + " frames, more than a run can last");
     uint64_t streamBytes;
@@ -397,6 +419,7 @@ std::optional<Reader> Reader::Open(std::string bytes, const Limits& limits, std:
     }
     if (d.idleLeft != 0 || d.c.pos != r.streamEnd_) return fail("more frames than the header counts");
     r.limits_ = limits;
+    r.totalSeconds_ = total;
     return r;
 }
 

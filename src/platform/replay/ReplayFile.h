@@ -16,9 +16,11 @@
 // An event is a kind byte and its data: pointer down/move/up (0, 1, 2) with x and y as zz
 // deltas in sixteenths of a pixel from the last pointer position, or (8, 9, 10) with both as
 // raw floats when either is not a whole sixteenth; key (3) and its letter; focus lost (4) or
-// gained (5); the calendar moved on (6) by a varint of seconds; a reward arrived (7).
+// gained (5); the calendar moved on (6) by a varint of seconds; a reward arrived (7); the
+// screen took a new size (11), its width and height as varints.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,9 +42,9 @@ struct Header {
 };
 
 struct Event {
-    enum class Kind : uint8_t { PointerDown, PointerMove, PointerUp, Key, FocusLost, FocusGained, Advance, Reward };
+    enum class Kind : uint8_t { PointerDown, PointerMove, PointerUp, Key, FocusLost, FocusGained, Advance, Reward, Screen };
     Kind kind = Kind::PointerMove;
-    float x = 0, y = 0;  // pointer events, screen pixels
+    float x = 0, y = 0;  // pointer events, screen pixels; Screen: the new width and height
     int64_t value = 0;   // Key: the letter; Advance: seconds
     friend bool operator==(const Event&, const Event&) = default;
 };
@@ -60,6 +62,7 @@ struct Limits {
     double maxStep = 1.0;           // one step
     size_t maxEventsPerFrame = 64;
     float maxCoordinate = 100000;   // pointer positions, pixels from the origin
+    int maxScreenSide = 16384;      // a screen's width or height, pixels
     int64_t maxAdvance = int64_t(36500) * 86400;  // one calendar step, seconds
     size_t maxFileBytes = size_t(16) << 20;
 };
@@ -93,6 +96,14 @@ private:
 class Reader {
 public:
     static std::optional<Reader> Open(std::string bytes, const Limits& limits, std::string* error);
+    // As above, and once the header and the frame count are read (before any frame is decoded)
+    // `refine` may tighten the limits from what the header says, or refuse the file with a
+    // reason; the tightened limits then hold for the frames.
+    using Refine = std::function<std::optional<std::string>(const Header& header, Limits& limits)>;
+    static std::optional<Reader> Open(std::string bytes, const Limits& limits, const Refine& refine,
+                                      std::string* error);
+    // All the frames' steps together, added up in order.
+    double TotalSeconds() const { return totalSeconds_; }
 
     const Header& GetHeader() const { return header_; }
     uint32_t Version() const { return version_; }
@@ -106,6 +117,7 @@ private:
     Header header_;
     uint32_t version_ = 0;
     uint64_t frameCount_ = 0;
+    double totalSeconds_ = 0;
     size_t streamBegin_ = 0, streamEnd_ = 0;
     Limits limits_;
     // Where playback has got to in the stream.

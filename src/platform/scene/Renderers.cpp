@@ -8,6 +8,8 @@
 namespace vt {
 
 void TrailRenderer::LateUpdate() {
+    // A trail only shows: in a world never drawn, it stops being called at all.
+    if (!world().drawn) return Component::LateUpdate();
     double now = world().clock.time;
     std::erase_if(points_, [&](const Point& p) { return now - p.born > time; });
     if (!emitting) return;
@@ -35,6 +37,8 @@ void ParticleSystem::Stop(bool clear) {
 }
 
 void ParticleSystem::Emit(int count) {
+    // Particles only show; an undrawn world keeps none (and draws nothing from the looks).
+    if (!world().drawn) return;
     Random& rng = world().looks;
     Vec3 origin = worldSpace ? node()->Position() : Vec3{};
     // One allocation for a burst that outgrows the list, kept for the next bursts.
@@ -69,8 +73,11 @@ void ParticleSystem::SetParticles(const std::vector<Particle>& in, int count) {
 }
 
 void ParticleSystem::Update() {
+    // Particles only show: in a world never drawn, the system stops being called at all.
+    if (!world().drawn) return Component::Update();
     float dt = world().clock.deltaTime;
     if (dt <= 0) return;
+    if (!particles_.empty()) {
     for (Particle& p : particles_) {
         p.remainingLifetime -= dt;
         p.velocity.y -= gravity * dt;
@@ -79,6 +86,7 @@ void ParticleSystem::Update() {
         p.rotation += p.angularVelocity * dt;
     }
     std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0; });
+    }
     if (!playing_) return;
     elapsed_ += dt;
     if (rateOverTime > 0) {

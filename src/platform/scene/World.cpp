@@ -137,7 +137,7 @@ void World::Step(double realDelta) {
     }
 
     scheduler.Run();
-    animation_->Step(clock);
+    animation_->Step(clock, drawn);
     tweens.Step(false);
     tweens.Step(true);
     physics_->Step();

@@ -74,6 +74,10 @@ public:
     // What only shows or sounds (particles, backgrounds, coins, praise words, sound picks):
     // a look can change how much it draws without changing a run.
     Random looks{2};
+    // False for a world nothing will ever draw or play aloud (a replay verified headless):
+    // what only shows (particles, looks-only animations, decorations that follow the screen)
+    // is then not worked out at all. The rules never read it.
+    bool drawn = true;
     // The stored preferences and the outside services; the app points these at real or
     // recording implementations before the scene is built. By default, an in-memory store.
     Prefs* prefs = &memoryPrefs_;

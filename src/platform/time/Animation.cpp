@@ -282,10 +282,11 @@ void AnimationSystem::Add(Animated* c) { serial_order::Insert(list_, c); }
 
 void AnimationSystem::Remove(Component* c) { serial_order::Erase(list_, c); }
 
-void AnimationSystem::Step(const Clock& clock) {
+void AnimationSystem::Step(const Clock& clock, bool drawn) {
     std::vector<Animated*>& snapshot = snapshot_;  // kept from frame to frame
     snapshot.assign(list_.begin(), list_.end());
     for (Animated* c : snapshot) {
+        if (!drawn && c->looksOnly) continue;
         if (!serial_order::Contains(list_, c) || !c->Alive()) continue;
         c->Advance(clock.deltaTime);
     }

@@ -63,6 +63,9 @@ void SampleClip(const AnimationClip& clip, Node* root, float t, std::vector<Curv
 class Animated : public Component {
 public:
     virtual void Advance(float dt) = 0;
+    // Only for the eye: nothing the rules read follows from it (no events, no positions the
+    // game reads), so a world that is never drawn need not advance it.
+    bool looksOnly = false;
 };
 
 class AnimationSystem;
@@ -148,7 +151,8 @@ class AnimationSystem {
 public:
     void Add(Animated* c);
     void Remove(Component* c);
-    void Step(const Clock& clock);
+    // `drawn` false: the looks-only ones stand still.
+    void Step(const Clock& clock, bool drawn = true);
 
 private:
     std::vector<Animated*> list_;

@@ -110,7 +110,13 @@ bool Audio::OpenOutput() {
     if (!mixer_ || vt_web_audio_open(kAudioSampleRate) == 0) return false;
     // The output is there, only waiting for the first gesture: what is made now is heard then.
     mixer_->SetOutputOpen(true);
+    open_ = true;
     return true;
+}
+
+void Audio::Rebind(Mixer& mixer) {
+    mixer_ = &mixer;
+    if (open_) mixer.SetOutputOpen(true);
 }
 
 Audio::~Audio() {

@@ -24,6 +24,9 @@ public:
     // sets up the audio graph, silent until the first gesture. False when the browser has no
     // Web Audio: the game then runs silent.
     bool OpenOutput();
+    // Another world's mixer takes over the output (the page changed its game between frames);
+    // the old one is not pulled again.
+    void Rebind(Mixer& mixer);
     ~Audio();
     // Called from the script processor with `frames` stereo frames to fill at `out`.
     void Fill(float* out, int frames);
@@ -35,6 +38,7 @@ private:
     friend void ClipReady(Audio&, const char* name, const float* samples, int frames, int rate);
 
     Mixer* mixer_ = nullptr;
+    bool open_ = false;
     std::vector<std::shared_ptr<PendingClip>> clips_;
     bool muted_ = false;
 };

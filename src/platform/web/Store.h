@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/storage/Prefs.h"
+#include "platform/storage/Shelf.h"
 
 namespace vt::web {
 
@@ -32,5 +33,26 @@ private:
     Prefs::Map merged_;
     bool lastFailed_ = false;
 };
+
+// Records of bytes in localStorage, each under "<prefix><name>" as base64 text written by one
+// setItem, so whole or absent like the preferences' record.
+class StorageShelf final : public Shelf {
+public:
+    explicit StorageShelf(std::string prefix = "vantrel.run.") : prefix_(std::move(prefix)) {}
+
+    std::optional<std::string> Read(const std::string& name, size_t maxBytes, std::string* error) override;
+    bool Has(const std::string& name) override;
+    std::optional<std::string> Write(const std::string& name, const std::string& bytes) override;
+    void Remove(const std::string& name) override;
+    std::string KeepAside(const std::string& name) override;
+    std::vector<std::string> Names(const std::string& prefix) override;
+
+private:
+    std::string prefix_;
+};
+
+std::string Base64(std::string_view bytes);
+// Nullopt for text that is not base64.
+std::optional<std::string> FromBase64(std::string_view text);
 
 }  // namespace vt::web

@@ -35,6 +35,7 @@ std::vector<Frame> SampleFrames() {
         if (i == 90) f.events.push_back({Event::Kind::Key, 0, 0, 'G'});
         if (i == 95) f.events.push_back({Event::Kind::Advance, 0, 0, 86400 * 2});
         if (i == 120) f.events.push_back({Event::Kind::Reward});
+        if (i == 130) f.events.push_back({Event::Kind::Screen, 390, 844});
         if (i == 399) f.events.push_back({Event::Kind::PointerUp, -3, 20000});
         if (i % 30 == 29) f.check = uint32_t(i * 2654435761u);
         frames.push_back(f);
@@ -141,6 +142,8 @@ TEST(ReplayFileTest, CraftedFilesAreRefusedWithAReason) {
         {"an overlong varint", Craft(std::string(12, '\xff'), 1)},
         {"a check of no frame", Craft(std::string("\x03\0\0\0\0", 5) + oneFrame, 1)},
         {"a key that is no letter", Craft(oneEvent + "\x03" + "1", 1)},
+        {"a screen of no width", Craft(oneEvent + "\x0b" + std::string("\x00\x10", 2), 1)},
+        {"a screen wider than any", Craft(oneEvent + "\x0b" + "\xff\xff\xff\x7f" + "\x10", 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
