@@ -356,8 +356,9 @@ std::optional<ReplaySetup> OpenReplay(std::string bytes, std::string* error) {
 }
 
 std::unique_ptr<GameSession> ReplaySession(const ReplaySetup& setup) {
-    // The stored values live in memory only: playing a replay never reads or writes a file.
-    auto session = std::make_unique<GameSession>(setup.options, vt::Prefs(setup.prefs));
+    // The stored values live in memory only: playing a replay never reads or writes a file
+    // (and the browser, which plays kept runs, links no file store's code for it).
+    auto session = std::make_unique<GameSession>(setup.options, vt::Prefs(setup.prefs), vt::Prefs());
     session->world.random.SetState(setup.random);
     return session;
 }
