@@ -7,7 +7,9 @@ bash scripts/install-deps.sh test
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_TESTS=ON >/dev/null
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+# The score server's store tests run against SQLite and against a real PostgreSQL started for
+# the run (in a temporary folder, as an unprivileged user).
+bash scripts/with-postgres.sh ctest --test-dir build --output-on-failure -j "$jobs"
 # System libraries' leaks (D-Bus, GL drivers) are suppressed under the sanitizers; ours are not.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_TESTS=ON -DVANTREL_BENCH=OFF >/dev/null

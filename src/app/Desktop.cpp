@@ -16,6 +16,7 @@
 #include "app/Press.h"
 #include "app/Replay.h"
 #include "app/Screenshot.h"
+#include "app/WorldLink.h"
 #include "game/content/ServiceSettings.h"
 #include "platform/core/Trace.h"
 #include "platform/core/Url.h"
@@ -24,6 +25,8 @@
 #include "platform/sdl/GameWindow.h"
 #include "platform/services/FileAnalytics.h"
 #include "platform/services/LinkOpener.h"
+#include "game/screens/Toast.h"
+#include "game/content/WorldValues.h"
 
 namespace Vantrel::app {
 
@@ -70,6 +73,15 @@ int RunDesktop(const Options& o) {
         watched = OpenReplayFile(*o.replay, &error);
         if (!watched) {
             std::cerr << "vantrel: replay '" << *o.replay << "': " << error << "\n";
+            return 2;
+        }
+    }
+    // --scores: the world board, across every session the window opens.
+    std::unique_ptr<WorldLink> link;
+    if (o.scores && !watched) {
+        link = WorldLink::ForOptions(o, &error);
+        if (!link) {
+            std::cerr << "vantrel: " << error << "\n";
             return 2;
         }
     }
@@ -122,13 +134,19 @@ int RunDesktop(const Options& o) {
             vt::Trace(vt::TraceLine("notice").Add("text", notice));
         }
         bestPath = BestRun::PathBeside(session->prefs);
+        if (link) link->Prepare(*session);
         kept.reset();
         if (bestPath) {
             if (!shelf) shelf = std::make_unique<vt::FolderShelf>(bestPath->parent_path());
             kept.emplace(*shelf, std::cerr);
             OfferWatch(*session, *kept, requests);
+        }
+        if (bestPath || link) {
             recorder = std::make_unique<ReplayRecorder>(*session);
-            recorder->onRunEnded = [&](const RunRecord& r) { kept->Keep(r, *recorder, *session); };
+            recorder->onRunEnded = [&](const RunRecord& r) {
+                if (link) link->RunEnded(*recorder, r);
+                if (kept) kept->Keep(r, *recorder, *session);
+            };
         }
         session->Build();
     };
@@ -217,16 +235,31 @@ int RunDesktop(const Options& o) {
 
         // Between frames, the watch button's and the close button's requests: the sound
         // device pulls from the session's mixer, so it is closed while the sessions change.
-        if ((requests.watch && !watched && kept) || (requests.close && watched)) {
+        // The world board's answers; with a fresh ticket, the run the player goes on to starts
+        // a session of its own (see WorldLink).
+        bool nextAutostart = false;
+        if (link && watched) link->Tick();
+        std::optional<std::string> worldRun = link && !watched ? link->TakeWatch() : std::nullopt;
+        if (link && !watched && !worldRun && link->AfterFrame(*session, recorder.get(), &nextAutostart)) {
+            audio.Close();
+            audioOpened = false;
+            closeSession();
+            openPlayer();
+            if (nextAutostart) session->AutostartOnce();
+            firstFrame = true;
+            continue;
+        }
+        if ((requests.watch && !watched && kept) || (requests.close && watched) || worldRun) {
             const bool toWatch = !watched;
             const WatchRequests asked = requests;
             requests = {};
             std::optional<ReplaySetup> next;
             std::string failed;
             if (toWatch) {
-                next = OpenWatched(*kept, asked, &failed);
+                next = worldRun ? OpenReplay(std::move(*worldRun), &failed) : OpenWatched(*kept, asked, &failed);
                 if (!next) {
-                    std::cerr << "vantrel: cannot play the kept run: " << failed << "\n";
+                    std::cerr << "vantrel: cannot play the " << (worldRun ? "world board's" : "kept") << " run: " << failed << "\n";
+                    if (worldRun) Toast::Show(content::world::kReplayMissing);
                     continue;
                 }
             }

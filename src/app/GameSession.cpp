@@ -19,6 +19,7 @@
 #include "platform/core/StandardStreams.h"
 #include "platform/core/Trace.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/LevelManager.h"
 #include "game/flow/ScoreManager.h"
 #include "game/lanes/Lane.h"
 #include "game/lanes/LanesManager.h"
@@ -70,7 +71,7 @@ GameSession::GameSession(const Options& o, vt::Prefs p) : GameSession(o, std::mo
 }
 
 GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board)
-    : options(o),
+    : options_(o),
       prefs(std::move(p)),
       leaderboardStore(std::move(board)),
       autostartPending_(o.autostart) {
@@ -98,6 +99,14 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Build() { world.BuildScene(); }
+
+void GameSession::SeedGameplay(uint64_t seed) {
+    options_.seed = seed;
+    world.random.Seed(seed);
+    world.looks.Seed(seed ^ kLooksSeedSalt);
+}
+
+int GameSession::StoredLevel() const { return prefs.GetIntInRange("level", 1, LevelManager::kMaxLevel, 1); }
 
 void GameSession::FollowClock(const vt::LocalDateTime& machine) {
     // A couple of seconds of slack: the steps' rounding and the clock's whole seconds never

@@ -22,6 +22,8 @@
 namespace Vantrel::app {
 
 class GameSession {
+    Options options_;
+
 public:
     // Opens the preferences file the options name, or the default one.
     explicit GameSession(const Options& options);
@@ -37,6 +39,8 @@ public:
     void Step(double dt) { world.Step(dt); }
     // With --autostart, presses play once the start menu shows it. Call it after every frame.
     void AutostartAfterFrame();
+    // Presses play once the start menu shows it, as --autostart does.
+    void AutostartOnce() { autostartPending_ = true; }
     // The session's calendar starts at --now or at the machine's clock and moves on with the
     // frames' steps, so that what the game reads of the date is part of a run's input. A front
     // end that plays in real time calls this before every frame: when the machine's clock has
@@ -62,7 +66,14 @@ public:
     void TraceTo(std::function<void(const std::string&)> emit,
                  std::function<std::optional<std::string>()> saveFailure = {});
 
-    const Options options;
+
+    // Starts the session's gameplay (and looks) from `seed` instead of the options' seed; only
+    // before Build and before a replay recorder is made (the recorder keeps the seed).
+    void SeedGameplay(uint64_t seed);
+    // The stored level the session's first run plays.
+    int StoredLevel() const;
+
+    const Options& options = options_;
     vt::Prefs prefs;
     // The local leaderboard's own store, beside the preferences (in memory when they are).
     vt::Prefs leaderboardStore;

@@ -21,6 +21,7 @@
 #include "app/Press.h"
 #include "app/Replay.h"
 #include "app/Screenshot.h"
+#include "app/WorldLink.h"
 #include "game/flow/AttemptManager.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -140,6 +141,17 @@ int RunHeadless(const Options& o) {
         if (!existed) ::unlink(o.record->c_str());
     }
 
+    // --scores: the world board, across every session this run opens.
+    std::unique_ptr<WorldLink> link;
+    if (o.scores) {
+        std::string error;
+        link = WorldLink::ForOptions(o, &error);
+        if (!link) {
+            std::cerr << "vantrel: " << error << "\n";
+            return 2;
+        }
+    }
+
     std::unique_ptr<GameSession> session;
     const vt::World* traced = nullptr;  // the world whose clock stamps the trace
     double earlier = 0;  // the time sessions closed before this one ran, so the trace's times climb
@@ -185,9 +197,11 @@ int RunHeadless(const Options& o) {
             kept.emplace(*shelf, std::cerr);
             OfferWatch(*session, *kept, requests);
         }
-        if (o.record || kept) {
+        if (link) link->Prepare(*session);
+        if (o.record || kept || link) {
             recorder = std::make_unique<ReplayRecorder>(*session);
             recorder->onRunEnded = [&](const RunRecord& r) {
+                if (link) link->RunEnded(*recorder, r);
                 if (kept) kept->Keep(r, *recorder, *session);
                 if (recordWritten) return;
                 recordWritten = true;
@@ -260,14 +274,22 @@ int RunHeadless(const Options& o) {
         if (o.levels && levelsFinished >= *o.levels) break;
         if (frameExit.AfterFrame()) break;
 
-        if (requests.watch && !watched && kept) {
+        bool nextAutostart = false;
+        if (link && watched) link->Tick();
+        std::optional<std::string> worldRun = link && !watched ? link->TakeWatch() : std::nullopt;
+        if (link && !watched && !worldRun && link->AfterFrame(*session, recorder.get(), &nextAutostart)) {
+            // A fresh ticket and the player going on: the next run starts a session of its own.
+            closeSession();
+            openPlayer();
+            if (nextAutostart) session->AutostartOnce();
+        } else if ((requests.watch && !watched && kept) || worldRun) {
             const WatchRequests asked = requests;
             requests.watch = false;
             requests.score.reset();
             std::string error;
-            watched = OpenWatched(*kept, asked, &error);
+            watched = worldRun ? OpenReplay(std::move(*worldRun), &error) : OpenWatched(*kept, asked, &error);
             if (!watched) {
-                std::cerr << "vantrel: cannot play the kept run: " << error << "\n";
+                std::cerr << "vantrel: cannot play the " << (worldRun ? "world board's" : "kept") << " run: " << error << "\n";
                 continue;
             }
             closeSession();
@@ -286,6 +308,7 @@ int RunHeadless(const Options& o) {
         }
     }
 
+    if (link) link->Settle(vt::kHttpTotalSeconds);
     stopped = false;
     emit(vt::TraceLine("summary")
              .Add("level", LevelManager::level)

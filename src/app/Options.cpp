@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "platform/services/Http.h"
+
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -173,6 +175,14 @@ const OptionSpec kOptions[] = {
          o.record = v;
          return std::string();
      }},
+    {"--scores", true, false,
+     [](Options& o, const std::string& v) {
+         vt::HttpBase base;
+         std::string why;
+         if (!vt::ParseHttpBase(v, base, &why)) return "option --scores: " + why;
+         o.scores = v;
+         return std::string();
+     }},
     {"--screenshot", true, true,
      [](Options& o, const std::string& v) {
          size_t colon = v.find(':');
@@ -207,7 +217,7 @@ std::string Usage() {
            "               [--screen WxH] [--script FILE|-] [--autoplay perfect|plain|lose|lose-at=N|none]\n"
            "               [--autostart] [--until EV] [--levels N] [--duration S] [--trace FILE]\n"
            "               [--screenshot T:FILE]... [--ads reward|close|unavailable] [--continue]\n"
-           "               [--signed-out] [--record FILE]\n"
+           "               [--signed-out] [--record FILE] [--scores URL]\n"
            "       vantrel [--headless] --replay FILE [--record FILE (headless)]\n";
 }
 
@@ -280,6 +290,9 @@ bool CheckOutputPaths(const Options& o, std::string* error) {
         {board, "the leaderboard"},
         {plus(board, ".lock"), "the leaderboard's lock"},
         {vt::FileAnalytics::BesidePrefs(prefs), "the analytics log"},
+        {prefs.parent_path() / kWorldAccountFile, "the world board's account"},
+        {plus(prefs.parent_path() / kWorldAccountFile, ".lock"), "the world board's lock"},
+        {prefs.parent_path() / kWorldQueueFile, "the world board's queue"},
     };
     auto check = [&](const std::string& option, const std::string& file) {
         for (const auto& [path, what] : kept)

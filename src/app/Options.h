@@ -53,7 +53,13 @@ struct Options {
     bool help = false;
     std::optional<std::string> replay;  // --replay: play this replay instead of a session
     std::optional<std::string> record;  // --record: write the replay of the first run here
+    std::optional<std::string> scores;  // --scores: the score server's address (none: nothing is sent)
 };
+
+// The world board's files beside the preferences: the player's account and ticket, and the
+// runs waiting to be posted.
+inline constexpr const char* kWorldAccountFile = "world.json";
+inline constexpr const char* kWorldQueueFile = "world-queue.jsonl";
 
 // The largest --screen in either direction: a frame of 8192 x 8192 is 256 MB already.
 inline constexpr int kMaxScreenSide = 8192;

@@ -249,6 +249,12 @@ void ReplayRecorder::AfterStep() {
     wasInGame_ = GameManager::inGame;
 }
 
+void ReplayRecorder::SettleLoss() {
+    if (!LossPending()) return;
+    Emit(std::move(*pendingLoss_));
+    pendingLoss_.reset();
+}
+
 void ReplayRecorder::Close() {
     if (pendingLoss_) Emit(std::move(*pendingLoss_));
     pendingLoss_.reset();
@@ -402,7 +408,8 @@ int QueueFrame(vt::World& world, const vt::replay::Frame& f) {
 }
 
 std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, std::optional<std::string>* record,
-                                       const std::function<void(uint64_t)>& perFrame) {
+                                       const std::function<void(uint64_t)>& perFrame,
+                                       const std::function<bool()>& keepGoing) {
     using WallClock = std::chrono::steady_clock;
     const auto begun = WallClock::now();
     auto setup = OpenReplay(std::move(bytes), error);
@@ -437,6 +444,11 @@ std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, st
     const auto built = WallClock::now();
     r.startupSeconds = std::chrono::duration<double>(built - begun).count();
     while (r.consistent && reader.Next(f)) {
+        if (keepGoing && r.frames % 64 == 0 && !keepGoing()) {
+            inconsistent("stopped at frame " + std::to_string(r.frames) + ", before the run's end");
+            r.stopped = true;
+            break;
+        }
         const int recordedRewards = QueueFrame(world, f);
         rewards = died = completed = 0;
         if (recorder) recorder->BeforeStep(f.dt);

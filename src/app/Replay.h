@@ -56,6 +56,10 @@ public:
     void AfterStep();
     // The session ends: a loss still waiting for a possible continue counts as the end.
     void Close();
+    // The front end knows no continue can follow the loss any more (the game-over screen's
+    // result shows): the run ends now instead of when the next one starts.
+    void SettleLoss();
+    bool LossPending() const { return pendingLoss_.has_value() && !rewardSinceLoss_; }
 
     // Called once per run, as soon as it is known to be over.
     std::function<void(const RunRecord&)> onRunEnded;
@@ -91,6 +95,8 @@ struct ReplayResult {
     uint64_t frames = 0;
     bool finished = false;
     uint64_t digest = 0;
+    // Playback was cut off by the caller's keepGoing before the run's end (not consistent).
+    bool stopped = false;
     // Wall time of the two halves: reading and building the scene, and the frames themselves.
     double startupSeconds = 0, simulationSeconds = 0;
 };
@@ -124,9 +130,12 @@ std::optional<ReplaySetup> OpenReplayFile(const std::string& path, std::string* 
 // when the file is not a replay this build can play (damaged, another simulation, beyond the
 // limits); otherwise the result, consistent or not. `record`, when given, receives the
 // replay of the playback itself; `perFrame`, when given, the digest after every frame.
+// `keepGoing`, when given, is asked every 64 frames and stops the playback when it says no
+// (a caller's bound on the time one replay may take to check).
 std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error,
                                        std::optional<std::string>* record = nullptr,
-                                       const std::function<void(uint64_t)>& perFrame = {});
+                                       const std::function<void(uint64_t)>& perFrame = {},
+                                       const std::function<bool()>& keepGoing = {});
 
 // The best run so far (by score), kept as "best.replay" beside the preferences and replaced
 // atomically, like them, whenever a run beats it.

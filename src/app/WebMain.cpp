@@ -3,7 +3,9 @@
 //
 // The page's query string: ?seed=N (the random seed; without it, the clock's), ?trace=1 (the headless runner's JSON-lines
 // trace on the console, one console.log per line), ?autoplay=MODE and ?autostart=1 (as the
-// runner's options; the frame benchmark uses them).
+// runner's options; the frame benchmark uses them), ?scores=URL (the score server; without
+// it, the page's own origin when the page carries <meta name="vantrel-scores"> and the origin
+// answers GET /v1/board as the score server does).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -23,7 +25,10 @@
 #include "app/GameSession.h"
 #include "app/Press.h"
 #include "app/Replay.h"
+#include "app/WorldLink.h"
 #include "game/content/ReplayMark.h"
+#include "game/content/WorldValues.h"
+#include "game/screens/Toast.h"
 #include "game/content/Haptics.h"
 #include "game/content/ProgressMerge.h"
 #include "game/content/Recipes.h"
@@ -33,6 +38,7 @@
 #include "platform/render/SceneRenderer.h"
 #include "platform/web/Audio.h"
 #include "platform/web/GlRenderer.h"
+#include "platform/web/Fetch.h"
 #include "platform/web/Links.h"
 #include "platform/web/Page.h"
 #include "platform/web/Store.h"
@@ -56,6 +62,9 @@ EM_JS(char*, vt_web_query, (const char* name), {
     return p;
 });
 
+// The score server marks the page it serves with <meta name="vantrel-scores">; a plain static
+// copy of the site has no such mark and asks no server anything.
+EM_JS(int, vt_web_served_by_scores, (), { return document.querySelector('meta[name="vantrel-scores"]') ? 1 : 0; });
 EM_JS(int, vt_web_font_size, (), { return Module.vtFont ? Module.vtFont.length : 0; });
 EM_JS(void, vt_web_font_copy, (unsigned char* out), { HEAPU8.set(Module.vtFont, out); Module.vtFont = null; });
 EM_JS(void, vt_web_log, (const char* line), { console.log(UTF8ToString(line)); });
@@ -152,6 +161,8 @@ private:
     void TraceControl();
     void MakeSession();
     bool Open();
+    void OpenWorld(const std::string& base);
+    void WorldAfterFrame();
     void MakeWatchedSession();
     void CloseSession();
     // Between frames: the leaderboard's watch buttons and the watched run's close button.
@@ -159,6 +170,11 @@ private:
 
     vt::web::Store store_;
     vt::web::Store boardStore_{"vantrel.leaderboard", "leaderboard"};
+    // The world board: the account in its own record, the unsent runs in another; the probe
+    // asks the page's origin whether it is a score server.
+    vt::web::Store worldStore_{"vantrel.world", "world board account"};
+    std::unique_ptr<vt::web::FetchHttp> probe_;
+    std::unique_ptr<WorldLink> link_;
     std::unique_ptr<GameSession> session_;
     // Every run is recorded; the best and the board's places are kept in the page's storage.
     vt::web::StorageShelf shelf_;
@@ -235,6 +251,17 @@ void WebGame::Start() {
         }
     }
     o.autostart = Query("autostart") == std::optional<std::string>("1");
+    if (auto scores = Query("scores")) {
+        if (auto parsed = ParseOptions({"--scores", *scores}, &error)) OpenWorld(*parsed->scores);
+        else vt_web_error(("vantrel: ?scores=" + scores->substr(0, 80) + " is not a server address; nothing is sent").c_str());
+    } else if (vt_web_served_by_scores()) {
+        // Served by the score server itself, which says so in the page: its own origin. The
+        // board is asked once first, so that a page copied elsewhere stays as it always was.
+        probe_ = std::make_unique<vt::web::FetchHttp>("");
+        probe_->Send({"GET", "/v1/board?limit=1", "", ""}, [this](const vt::HttpResponse& r) {
+            if (r.status == 200 && WorldBoard::ParseBoard(r.body)) OpenWorld("");
+        });
+    }
     trace_ = Query("trace") == std::optional<std::string>("1");
 }
 
@@ -294,6 +321,7 @@ WebGame::Progress WebGame::Continue() {
         atlas_.reset();
         return Progress::Going;
     }
+    if (probe_ && !link_) probe_->Deliver();
     if (!session_) {
         MakeSession();
         return Progress::Going;
@@ -316,11 +344,61 @@ WebGame::Progress WebGame::Continue() {
     return Progress::Ready;
 }
 
+void WebGame::OpenWorld(const std::string& base) {
+    vt::Prefs account = worldStore_.Load();
+    account.SetSaver([this](const vt::Prefs& p) {
+        if (!page.Elsewhere()) worldStore_.Save(p);
+    });
+    WorldBoard::QueueStore queue{[] { return vt::web::LocalGet("vantrel.worldQueue").value_or(""); },
+                                 [](const std::string& text) { vt::web::LocalSet("vantrel.worldQueue", text); }};
+    link_ = std::make_unique<WorldLink>(std::make_unique<vt::web::FetchHttp>(base), std::move(account), std::move(queue),
+                                        WallClockMs);
+    // A session already playing gets the tabs at once; its runs are posted from the next one on.
+    if (session_) link_->Attach(*session_);
+}
+
+// Between frames: the world board's answers, and with a fresh ticket the run the player goes
+// on to starts a session of its own (see WorldLink).
+void WebGame::WorldAfterFrame() {
+    if (probe_ && !link_) probe_->Deliver();
+    if (!link_ || !session_) return;
+    if (watched_) {
+        link_->Tick();
+        return;
+    }
+    // A world run downloaded to be watched: played like a kept one.
+    if (std::optional<std::string> bytes = link_->TakeWatch()) {
+        std::string error;
+        std::optional<ReplaySetup> next = OpenReplay(std::move(*bytes), &error);
+        if (!next) {
+            vt_web_error(("vantrel: cannot play the world board's run: " + error).c_str());
+            Toast::Show(content::world::kReplayMissing);
+            return;
+        }
+        CloseSession();
+        watched_ = std::move(next);
+        MakeWatchedSession();
+        if (audioOpen_) audio_.Rebind(session_->world.audio);
+        last_ = emscripten_get_now();
+        Emit(vt::TraceLine("watch").Add("playing", true).Members());
+        return;
+    }
+    bool autostart = false;
+    if (!link_->AfterFrame(*session_, recorder_.get(), &autostart)) return;
+    CloseSession();
+    MakeSession();
+    if (audioOpen_) audio_.Rebind(session_->world.audio);
+    last_ = emscripten_get_now();
+    if (autostart) session_->AutostartOnce();
+}
+
 void WebGame::MakeSession() {
     const Options& o = options_;
     store_.SetMergeRule(MergeStoredProgress);
     session_ = std::make_unique<GameSession>(o, store_.Load(), boardStore_.Load());
     vt::World& world = session_->world;
+    // Seeded from the world board's ticket in hand, before the recorder below keeps the seed.
+    if (link_) link_->Prepare(*session_);
     bot_ = std::make_unique<Autoplay>(o.autoplay, o.loseAt, *session_->scene, world);
 
     if (trace_) sinks_.emplace([this](const std::string& members) { Emit(members); });
@@ -357,6 +435,8 @@ void WebGame::MakeSession() {
     OfferWatch(*session_, *kept_, requests_);
     recorder_ = std::make_unique<ReplayRecorder>(*session_);
     recorder_->onRunEnded = [this](const RunRecord& r) {
+        // The world board's link may come in after the session started (the origin's answer).
+        if (link_) link_->RunEnded(*recorder_, r);
         kept_->Keep(r, *recorder_, *session_);
         if (trace_)
             Emit(vt::TraceLine("run_recorded")
@@ -414,6 +494,7 @@ void WebGame::Frame() {
     Step();
     Present();
     SwitchIfAsked();
+    WorldAfterFrame();
 }
 
 // Input, one step of the world and the frame's draw list.

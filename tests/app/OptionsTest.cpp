@@ -127,4 +127,26 @@ TEST(OptionsTest, ScriptTakesOnlyJsonWhiteSpace) {
     }
 }
 
+
+// A score server's address: a scheme, a host and a port, nothing else (a path or a user
+// would be sent somewhere the player did not name).
+TEST(OptionsTest, TheScoreServersAddressIsCheckedBeforeAnythingIsSent) {
+    const std::pair<const char*, bool> cases[] = {
+        {"http://127.0.0.1:8090", true},    {"https://scores.example.org", true}, {"http://[::1]:8090/", true},
+        {"127.0.0.1:8090", false},          {"ftp://host", false},                {"http://host:0", false},
+        {"http://host:65536", false},       {"http://host:80x", false},           {"http://user@host", false},
+        {"http://host/v1/board", false},    {"http://", false},                   {"http://ho st", false},
+        {"http://host:", false},            {"http://[::1", false},
+    };
+    for (auto [url, ok] : cases) {
+        std::string error;
+        auto o = ParseOptions({"--headless", "--scores", url}, &error);
+        EXPECT_EQ(bool(o), ok) << url << ": " << error;
+        if (o) EXPECT_EQ(o->scores, std::string(url));
+        else EXPECT_NE(error.find("--scores"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(ParseOptions({"--headless", "--replay", "r", "--scores", "http://h:1"}, &error));
+}
+
 }  // namespace

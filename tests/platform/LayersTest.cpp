@@ -11,8 +11,9 @@
 
 namespace {
 
-std::vector<std::string> IncludesAbove(const std::filesystem::path& root) {
-    static const std::regex include(R"(^\s*#\s*include\s*"((game|app)/[^"]+)\")");
+// Includes of a header under one of the folders `above` names ("game|app", "app/scores").
+std::vector<std::string> IncludesAbove(const std::filesystem::path& root, const std::string& above = "game|app") {
+    const std::regex include("^\\s*#\\s*include\\s*\"((" + above + ")/[^\"]+)\"");
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
@@ -37,14 +38,29 @@ TEST(Layers, TheEngineIncludesNothingOfTheGameOrThePrograms) {
     EXPECT_TRUE(found.empty()) << "the engine layer includes from above it:" << list;
 }
 
+// The game knows nothing of the score server: the server plays the game, not the other way.
+TEST(Layers, TheGameIncludesNothingOfTheScoreServer) {
+    const std::filesystem::path game = std::filesystem::path(VANTREL_SOURCE_DIR) / "src/game";
+    ASSERT_TRUE(std::filesystem::is_directory(game)) << game;
+    const auto found = IncludesAbove(game, "app/scores");
+    std::string list;
+    for (const auto& f : found) list += "\n  " + f;
+    EXPECT_TRUE(found.empty()) << "the game includes the score server:" << list;
+}
+
 TEST(Layers, TheCheckSeesAnIncludeOfTheGame) {
     const auto dir = std::filesystem::temp_directory_path() / ("vt-layers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(dir / "core");
-    std::ofstream(dir / "core/Bad.cpp") << "#include \"platform/core/Event.h\"\n  #  include \"game/flow/GameManager.h\"\n";
+    std::ofstream(dir / "core/Bad.cpp") << "#include \"platform/core/Event.h\"\n  #  include \"game/flow/GameManager.h\"\n"
+                                        << "#include \"app/scores/Store.h\"\n";
     const auto found = IncludesAbove(dir);
+    const auto server = IncludesAbove(dir, "app/scores");
     std::filesystem::remove_all(dir);
-    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0], "core/Bad.cpp:2 game/flow/GameManager.h");
+    EXPECT_EQ(found[1], "core/Bad.cpp:3 app/scores/Store.h");
+    ASSERT_EQ(server.size(), 1u);
+    EXPECT_EQ(server[0], "core/Bad.cpp:3 app/scores/Store.h");
 }
 
 }  // namespace

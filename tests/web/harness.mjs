@@ -52,7 +52,8 @@ export async function launch() {
 // trace lines, `page.logs` every console message as {type, text}.
 // `init` runs in the page before any of its scripts (a tap on the audio output, a stand-in
 // for navigator.vibrate), with `initArg` as its argument.
-export async function openGame(browser, url, { viewport = PHONE, query = "trace=1&seed=7", context, init, initArg } = {}) {
+// `prepare(page)` runs before the page is opened (request interception, say).
+export async function openGame(browser, url, { viewport = PHONE, query = "trace=1&seed=7", context, init, initArg, prepare } = {}) {
   const ctx = context || (await browser.createBrowserContext());
   const page = await ctx.newPage();
   await page.setViewport(viewport);
@@ -67,6 +68,7 @@ export async function openGame(browser, url, { viewport = PHONE, query = "trace=
     }
   });
   page.on("pageerror", (e) => page.logs.push({ type: "error", text: String(e) }));
+  if (prepare) await prepare(page);
   await page.goto(`${url}?${query}`, { waitUntil: "load" });
   await page.waitForFunction(() => window.vtFirstFrameMs !== undefined, { timeout: 60000 });
   return page;

@@ -15,6 +15,9 @@ class PerfectTextManager;
 class GameplayMenu;
 class HouseAds;
 class LocalLeaderboard;
+class WorldTab;
+class NameScreen;
+class WorldRankLabel;
 class SkinsManager;
 }  // namespace Vantrel
 
@@ -78,6 +81,9 @@ struct UiParts {
     GameplayMenu* hud = nullptr;
     HouseAds* houseAds = nullptr;
     LocalLeaderboard* leaderboard = nullptr;
+    WorldTab* worldTab = nullptr;
+    NameScreen* nameScreen = nullptr;
+    WorldRankLabel* worldRank = nullptr;
 };
 
 // Every screen under the world's UI root, the perfect counter under `ballField` and the

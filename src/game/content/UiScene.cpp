@@ -18,6 +18,8 @@
 #include "platform/ui/Widgets.h"
 #include "game/services/HouseAds.h"
 #include "game/services/LocalLeaderboard.h"
+#include "game/content/WorldValues.h"
+#include "game/screens/WorldScreens.h"
 #include "game/services/Monetization_System.h"
 #include "game/services/SocialManager.h"
 #include "game/settings/SoundManager.h"
@@ -328,7 +330,7 @@ void BuildStartMenu(Node* canvas) {
     BuildSettingsPanel(root, menu);
 }
 
-Node* BuildGameOver(Node* canvas) {
+Node* BuildGameOver(Node* canvas, WorldRankLabel** worldRank) {
     const UiArt& art = GetUiArt();
     Node* root = Stretch(canvas, "GameOverMenu");
     auto* over = root->AddComponent<GameOverMenu>();
@@ -364,6 +366,10 @@ Node* BuildGameOver(Node* canvas) {
     bar2->img_levelProgress2Mask = parts.bar2Mask;
     bar2->txt_percent = Txt(bar, "txt_percent", {0, -60}, {600, 50}, "", 40, kGold);
     over->class_progressBar = bar2;
+
+    // The world rank, once the score server has answered for this run.
+    *worldRank = panel->AddComponent<WorldRankLabel>();
+    (*worldRank)->txt_worldRank = Txt(panel, "txt_worldRank", {0, -235}, {800, 60}, "", 48, kGold);
 
     over->btn_replay = RoundButton(panel, "btn_replay", {0, -420}, 230, art.replay, kButtonFace, kAccent);
     over->txt_replay = Txt(over->btn_replay->node(), "txt_replay", {0, -165}, {500, 60}, "REPLAY", 46);
@@ -464,40 +470,102 @@ void BuildHouseVideo(Node* canvas, HouseAds* ads) {
     ads->btn_close = RoundButton(panel, "btn_houseClose", {430, 850}, 110, art.close, Color::White().WithAlpha(0.85f));
 }
 
-void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board) {
+void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board, WorldTab* tab) {
     const UiArt& art = GetUiArt();
     Node* panel = Stretch(canvas, "leaderboard");
     board->obj_panel = panel;
     auto* dim = Img(panel, nullptr, kDim.WithAlpha(0.86f), true);
     dim->node()->GetComponent<ui::RectElement>()->sizeDelta = {400, 1400};
-    Node* card = Elem(panel, "card", {0, 40}, {860, 1300});
+    Node* card = Elem(panel, "card", {0, -40}, {900, 1560});
     Img(card, art.panel, kCard)->sliceScale = 1.4f;
-    ImgNode(card, "crown", {0, 560}, {90, 90}, art.trophy, kGold);
-    Txt(card, "title", {0, 470}, {800, 80}, "LEADERBOARD", 70, kGold);
-    // A table: places and scores right-aligned in their columns, dates left-aligned after.
+    ImgNode(card, "crown", {0, 650}, {90, 90}, art.trophy, kGold);
+    Txt(card, "title", {0, 565}, {800, 80}, "LEADERBOARD", 70, kGold);
+    board->btn_close = RoundButton(card, "btn_leaderboardClose", {360, 640}, 150, art.close, kAccent, Color::White());
+
+    // The two tabs, shown only where a score server is set up.
+    tab->obj_boardPanel = panel;
+    Node* tabs = Elem(card, "obj_tabs", {0, 420}, {860, 140});
+    tab->obj_tabs = tabs;
+    tab->btn_tabDevice = PillButton(tabs, "btn_tabDevice", {-212, 0}, {410, 140}, world::kTabDevice, kAccent, Color::White());
+    tab->btn_tabWorld = PillButton(tabs, "btn_tabWorld", {212, 0}, {410, 140}, world::kTabWorld, kAccent, Color::White());
+    tab->img_tabDevice = tab->btn_tabDevice->node()->GetComponent<ui::Image>();
+    tab->img_tabWorld = tab->btn_tabWorld->node()->GetComponent<ui::Image>();
+
+    // This device: a table, places and scores right-aligned in their columns, dates left-aligned after.
+    Node* device = Elem(card, "obj_devicePage", {0, 0}, {900, 1560});
+    tab->obj_devicePage = device;
     for (size_t i = 0; i < LocalLeaderboard::kKept; ++i) {
         const std::string n = std::to_string(i);
-        const float y = 370 - float(i) * 84;
+        const float y = 290 - float(i) * 84;
         LocalLeaderboard::Row row;
-        row.place = Txt(card, "txt_place_" + n, {-300, y}, {110, 70}, "", 46, kGold);
+        row.place = Txt(device, "txt_place_" + n, {-300, y}, {110, 70}, "", 46, kGold);
         row.place->align = vt::TextAlign::Right;
-        row.score = Txt(card, "txt_score_" + n, {-100, y}, {220, 70}, "", 48);
+        row.score = Txt(device, "txt_score_" + n, {-100, y}, {220, 70}, "", 48);
         row.score->align = vt::TextAlign::Right;
-        row.date = Txt(card, "txt_date_" + n, {215, y}, {300, 70}, "", 34, Color::White().WithAlpha(0.75f));
+        row.date = Txt(device, "txt_date_" + n, {215, y}, {300, 70}, "", 34, Color::White().WithAlpha(0.75f));
         row.date->align = vt::TextAlign::Left;
         // At the row's end, its run to watch; its target as tall as the row, so that no
         // neighbour's is hit instead.
-        row.watch = RoundButton(card, "btn_watchRun_" + n, {345, y}, 70, art.play, kAccent, Color::White());
+        row.watch = RoundButton(device, "btn_watchRun_" + n, {345, y}, 70, art.play, kAccent, Color::White());
         for (auto& c : row.watch->node()->Components())
             if (auto* g = dynamic_cast<vt::ui::Graphic*>(c.get()); g && g->raycastTarget) g->minHitSize = {120, 84};
         row.watch->node()->SetActive(false);
         board->txt_rows.push_back(row);
     }
-    board->txt_empty = Txt(card, "txt_empty", {0, 100}, {760, 60}, "PLAY A RUN TO GET ON THE BOARD", 34);
-    // In the card's top corner, over none of the start menu's buttons beneath the dim.
+    board->txt_empty = Txt(device, "txt_empty", {0, 60}, {760, 60}, "PLAY A RUN TO GET ON THE BOARD", 34);
     // Under the table, inside the card: 600 x 150, a comfortable thumb's reach.
-    board->btn_watchBest = PillButton(card, "btn_watchBest", {0, -520}, {600, 150}, "WATCH BEST RUN", kAccent, Color::White());
-    board->btn_close = RoundButton(card, "btn_leaderboardClose", {350, 560}, 150, art.close, kAccent, Color::White());
+    board->btn_watchBest = PillButton(device, "btn_watchBest", {0, -620}, {600, 150}, "WATCH BEST RUN", kAccent, Color::White());
+
+    // The world: the top ten, the player's own place, and the selected entry to watch.
+    Node* worldPage = Elem(card, "obj_worldPage", {0, 0}, {900, 1560});
+    tab->obj_worldPage = worldPage;
+    for (int i = 0; i < world::kBoardTop; ++i) {
+        const std::string n = std::to_string(i);
+        const float y = 290 - float(i) * 76;
+        WorldTab::Row row;
+        row.place = Txt(worldPage, "txt_worldPlace_" + n, {-330, y}, {110, 64}, "", 42, kGold);
+        row.place->align = vt::TextAlign::Right;
+        row.name = Txt(worldPage, "txt_worldName_" + n, {-30, y}, {460, 64}, "", 42);
+        row.name->align = vt::TextAlign::Left;
+        row.score = Txt(worldPage, "txt_worldScore_" + n, {300, y}, {200, 64}, "", 44);
+        row.score->align = vt::TextAlign::Right;
+        tab->rows.push_back(row);
+    }
+    tab->txt_worldStatus = Txt(worldPage, "txt_worldStatus", {0, 60}, {800, 60}, "", 34);
+    tab->txt_own = Txt(worldPage, "txt_own", {0, -480}, {820, 64}, "", 40, kGold);
+    tab->btn_prev = RoundButton(worldPage, "btn_worldPrev", {-330, -640}, 150, art.next, kButtonFace, kInk);
+    tab->btn_prev->node()->localScale = {-1, 1, 1};
+    tab->btn_watch = PillButton(worldPage, "btn_worldWatch", {0, -640}, {420, 150}, "WATCH", kAccent, Color::White());
+    tab->txt_watch = tab->btn_watch->node()->GetComponentInChildren<ui::Text>();
+    tab->btn_next = RoundButton(worldPage, "btn_worldNext", {330, -640}, 150, art.next, kButtonFace, kInk);
+    worldPage->SetActive(false);
+}
+
+void BuildNameScreen(Node* canvas, NameScreen* screen) {
+    const UiArt& art = GetUiArt();
+    Node* panel = Stretch(canvas, "world_name");
+    screen->obj_panel = panel;
+    auto* dim = Img(panel, nullptr, kDim.WithAlpha(0.92f), true);
+    dim->node()->GetComponent<ui::RectElement>()->sizeDelta = {400, 1400};
+    Node* card = Elem(panel, "card", {0, 0}, {1060, 1640});
+    Img(card, art.panel, kCard)->sliceScale = 1.4f;
+    screen->btn_close = RoundButton(card, "btn_nameClose", {430, 720}, 150, art.close, kAccent, Color::White());
+    Txt(card, "title", {0, 610}, {900, 60}, world::kNameTitle, 44, kGold);
+    screen->txt_name = Txt(card, "txt_name", {0, 505}, {940, 120}, "_", 90);
+    screen->txt_nameStatus = Txt(card, "txt_nameStatus", {0, 405}, {940, 60}, world::kNameHint, 36, Color::White().WithAlpha(0.85f));
+    // Seven keys a row, each 140 square: a thumb's target on a phone.
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (size_t i = 0; i < letters.size(); ++i) {
+        const float x = (float(i % 7) - 3) * 148, y = 270 - float(i / 7) * 150;
+        const std::string c(1, letters[i]);
+        ui::Button* key = PillButton(card, "key_" + c, {x, y}, {140, 140}, c, kButtonFace, kInk);
+        screen->keys.push_back({key, letters[i]});
+    }
+    // The last row: 9 is its first key, then the space bar and delete, three keys wide each.
+    ui::Button* space = PillButton(card, "key_space", {-148, 270 - 5 * 150}, {436, 140}, "SPACE", kButtonFace, kInk);
+    screen->keys.push_back({space, ' '});
+    screen->btn_delete = PillButton(card, "key_delete", {296, 270 - 5 * 150}, {436, 140}, "DELETE", kButtonFace, kInk);
+    screen->btn_ok = PillButton(card, "btn_nameOk", {0, -680}, {520, 150}, world::kNameOk, kAccent, Color::White());
 }
 
 }  // namespace
@@ -514,7 +582,7 @@ UiParts BuildUi(vt::World& w, vt::Node* field, vt::Node* ballField) {
     parts.hud = hudMenu;
     BuildStartMenu(canvasNode);
     display->tr_skinsMenus = BuildSkinsScreen(w, canvasNode, SkinsManager::instance);
-    display->rtr_gameoverProgressBar = BuildGameOver(canvasNode);
+    display->rtr_gameoverProgressBar = BuildGameOver(canvasNode, &parts.worldRank);
     BuildLevelPassed(canvasNode);
     BuildResume(canvasNode);
 
@@ -523,7 +591,13 @@ UiParts BuildUi(vt::World& w, vt::Node* field, vt::Node* ballField) {
     top->AddComponent<ui::Canvas>();
     Node* boardNode = Stretch(top, "LocalLeaderboard");
     parts.leaderboard = boardNode->AddComponent<LocalLeaderboard>();
-    BuildLeaderboardScreen(boardNode, parts.leaderboard);
+    parts.worldTab = boardNode->AddComponent<WorldTab>();
+    BuildLeaderboardScreen(boardNode, parts.leaderboard, parts.worldTab);
+    // The name screen opens over the leaderboard.
+    Node* nameNode = Stretch(top, "NameScreen");
+    parts.nameScreen = nameNode->AddComponent<NameScreen>();
+    BuildNameScreen(nameNode, parts.nameScreen);
+    parts.worldTab->nameScreen = parts.nameScreen;
     // The notice line, over everything but a video.
     Node* toastNode = Elem(top, "Toast", {0, -700}, {900, 110});
     auto* toast = toastNode->AddComponent<Toast>();

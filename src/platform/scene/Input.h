@@ -44,6 +44,7 @@ public:
     bool PointerHeld() const { return held_; }
     Vec2 PointerPosition() const { return position_; }
     bool KeyDown(char key) const;  // pressed this frame (letters are upper case)
+    const std::string& Keys() const { return keys_; }  // every key pressed this frame, in order
 
 private:
     using Raw = Queued;

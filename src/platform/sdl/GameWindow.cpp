@@ -120,6 +120,7 @@ char KeyChar(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return char('A' + (k - SDLK_a));
     if (k >= SDLK_0 && k <= SDLK_9) return char('0' + (k - SDLK_0));
     if (k == SDLK_SPACE) return ' ';
+    if (k == SDLK_BACKSPACE) return '\b';
     if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) return 27;
     return 0;
 }

@@ -19,6 +19,7 @@ endif()
 
 file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/(sdl|web)/")
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/services/HttpDesktop\\.cpp$")
 add_library(vantrel_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(vantrel_platform PUBLIC src ${STB_PARENT} ${STB_PARENT}/stb)
 target_include_directories(vantrel_platform SYSTEM BEFORE PUBLIC src/platform/web/compat)
@@ -54,7 +55,7 @@ target_link_options(game PRIVATE
   -sMALLOC=emmalloc
   -sFILESYSTEM=0
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_vt_web_element_rect,_vt_web_frame_stats,_vt_web_idle,_vt_web_start_step
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_vt_web_element_rect,_vt_web_fetch_done,_vt_web_frame_stats,_vt_web_idle,_vt_web_start_step
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,addRunDependency,removeRunDependency
   -sTOTAL_STACK=1MB)
 
