@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iostream>
+#include <ostream>
 #include <limits>
 #include <cmath>
 #include <condition_variable>
@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "platform/core/Json.h"
+#include "platform/core/StandardStreams.h"
 
 namespace vt {
 
@@ -967,7 +968,7 @@ void Prefs::KeepAside(const std::string& why) {
     changed_ = urgent_ = true;
 }
 
-Prefs Prefs::OpenFile(std::filesystem::path path) { return OpenFile(std::move(path), std::cerr); }
+Prefs Prefs::OpenFile(std::filesystem::path path) { return OpenFile(std::move(path), vt::StandardError()); }
 
 Prefs Prefs::OpenFile(std::filesystem::path given, std::ostream& warnings, std::string what) {
     Prefs prefs;
