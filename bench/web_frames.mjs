@@ -7,7 +7,7 @@
 //   - frame intervals while the bot plays (full speed only);
 //   - Lighthouse's mobile scores on the locally served site (bench/web/, after npm ci there).
 // Needs the built site and tests/web's node_modules (npm ci there).
-// Usage: node bench/web_frames.mjs [loads] [seconds of play] [--no-lighthouse]
+// Usage: node bench/web_frames.mjs [loads] [most seconds of play for two level changes] [--no-lighthouse]
 import { PHONE, chromiumPath, countTraffic, launch, startServer } from "../tests/web/harness.mjs";
 import { existsSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -15,7 +15,7 @@ import { fileURLToPath } from "node:url";
 import { spawn } from "node:child_process";
 
 const args = process.argv.slice(2).filter((a) => !a.startsWith("--"));
-const loads = Number(args[0] || 5), seconds = Number(args[1] || 40);
+const loads = Number(args[0] || 5), seconds = Number(args[1] || 120);
 const lighthouse = !process.argv.includes("--no-lighthouse");
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const ms = (x) => (x === undefined ? "-" : `${x.toFixed(0)} ms`);
@@ -38,12 +38,18 @@ function watch() {
   };
 }
 
-async function open(context, url, query, rate) {
+// A returning player's record: no tutorial, so the bot's run reaches its level changes.
+function returning() {
+  if (!localStorage.getItem("vantrel.prefs")) localStorage.setItem("vantrel.prefs", JSON.stringify({ launched: 1, tutorialComplete: 1 }));
+}
+
+async function open(context, url, query, rate, init) {
   const page = await context.newPage();
   await page.setViewport(PHONE);
   const cdp = await page.createCDPSession();
   await cdp.send("Emulation.setCPUThrottlingRate", { rate });
   await page.evaluateOnNewDocument(watch);
+  if (init) await page.evaluateOnNewDocument(init);
   await page.goto(`${url}?${query}`, { waitUntil: "load" });
   await page.waitForFunction(() => window.vtFirstFrameMs !== undefined, { timeout: 120000, polling: 50 });
   return page;
@@ -78,8 +84,11 @@ async function measure(browser, server, url, rate) {
 
   // A bot's run: the longest task from each level's end to two seconds into the next one.
   const context = await browser.createBrowserContext();
-  const page = await open(context, url, "seed=1&autostart=1&autoplay=perfect&trace=1", rate);
-  await sleep(seconds);
+  const page = await open(context, url, "seed=1&autostart=1&autoplay=perfect&trace=1", rate, returning);
+  // Until two levels have changed (or the time is up), and four seconds into the next.
+  const levelsDone = () => page.evaluate(() => window.vtEvents.filter((e) => e.ev === "GameManager.event_level_complete").length);
+  for (let t = 0; t < seconds && (await levelsDone()) < 2; ++t) await sleep(1);
+  await sleep(4);
   const run = await page.evaluate(() => ({ tasks: window.vtLongTasks, events: window.vtEvents }));
   const changes = run.events.filter((e) => e.ev === "GameManager.event_level_complete").map((e) => e.t);
   const levelTask = changes.map((t) => longestIn(run.tasks, t - 100, t + 4000));
@@ -159,7 +168,8 @@ try {
   for (const rate of [1, 4]) {
     const r = await measure(browser, server, url, rate);
     console.log(`CPU ${rate}x: first frame cold ${ms(median(r.cold))} (${r.cold.map((x) => x.toFixed(0)).join(", ")}), ` +
-                `warm ${ms(median(r.warm))}; longest task while loading ${ms(Math.max(...r.loadTask))}, ` +
+                `warm ${ms(median(r.warm))}; longest task while loading ${ms(Math.max(...r.loadTask))} ` +
+                `(${r.loadTask.map((x) => x.toFixed(0)).join(", ")}; the first load also starts the GPU process), ` +
                 `at ${r.changes} level changes ${r.changes ? ms(Math.max(...r.levelTask)) : "-"} ` +
                 `(tasks under 50 ms are not seen: 0 means none over 50); first visit ${r.bytes} bytes`);
   }

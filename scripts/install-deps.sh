@@ -13,7 +13,7 @@ set -euo pipefail
 # score server client.
 play=(g++ cmake make libsdl2-dev libstb-dev fonts-dejavu-core libcpp-httplib-dev pkg-config)
 # emscripten, node-acorn (its JavaScript optimiser), fonttools (the font's subset).
-web=(emscripten node-acorn fonttools)
+web=(emscripten binaryen node-acorn fonttools)
 package=(dpkg-dev)
 # The score server: HTTP, its two stores, SHA-256 for the tokens' hashes.
 scores=(libcpp-httplib-dev libsqlite3-dev libpq-dev nettle-dev pkg-config)

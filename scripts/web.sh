@@ -21,6 +21,8 @@ emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 cmake --build "$build" -j "${VT_JOBS:-$(nproc)}" --target game synth vantrel_icons vantrel_verify
 rm -rf "$site" && mkdir -p "$site"
 cp "$build/game.js" "$build/game.wasm" "$build/synth.js" "$build/synth.wasm" "$site/"
+# The linker's last pass once more, until it gains nothing: a few KB off the download.
+wasm-opt -Oz --converge "$site/game.wasm" -o "$site/game.wasm"
 
 # The icons and the theme colours come from the game's own painter (node runs the tool;
 # its old fetch-based loader wants a browser, so node's fetch is switched off).

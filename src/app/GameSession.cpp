@@ -12,11 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
+#include <ostream>
 
 #include "app/Press.h"
 #include "game/content/ProgressMerge.h"
 #include "platform/core/Cores.h"
+#include "platform/core/StandardStreams.h"
 #include "platform/core/Trace.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
@@ -44,7 +45,7 @@ vt::Prefs OpenPrefs(const Options& o) {
 
 vt::Prefs OpenLeaderboard(const vt::Prefs& prefs) {
     if (!prefs.FilePath()) return vt::Prefs();
-    vt::Prefs board = vt::Prefs::OpenFile(prefs.FilePath()->parent_path() / "leaderboard.json", std::cerr,
+    vt::Prefs board = vt::Prefs::OpenFile(prefs.FilePath()->parent_path() / "leaderboard.json", vt::StandardError(),
                                           "the leaderboard", LocalLeaderboard::StoredForm());
     LocalLeaderboard::UseMergeRule(board);
     return board;
@@ -63,12 +64,17 @@ HouseAds::Mode HouseMode(AdsOutcome m) {
 
 GameSession::GameSession(const Options& o) : GameSession(o, OpenPrefs(o)) {}
 
-GameSession::GameSession(const Options& o, vt::Prefs p) : GameSession(o, std::move(p), vt::Prefs()) {}
+// A preferences file keeps the leaderboard in a file beside it. Opened here, not in the
+// constructor below, so that a front end that hands both stores over (the browser) never
+// links the file's code and its standard-error warnings.
+GameSession::GameSession(const Options& o, vt::Prefs p) : GameSession(o, std::move(p), vt::Prefs()) {
+    if (prefs.FilePath()) leaderboardStore = OpenLeaderboard(prefs);
+}
 
 GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board)
     : options_(o),
       prefs(std::move(p)),
-      leaderboardStore(prefs.FilePath() ? OpenLeaderboard(prefs) : std::move(board)),
+      leaderboardStore(std::move(board)),
       autostartPending_(o.autostart) {
     // Whichever copy of the game saves last, the player's progress never goes down.
     UseProgressRules(prefs);

@@ -28,6 +28,7 @@ class GameSession {
 public:
     // Opens the preferences file the options name, or the default one.
     explicit GameSession(const Options& options);
+    // Preferences read from a file keep the local leaderboard in a file beside them.
     GameSession(const Options& options, vt::Prefs prefs);
     // With the local leaderboard's store given too (a browser keeps both in its storage).
     GameSession(const Options& options, vt::Prefs prefs, vt::Prefs leaderboard);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -245,10 +246,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     if (o.headless)
         for (const Options::Shot& shot : o.screenshots)
             if (shot.t > o.duration) {
-                std::ostringstream line;
-                line << "option --screenshot: '" << shot.file << "' at " << shot.t << " s is after the run's end at "
-                     << o.duration << " s (--duration)";
-                return fail(line.str());
+                // Times as a stream shows them (%g); no string stream, which would bring the
+                // locale machinery into every program that parses options, the browser's too.
+                char times[64];
+                std::snprintf(times, sizeof times, "%g s is after the run's end at %g s", shot.t, o.duration);
+                return fail("option --screenshot: '" + shot.file + "' at " + times + " (--duration)");
             }
     if (o.replay) {
         // A replay holds everything its run depends on: nothing may change it.

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 
 #include "SimulationId.h"
@@ -21,6 +21,7 @@
 #include "game/lanes/Lane.h"
 #include "game/lanes/LanesManager.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/StandardStreams.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/Prefs.h"
 #include "game/player/Controller.h"
@@ -362,8 +363,9 @@ std::optional<ReplaySetup> OpenReplay(std::string bytes, std::string* error) {
 }
 
 std::unique_ptr<GameSession> ReplaySession(const ReplaySetup& setup) {
-    // The stored values live in memory only: playing a replay never reads or writes a file.
-    auto session = std::make_unique<GameSession>(setup.options, vt::Prefs(setup.prefs));
+    // The stored values live in memory only: playing a replay never reads or writes a file
+    // (and the browser, which plays kept runs, links no file store's code for it).
+    auto session = std::make_unique<GameSession>(setup.options, vt::Prefs(setup.prefs), vt::Prefs());
     session->world.random.SetState(setup.random);
     return session;
 }
@@ -674,25 +676,25 @@ int RunReplayHeadless(const Options& o) {
     std::string error;
     std::string bytes = ReadReplayFile(*o.replay, error);
     if (!error.empty()) {
-        std::cerr << "vantrel: " << error << "\n";
+        vt::StandardError() << "vantrel: " << error << "\n";
         return 2;
     }
     std::optional<std::string> record;
     auto r = PlayReplay(std::move(bytes), &error, o.record ? &record : nullptr);
     if (!r) {
-        std::cerr << "vantrel: replay '" << *o.replay << "': " << error << "\n";
+        vt::StandardError() << "vantrel: replay '" << *o.replay << "': " << error << "\n";
         return 2;
     }
-    std::cout << "{\"ev\":\"replay\",\"score\":" << r->score << ",\"level\":" << r->level << ",\"frames\":" << r->frames
+    vt::StandardOutput() << "{\"ev\":\"replay\",\"score\":" << r->score << ",\"level\":" << r->level << ",\"frames\":" << r->frames
               << ",\"result\":\"" << (!r->consistent ? "inconsistent" : r->finished ? "finished" : "lost")
               << "\",\"digest\":\"" << DigestText(r->digest) << "\"}\n";
-    std::cout.flush();
+    vt::StandardOutput().flush();
     if (!r->consistent) {
-        std::cerr << "vantrel: replay '" << *o.replay << "' is inconsistent: " << r->reason << "\n";
+        vt::StandardError() << "vantrel: replay '" << *o.replay << "' is inconsistent: " << r->reason << "\n";
         return 2;
     }
     if (o.record && record && !WriteFileBytes(*o.record, *record)) {
-        std::cerr << "vantrel: cannot write replay file '" << *o.record << "'\n";
+        vt::StandardError() << "vantrel: cannot write replay file '" << *o.record << "'\n";
         return 2;
     }
     return 0;

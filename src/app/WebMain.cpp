@@ -32,6 +32,7 @@
 #include "game/content/Haptics.h"
 #include "game/content/ProgressMerge.h"
 #include "game/content/Recipes.h"
+#include "game/flow/GameManager.h"
 #include "platform/core/Trace.h"
 #include "platform/render/Font.h"
 #include "platform/render/SceneRenderer.h"
@@ -135,14 +136,16 @@ struct Frames {
 
 class WebGame {
 public:
-    bool Start();
-    bool Continue();
+    enum class Progress { Going, Ready, Failed };
+    void Start();
+    Progress Continue();
     void Frame();
     void Step();
     void Present();
     std::optional<vt::RectF> ElementRect(std::string_view name);
     const Frames& Stats() const { return stats_; }
     void Idle();
+    void RequestIdle();
     void FlushPrefs() {
         if (session_) session_->prefs.Flush();
     }
@@ -158,6 +161,7 @@ private:
     void Emit(const std::string& members);
     void TraceControl();
     void MakeSession();
+    bool Open();
     void OpenWorld(const std::string& base);
     void WorldAfterFrame();
     void MakeWatchedSession();
@@ -198,9 +202,13 @@ private:
     double lastCarrierTrace_ = -1;
     double last_ = 0;
     bool firstFrame_ = true;
-    bool audioOpen_ = false;
+    bool soundMaker_ = false, audioOpen_ = false;
+    bool paintAhead_ = false;  // the player has touched the page or a run has started
+    bool idlePending_ = false;
     Options options_;
+    bool pageOpen_ = false, fontStarted_ = false;
     std::unique_ptr<vt::FontBaking> bake_;
+    vt::TextureRef atlas_;  // the font's, to upload before the first frame
     bool firstStepped_ = false;
     double frameStart_ = 0;
     std::vector<vt::TextureRef> firstPictures_;  // the first frame's, not painted yet
@@ -227,21 +235,10 @@ void WebGame::TraceControl() {
     Emit(vt::TraceLine("control").Add("x", double(x)).Members());
 }
 
-bool WebGame::Start() {
+// What the page asks for, read at once; the rest of the start is done by Continue.
+void WebGame::Start() {
     std::string error;
-    if (!page.Open("#game", "vantrel.tab", &error)) {
-        vt_web_error(("vantrel: " + error).c_str());
-        return false;
-    }
-    gl_ = std::make_unique<vt::web::GlRenderer>();
-    if (!gl_->Ok()) {
-        vt_web_error("vantrel: WebGL shaders failed; see the warning above");
-        return false;
-    }
-
     Options& o = options_;
-    o.screenW = page.VirtualWidth();
-    o.screenH = page.VirtualHeight();
     // Every visit plays a stack of its own; ?seed=N replays one.
     o.seed = ClockSeed();
     if (auto seed = Query("seed")) {
@@ -267,7 +264,31 @@ bool WebGame::Start() {
         });
     }
     trace_ = Query("trace") == std::optional<std::string>("1");
+}
 
+// The page, its WebGL context and the font's start, one step each. False when the game cannot
+// run here (said on the console).
+bool WebGame::Open() {
+    std::string error;
+    if (!pageOpen_) {
+        if (!page.Open("#game", "vantrel.tab", &error)) {
+            vt_web_error(("vantrel: " + error).c_str());
+            return false;
+        }
+        pageOpen_ = true;
+        return true;
+    }
+    if (!gl_) {
+        gl_ = std::make_unique<vt::web::GlRenderer>();
+        if (!gl_->Ok()) {
+            vt_web_error("vantrel: WebGL shaders failed; see the warning above");
+            return false;
+        }
+        return true;
+    }
+    fontStarted_ = true;
+    options_.screenW = page.VirtualWidth();
+    options_.screenH = page.VirtualHeight();
     const int fontBytes = vt_web_font_size();
     if (fontBytes > 0) {
         std::vector<unsigned char> data(static_cast<size_t>(fontBytes));
@@ -281,21 +302,30 @@ bool WebGame::Start() {
 }
 
 // The rest of the start, one short task at a time so that a slow phone's page never stops for
-// long: the font a few glyphs per step, then the game, then the pictures of its first
-// frame one by one. True once the first frame can be drawn.
-bool WebGame::Continue() {
+// long: the page and WebGL, the font a few glyphs per step and its atlas, then the game, then
+// the pictures of its first frame one by one. Ready once the first frame is drawn.
+WebGame::Progress WebGame::Continue() {
     constexpr int kGlyphsPerTask = 8;
+    if (!fontStarted_) return Open() ? Progress::Going : Progress::Failed;
     if (bake_) {
         if (bake_->Step(kGlyphsPerTask)) {
-            scene_.SetFont(bake_->Finish());
+            auto font = bake_->Finish();
+            if (font) atlas_ = font->Atlas();
+            scene_.SetFont(std::move(font));
             bake_.reset();
         }
-        return false;
+        return Progress::Going;
+    }
+    if (atlas_) {
+        // Uploaded (with its mipmaps) in a step of its own, not in the first frame's.
+        gl_->Prepare(atlas_->id);
+        atlas_.reset();
+        return Progress::Going;
     }
     if (probe_ && !link_) probe_->Deliver();
     if (!session_) {
         MakeSession();
-        return false;
+        return Progress::Going;
     }
     if (!firstStepped_) {
         // The first frame's step; it is drawn once the pictures it shows are painted.
@@ -304,15 +334,15 @@ bool WebGame::Continue() {
         Step();
         firstPictures_ = UnpaintedIn(list_);
         std::reverse(firstPictures_.begin(), firstPictures_.end());
-        return false;
+        return Progress::Going;
     }
     if (!firstPictures_.empty()) {
         gl_->Prepare(firstPictures_.back()->id);
         firstPictures_.pop_back();
-        return false;
+        return Progress::Going;
     }
     Present();
-    return true;
+    return Progress::Ready;
 }
 
 void WebGame::OpenWorld(const std::string& base) {
@@ -454,7 +484,7 @@ void WebGame::SwitchIfAsked() {
     watched_ = std::move(next);
     if (watched_) MakeWatchedSession();
     else MakeSession();
-    if (audioOpen_) audio_.Rebind(session_->world.audio);
+    if (soundMaker_) audio_.Rebind(session_->world.audio);
     last_ = emscripten_get_now();
     vt::TraceLine line("watch");
     line.Add("playing", bool(watched_));
@@ -481,9 +511,11 @@ void WebGame::Step() {
     audio_.SetMuted(page.Covered());
     events_.clear();
     page.TakeEvents(events_);
+    bool touched = false;
     for (const vt::web::PageEvent& e : events_) {
         // A watched run hears only its close button (see GameSession::Input).
         session_->Input(e);
+        if (e.type == vt::web::PageEvent::Type::PointerDown) touched = true;
         const bool focus = e.type == vt::web::PageEvent::Type::FocusGained;
         if (!watched_ && trace_ && (focus || e.type == vt::web::PageEvent::Type::FocusLost))
             Emit(vt::TraceLine("focus").Add("value", focus).Members());
@@ -495,6 +527,11 @@ void WebGame::Step() {
     if (copied_) {
         ShowShareCopied(*copied_);  // the desktop's notice
         copied_.reset();
+    }
+
+    if (!paintAhead_ && !firstFrame_ && (touched || GameManager::inGame)) {
+        paintAhead_ = true;
+        RequestIdle();
     }
 
     if (watched_) {
@@ -526,28 +563,45 @@ void WebGame::Present() {
         firstFrame_ = false;
         stats_.firstFrameMs = last_ = emscripten_get_now();  // the pictures' tasks are no game time
         vt_web_first_frame();
-        vt_web_request_idle();
+        RequestIdle();
     }
 }
 
+void WebGame::RequestIdle() {
+    if (idlePending_) return;
+    idlePending_ = true;
+    vt_web_request_idle();
+}
+
 // Pictures are painted the first time they are drawn; painted then, the pictures of a new level
-// (its colours' bricks, glass and scenery) would stall the frame that starts it. So from the
-// first frame on, idle moments paint and upload the rest, one picture per task, oldest first,
-// until none is left.
+// (its colours' bricks, glass and scenery) would stall the frame that starts it. So idle
+// moments paint and upload the rest ahead, one picture per task, oldest first, until none is
+// left: from the player's first touch or the first run on, while the first level is played,
+// not while the start menu waits for that touch. A picture can take a slow phone a quarter of
+// a second, and the menu's first tap must not wait behind it; the first frame's pictures are
+// painted already.
 void WebGame::Idle() {
-    // The sound output first (browsers start it only on the first touch anyway): opening it
-    // is a task of its own, out of the way of the first frame.
-    if (!audioOpen_) {
-        audioOpen_ = true;
-        // without Web Audio, silent for good
-        audio_.Open(session_->world.audio, Recipes::GameClipsAudibleFirst());
-        vt_web_request_idle();
+    idlePending_ = false;
+    // The sound first (browsers start it only on the first touch anyway): the worker that
+    // makes the clips, then the output, each in a task of its own, out of the way of the first
+    // frame.
+    if (!soundMaker_) {
+        soundMaker_ = true;
+        audio_.StartMaker(session_->world.audio, Recipes::GameClipsAudibleFirst());
+        RequestIdle();
         return;
     }
+    if (!audioOpen_) {
+        audioOpen_ = true;
+        audio_.OpenOutput();  // without Web Audio, silent for good
+        if (paintAhead_) RequestIdle();
+        return;
+    }
+    if (!paintAhead_) return;  // Step asks again at the first touch or run
     vt::TextureRef next = vt::Textures::OldestUnpainted();
     if (!next) return;
     gl_->Prepare(next->id);
-    vt_web_request_idle();
+    RequestIdle();
 }
 
 std::optional<vt::RectF> WebGame::ElementRect(std::string_view name) {
@@ -571,9 +625,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_start_step() {
     // slower than the machine measured still gets tasks under that.
     constexpr double kTaskBudgetMs = 12;
     const double start = emscripten_get_now();
-    bool ready = false;
-    while (!(ready = gGame->Continue()) && emscripten_get_now() - start < kTaskBudgetMs) {}
-    if (!ready) {
+    using Progress = WebGame::Progress;
+    Progress p = Progress::Going;
+    while ((p = gGame->Continue()) == Progress::Going && emscripten_get_now() - start < kTaskBudgetMs) {}
+    if (p == Progress::Failed) return;
+    if (p == Progress::Going) {
         vt_web_next_task();
         return;
     }
@@ -607,7 +663,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int vt_web_element_rect(const char* name, float*
     return 1;
 }
 
-// Frame figures for the benchmark: [first frame ms, frames, mean cpu ms, max cpu ms, draw calls].
+// Frame figures for the benchmark and the tests: [first frame ms, frames, mean cpu ms, max cpu
+// ms, draw calls, 1 while some picture is not painted yet].
 extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_frame_stats(double* out) {
     if (!gGame) return;
     const Frames& f = gGame->Stats();
@@ -616,12 +673,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_frame_stats(double* out) {
     out[2] = f.count ? f.cpuMsTotal / double(f.count) : 0;
     out[3] = f.cpuMsMax;
     out[4] = f.drawCalls;
+    out[5] = vt::Textures::OldestUnpainted() ? 1 : 0;
 }
 
 int main() {
     static WebGame game;
     gGame = &game;
-    if (!game.Start()) return 1;
+    // Everything else in short tasks of their own: this one also compiled and started the
+    // program.
+    game.Start();
     vt_web_next_task();
     return 0;
 }

@@ -34,8 +34,18 @@ function describe(shot, x0 = 0, x1 = shot.width) {
 }
 
 // A finger's tap on a named element of the game's screens, where the game shows it.
+// Taps the middle of a UI element once it has stopped moving (a panel may still be sliding in
+// on a busy machine).
 async function tap(page, name) {
-  const r = await page.evaluate((n) => Module.elementRect(n), name);
+  const rect = () => page.evaluate((n) => Module.elementRect(n), name);
+  let r = await rect();
+  for (let i = 0; i < 40; ++i) {
+    await sleep(50);
+    const next = await rect();
+    const still = r && next && ["x", "y", "width", "height"].every((k) => Math.abs(r[k] - next[k]) < 0.5);
+    r = next;
+    if (still) break;
+  }
   assert.ok(r, `${name} has a rectangle on the screen`);
   await page.touchscreen.tap(r.x + r.width / 2, r.y + r.height / 2);
 }
@@ -79,6 +89,20 @@ test("phone: a tap on play starts the run and a touch drag steers the ball", asy
   const shot = await screenshotPixels(page, join(ROOT, "build-web/screenshot-phone-run.png"));
   assert.ok(describe(shot).colours > 40);
   assert.ok(moved.x > 0.5, "the ball was carried to the right");
+  assert.deepEqual(errors(page), []);
+  await page.browserContext().close();
+});
+
+// The next levels' pictures are painted in idle moments once the player plays (painted at a
+// level change, they would stall its first frame), and not while the start menu waits for the
+// first tap, which must not queue behind them.
+test("pictures are painted ahead once a run starts, not while the start menu waits", async () => {
+  const page = await openGame(browser, url);
+  await sleep(2500);
+  const waiting = () => page.evaluate(() => Module.frameStats().picturesWaiting);
+  assert.equal(await waiting(), true, "the start menu leaves the other levels' pictures for later");
+  await tapPlay(page);
+  await page.waitForFunction(() => !Module.frameStats().picturesWaiting, { timeout: 120000, polling: 500 });
   assert.deepEqual(errors(page), []);
   await page.browserContext().close();
 });

@@ -32,15 +32,14 @@ void BackgroundManager::_ChangeColors(int index) {
         return;
     // From the stored old pair, not from the screen: a change during a fade restarts from the
     // previous target. The new fade replaces the old one, which it would overwrite anyway.
-    const auto from = clr2_colors[size_t(prevIndex)];
-    const auto to = clr2_colors[size_t(index)];
     fade_.Kill();
-    vt::LineRenderer* lr = lr_back;
+    fadeFrom_ = clr2_colors[size_t(prevIndex)];
+    fadeTo_ = clr2_colors[size_t(index)];
     fade_ = vt::Tweens::Float(
-        lr, [] { return 0.0f; },
-        [lr, from, to](float t) {
-            lr->startColor = vt::Color::Lerp(from.first, to.first, t);
-            lr->endColor = vt::Color::Lerp(from.second, to.second, t);
+        lr_back, [] { return 0.0f; },
+        [this](float t) {
+            lr_back->startColor = vt::Color::Lerp(fadeFrom_.first, fadeTo_.first, t);
+            lr_back->endColor = vt::Color::Lerp(fadeFrom_.second, fadeTo_.second, t);
         },
         1.0f, 1.0f);
     prevIndex = index;

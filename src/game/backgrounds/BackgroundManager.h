@@ -40,6 +40,9 @@ private:
     std::vector<std::pair<vt::Color, vt::Color>> clr2_colors;
     int prevIndex = 0;
     vt::TweenHandle fade_;
+    // The running fade's ends, kept here so that its setter holds one pointer and takes no
+    // memory to make (only one fade runs: a new one replaces it).
+    std::pair<vt::Color, vt::Color> fadeFrom_, fadeTo_;
 };
 
 }  // namespace Vantrel

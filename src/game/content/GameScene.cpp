@@ -319,6 +319,7 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
     shards->gravity = 14;
     shards->startRotationMax = 180;
     shards->angularSpeedMax = 540;
+    shards->maxParticles = 9;  // one shard per point of the pane (below)
     // The shards take the palette's particle texture through the explosions' shared material.
     UseSharedMaterial(explode, *effects.explosions->mat_partciles_break);
     auto* gp = explode->AddComponent<GlassParticles>();
@@ -331,6 +332,7 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
         n->localPosition = {x, 0, 0};
         auto* p = AddParticles(n, art.softDot, 5, {0.5f, 2.5f}, {0.3f, 0.7f}, {0.1f, 0.3f});
         p->burstCount = 40;
+        p->maxParticles = 40;  // one burst per life
         p->boxSize = {blockW * 0.6f, h};
         return p;
     };
@@ -356,7 +358,11 @@ Node* GameScene::BuildLaneTemplate(int difficulty) {
         gears->sr_shadows.push_back(AddSprite(sh, shadow, Color::White(), 7));
         Node* g = housing->CreateChild(name);
         g->localPosition = at;
-        gears->mat_gears.push_back(AddSprite(g, sprite, Color::White(), 8));
+        vt::SpriteRenderer* r = AddSprite(g, sprite, Color::White(), 8);
+        // The palette's texture is set on every lane made: the entry it replaces comes with
+        // the copy, so that setting it takes no memory (empty, the sprite's own one shows).
+        r->material.SetTexture("_MainTex", nullptr);
+        gears->mat_gears.push_back(r);
         *gear = g;
         *shadowOut = sh;
     };

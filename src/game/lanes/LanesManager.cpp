@@ -2,6 +2,7 @@
 #include "game/lanes/LanesManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/backgrounds/Backgrounds.h"
 #include "game/effects/Effects.h"
@@ -54,9 +55,14 @@ void LanesManager::Awake() {
         prefs.SetInt("menuColorIndex", 8);
     }
     SkinsManager::event_ornament_changed.Subscribe(this, [this] { OrnamentChanged(); });
+    // Made with the scene rather than in the first frame, which generates the first level.
+    ReserveLanesForLevel();
 }
 
 void LanesManager::Update() {
+    // Here rather than in the break that passed them: a break is the frame that already does
+    // the most (a lane made, tweens started, the effects), and the lanes wait a frame at most.
+    PutAwayPassedLanes();
     const vt::Input& input = vt::W().input;
     if (input.KeyDown('C') || input.KeyDown('V')) {
         HideBackground();
@@ -118,6 +124,46 @@ void LanesManager::PutAwayPassedLanes() {
     class_lanes.erase(class_lanes.begin(), class_lanes.begin() + cut);
     laneTemplates.erase(laneTemplates.begin(), laneTemplates.begin() + cut);
     firstListed += int(n);
+}
+
+int LanesManager::MostLanesAtOnce() const {
+    // Listed: the working lane and the lanes ahead of it, then behind it the ones kept in reach
+    // or the broken lanes still on their way out (each is out for its punch and a second after
+    // its break), whichever are more. Breaks come a bounce apart at the top speed, except in a
+    // burst, which breaks its panes within a few frames.
+    float outFor = 1.5f, topSpeed = 2.6f;
+    if (const vt::Node* sample = obj_sampleLanes[0])
+        if (const Lane* lane = sample->GetComponent<Lane>()) outFor = lane->punchSpeed + 1.0f;
+    if (PlayerManager::instance) topSpeed = std::max(1.0f, PlayerManager::instance->TopSpeed());
+    const int leaving = PlayerManager::kBurstBreaks + int(std::ceil(outFor / PlayerManager::BounceAt(topSpeed))) + 1;
+    // And the lane put away in the frame that makes the next one cannot lend it its memory.
+    return 1 + startLanesCount + std::max(kKeptAboveWorking, leaving) + 1;
+}
+
+void LanesManager::ReserveLanesForLevel() {
+    // A level draws its lanes at random among the templates, so any one of them may make up the
+    // whole stack (the templates share a shape, and so their memory). At a level change the old
+    // stack is put away in the frame the new one is made: its memory serves from the next one.
+    const size_t most = size_t(MostLanesAtOnce() + 1 + startLanesCount);
+    for (vt::Node* sample : obj_sampleLanes)
+        if (sample) lanePool.Reserve(*sample, most);
+    obj_lanes.reserve(most);
+    sg_lanes.reserve(most);
+    class_lanes.reserve(most);
+    laneTemplates.reserve(most);
+    if (tr_lanesContainer) tr_lanesContainer->ReserveChildren(most);
+    // What the lanes take while they are out: each pane listens for three moments and each of
+    // its two blocks for the contact; each broken lane waits for the call that switches it off.
+    PlayerManager::event_on_collision.Reserve(3 * most);
+    PlayerManager::event_on_finish_collision.Reserve(most);
+    PlayerManager::event_on_revive.Reserve(most);
+    vt::W().scheduler.Reserve(0, most);
+    if (componentsPerLane == 0 && obj_sampleLanes[0]) {  // counted once: the list is not kept
+        std::vector<vt::Component*> all;
+        obj_sampleLanes[0]->AllComponentsInSubtree(all);
+        componentsPerLane = all.size();
+    }
+    vt::W().ReserveComponents(most * componentsPerLane);
 }
 
 void LanesManager::Restart() {
@@ -187,6 +233,7 @@ void LanesManager::GenerateStartLanes() {
     if (!self) return;
     self->ornamentIndex = SkinsManager::selectedOrnament;
     self->DestroyLanes();
+    self->ReserveLanesForLevel();
     if (Background* bg = self->CurrentBackground()) bg->Generate();
 
     Lane* first = self->CloneLane(0, 0, 0.0f);
@@ -211,6 +258,7 @@ void LanesManager::GenerateTutorialLanes() {
     LanesManager* self = instance;
     if (!self) return;
     self->DestroyLanes();
+    self->ReserveLanesForLevel();
     if (Background* bg = self->CurrentBackground()) bg->Generate();
 
     // The script waits for the ball over this first pane.
@@ -254,7 +302,6 @@ void LanesManager::GlassBreaked(bool isPerfect, bool isColorChanger, int changer
     if (!self) return;
     self->Move();
     self->ArmNextLane();
-    self->PutAwayPassedLanes();
     self->GenerateNewLane();
     GameManager::GlassBreaked(isPerfect, isColorChanger);
     if (isColorChanger) {

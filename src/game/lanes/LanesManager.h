@@ -75,6 +75,11 @@ public:
     int FirstListedIndex() const { return firstListed; }
     Lane* LaneAt(int index) const;  // nullptr when not listed
     size_t KeptLaneCount() const { return lanePool.KeptCount(); }
+    // Lanes made from the heap because the pool held no memory for them.
+    size_t FreshLaneCount() const { return lanePool.FreshCount(); }
+    // The most lanes of one template the stack can hold at once, counting those put away in
+    // the current frame: what each template's share of the lane pool is sized for.
+    int MostLanesAtOnce() const;
     int CurrentLaneIndex() const { return currentLane; }
     int LanesCount() const { return lanesCount; }
     int HardcoreCounter() const { return hardcoreCounter; }
@@ -105,6 +110,8 @@ private:
     int ListedEnd() const { return firstListed + int(class_lanes.size()); }
     vt::Node* NodeAt(int index) const { return obj_lanes[size_t(index - firstListed)]; }
     void PutAwayPassedLanes();
+    // Sizes the lane pool for every template the level about to be played can draw.
+    void ReserveLanesForLevel();
     void AlignLane(int index, float x, float seconds);
     void OrnamentChanged();
     Background* CurrentBackground() const;
@@ -123,6 +130,7 @@ private:
     std::vector<int> laneTemplates;  // the template of each listed lane
     int firstListed = 0;             // index of the first listed lane
     vt::ClonePool lanePool;
+    size_t componentsPerLane = 0;
     int finishScore = 0;
     bool finalLaneGenerated = false;
     std::vector<int> list_reverseLanes;

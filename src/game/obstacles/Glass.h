@@ -64,6 +64,7 @@ public:
     std::vector<vt::Vec3> positions;
     void SetPoints();
     void RemapReferences(const vt::CloneMap& map) override;
+    void ReserveMemory() override { particles.reserve(positions.size()); }
 
 protected:
     void OnEnable() override { SetPoints(); }

@@ -87,7 +87,7 @@ void PlayerManager::SetSpeed(float speed) {
 void PlayerManager::SetSpeed() {
     if (anim_player) anim_player->SetSpeed(kJumpClip, animationSpeed);
     if (animator_skin) animator_skin->speed = animationSpeed;
-    moveDelta = 1.3f / animationSpeed;
+    moveDelta = BounceAt(animationSpeed);
 }
 
 void PlayerManager::StartAcceleration() {
@@ -159,7 +159,7 @@ vt::Sequence PlayerManager::PerfectIE() {
     event_on_collision.Raise();  // still an ordinary contact: a block here loses the run
     co_await vt::Wait(0.03);
     GameManager::SetPerfectCrashing();
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 1; i < kBurstBreaks; ++i) {
         event_on_collision.Raise();
         co_await vt::Wait(0.03);
     }
@@ -181,7 +181,7 @@ vt::Sequence PlayerManager::FinishiE() {
     event_on_finish_lane_collision.Raise();
     co_await vt::Wait(0.03);
     LanesManager::FinishReached();
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 1; i < kBurstBreaks; ++i) {
         event_on_finish_collision.Raise();
         co_await vt::Wait(1.0 / 24.0);
     }

@@ -25,6 +25,10 @@ public:
     static inline vt::Event event_on_revive;
     static inline vt::Event event_on_finish_lane_collision;
     static vt::Node* PlayerTransform() { return instance ? instance->tr_player : nullptr; }
+    // A burst (perfect mode's, the finish's) breaks this many panes one right after the other.
+    static constexpr int kBurstBreaks = 12;
+    // The seconds of one bounce at a speed (1.3 s at speed 1).
+    static constexpr float BounceAt(float speed) { return 1.3f / speed; }
 
     // Scene fields.
     Speed_SO* speedData = nullptr;
@@ -63,6 +67,8 @@ public:
     // Read access.
     float AnimationSpeed() const { return animationSpeed; }
     float MaxSpeed() const { return maxSpeed; }
+    // The fastest the ball bounces in any run: the speed data's top, before a run has read it.
+    float TopSpeed() const { return speedData ? speedData->speedMax : maxSpeed; }
     float StartSpeedValue() const { return startSpeed; }
     float AccelerationTime() const { return accelerationTime; }
     bool IsDead() const { return dead; }

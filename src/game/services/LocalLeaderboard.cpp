@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <sstream>
+#include <string_view>
 
 #include "platform/core/Json.h"
 #include "platform/scene/World.h"
@@ -34,9 +34,12 @@ const std::string* StoredText(const vt::Prefs::Map& m) {
 std::vector<LocalLeaderboard::Entry> LocalLeaderboard::Parse(const std::string& text, size_t* unreadable) {
     std::vector<Entry> out;
     if (unreadable) *unreadable = 0;
-    std::stringstream in(text);
-    std::string item;
-    while (std::getline(in, item, ';')) {
+    // Entries are split by hand: a string stream would bring the locale machinery along.
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const size_t cut = rest.find(';');
+        const std::string_view item = rest.substr(0, cut);
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
         size_t space = item.find(' ');
         if (space == std::string::npos) {
             if (unreadable && !item.empty()) ++*unreadable;
@@ -44,7 +47,7 @@ std::vector<LocalLeaderboard::Entry> LocalLeaderboard::Parse(const std::string& 
         }
         Entry e;
         auto [p, ec] = std::from_chars(item.data(), item.data() + space, e.score);
-        e.date = item.substr(space + 1);
+        e.date = std::string(item.substr(space + 1));
         // An entry that does not read back whole is left out rather than shown wrong.
         if (ec != std::errc() || p != item.data() + space || e.score < 0 || !PlainDate(e.date)) {
             if (unreadable) ++*unreadable;

@@ -1,7 +1,7 @@
 #include "game/skins/Challenges.h"
 
 #include <climits>
-#include <iostream>
+#include <cstdio>
 
 #include "game/flow/ScoreManager.h"
 #include "platform/core/Trace.h"
@@ -110,8 +110,8 @@ std::optional<vt::LocalDateTime> Challenges::ReadFirstRun() {
     if (std::holds_alternative<int>(old)) prefs.SetInt(aside, std::get<int>(old));
     else prefs.SetString(aside, std::get<std::string>(old));
     SetFirstRunDate();
-    std::cerr << "vantrel: warning: the stored first start is not a date and time; kept as '" << aside
-              << "', days are counted from now\n";
+    std::fprintf(stderr, "vantrel: warning: the stored first start is not a date and time; kept as '%s', days are counted from now\n",
+                 aside.c_str());
     return vt::ParseGeneral(prefs.GetString(kFirstRunKey));
 }
 

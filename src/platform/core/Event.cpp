@@ -30,6 +30,13 @@ void Event::Unsubscribe(Subscription& subscription) {
     if (it != listeners_.end()) listeners_.erase(it);
 }
 
+void Event::Reserve(size_t more) {
+    const size_t count = listeners_.size() + more;
+    if (listeners_.capacity() < count) listeners_.reserve(count);
+    if (spare_.capacity() < count) spare_.reserve(count);
+    PoolReserve(SharedBlockBytes<Listener>(), more);
+}
+
 bool Event::HasListeners() const {
     return std::any_of(listeners_.begin(), listeners_.end(),
                        [](const auto& l) { return !l->owned || !l->owner.expired(); });

@@ -33,6 +33,9 @@ public:
     void Unsubscribe(Subscription& subscription);
     void Raise();
     bool HasListeners() const;
+    // Room for `more` listeners beyond those it has (the lists, a raise's snapshot, the pool's
+    // blocks), so that subscribing them takes nothing from the heap.
+    void Reserve(size_t more);
     void Clear() { listeners_.clear(); }
     // Hook for tracing: called at the start of every raise, before any listener.
     void SetRaiseObserver(std::function<void()> observer) { observer_ = std::move(observer); }

@@ -55,6 +55,18 @@ void* PoolAllocate(std::size_t bytes) {
     return ::operator new((c + 1) * kGrain);
 }
 
+void PoolReserve(std::size_t bytes, std::size_t count) {
+    const std::size_t c = ClassOf(bytes);
+    if (!kPooled || c >= kClasses) return;
+    Pools& pools = ThePools();
+    std::size_t free = 0;
+    {
+        std::lock_guard<std::mutex> hold(pools.lock);
+        for (FreeBlock* b = pools.free[c]; b && free < count; b = b->next) ++free;
+    }
+    for (; free < count; ++free) PoolRelease(::operator new((c + 1) * kGrain), bytes);
+}
+
 void PoolRelease(void* block, std::size_t bytes) noexcept {
     if (!block) return;
     const std::size_t c = ClassOf(bytes);

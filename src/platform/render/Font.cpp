@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <iterator>
+#include <memory>
 #include <limits>
 
 #pragma GCC diagnostic push
@@ -250,12 +251,20 @@ std::shared_ptr<Font> Font::LoadFromMemory(std::vector<unsigned char> data, floa
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path, float pixelHeight, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
+    // Read with stdio: a file stream would bring the locale machinery into the browser build,
+    // which links this loader without ever calling it.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!in) {
         if (error) *error = "font: cannot open " + path;
         return nullptr;
     }
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> data;
+    unsigned char chunk[1 << 14];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, in.get())) > 0;) data.insert(data.end(), chunk, chunk + n);
+    if (std::ferror(in.get())) {
+        if (error) *error = "font: cannot read " + path;
+        return nullptr;
+    }
     std::string why;
     auto font = LoadFromMemory(std::move(data), pixelHeight, &why);
     if (!font && error) *error = why + " (" + path + ")";

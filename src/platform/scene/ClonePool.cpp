@@ -1,13 +1,58 @@
 #include "platform/scene/ClonePool.h"
 
+#include <typeinfo>
+
 #include "platform/scene/World.h"
 
 namespace vt {
 
-Node* ClonePool::Instantiate(const Node& source, Node* parent) {
-    auto it = kept_.find(&source);
-    if (it == kept_.end()) return source.Instantiate(parent);
+namespace {
+
+// Whether a clone of `a` can be copied over into a clone of `b`: the same children, each with
+// the same kinds of cloned components in the same order.
+bool SameShape(const Node& a, const Node& b) {
+    if (a.Children().size() != b.Children().size()) return false;
+    size_t i = 0, j = 0;
+    const auto& ca = a.Components();
+    const auto& cb = b.Components();
+    for (;;) {
+        while (i < ca.size() && !ca[i]->IsCloneable()) ++i;
+        while (j < cb.size() && !cb[j]->IsCloneable()) ++j;
+        if (i == ca.size() || j == cb.size()) break;
+        if (typeid(*ca[i]) != typeid(*cb[j])) return false;
+        ++i;
+        ++j;
+    }
+    if (i != ca.size() || j != cb.size()) return false;
+    for (size_t k = 0; k < a.Children().size(); ++k)
+        if (!SameShape(*a.Children()[k], *b.Children()[k])) return false;
+    return true;
+}
+
+// The list of active children each walk of the scene asks for, sized for all of them.
+void ReserveWalks(Node& n) {
+    n.ReserveChildren(n.Children().size());
+    for (Node* ch : n.Children()) ReserveWalks(*ch);
+}
+
+}  // namespace
+
+ClonePool::Shelf& ClonePool::ShelfOf(const Node& source) {
+    auto [it, made] = kept_.try_emplace(&source);
     Shelf& shelf = it->second;
+    if (!made) return shelf;
+    shelf.source = &source;
+    shelf.shape = int(shelves_.size());
+    for (Shelf* other : shelves_)
+        if (SameShape(*other->source, source)) {
+            shelf.shape = other->shape;
+            break;
+        }
+    shelves_.push_back(&shelf);
+    return shelf;
+}
+
+std::unique_ptr<Node> ClonePool::Take(Shelf& shelf, const Node& source) {
     const int64_t now = source.world().clock.frameCount;
     size_t cooled = 0;
     while (cooled < shelf.cooling.size() && shelf.cooling[cooled].frame < now) {
@@ -19,27 +64,70 @@ Node* ClonePool::Instantiate(const Node& source, Node* parent) {
         std::unique_ptr<Node> holder = std::move(shelf.ready.back());
         shelf.ready.pop_back();
         // Something was added to it while it lived: let it go as a destroyed clone would.
-        if (!holder->SameShapeAs(source)) continue;
-        map_.Clear();
-        holder->RecloneFrom(source, map_);
-        components_.clear();
-        holder->GetComponentsInChildren(components_, true);
-        for (Component* c : components_) c->RemapReferences(map_);
-        return source.AdoptClone(std::move(holder), parent);
+        if (holder->SameShapeAs(source)) return holder;
     }
-    return source.Instantiate(parent);
+    return nullptr;
+}
+
+Node* ClonePool::Instantiate(const Node& source, Node* parent) {
+    auto it = kept_.find(&source);
+    if (it == kept_.end()) {
+        ++fresh_;
+        return source.Instantiate(parent);
+    }
+    Shelf& own = it->second;
+    std::unique_ptr<Node> holder = Take(own, source);
+    for (size_t i = 0; !holder && i < shelves_.size(); ++i)
+        if (shelves_[i] != &own && shelves_[i]->shape == own.shape) holder = Take(*shelves_[i], source);
+    if (!holder) {
+        ++fresh_;
+        return source.Instantiate(parent);
+    }
+    map_.Clear();
+    holder->RecloneFrom(source, map_);
+    components_.clear();
+    holder->AllComponentsInSubtree(components_);
+    for (Component* c : components_) c->RemapReferences(map_);
+    return source.AdoptClone(std::move(holder), parent);
 }
 
 void ClonePool::PutAway(Node* clone, const Node& source) {
     if (!clone) return;
     std::unique_ptr<Node> kept = clone->DestroyAndKeep();
     if (!kept) return;
-    kept_[&source].cooling.push_back({std::move(kept), source.world().clock.frameCount});
+    ShelfOf(source).cooling.push_back({std::move(kept), source.world().clock.frameCount});
+}
+
+void ClonePool::Reserve(const Node& source, size_t count) {
+    Shelf& own = ShelfOf(source);
+    // Every clone of the shape may come back to this shelf: room for all of them, so that
+    // putting one away takes nothing either.
+    own.cooling.reserve(count);
+    own.ready.reserve(count);
+    for (size_t have = KeptCount(source); have < count; ++have) {
+        auto holder = std::make_unique<Node>(source.world(), source.name);
+        map_.Clear();
+        source.CloneInto(holder.get(), map_);
+        ReserveWalks(*holder);
+        components_.clear();
+        holder->AllComponentsInSubtree(components_);
+        for (Component* c : components_) c->ReserveMemory();
+        own.ready.push_back(std::move(holder));
+    }
+}
+
+size_t ClonePool::KeptCount(const Node& source) const {
+    auto it = kept_.find(&source);
+    if (it == kept_.end()) return 0;
+    size_t n = 0;
+    for (const Shelf* shelf : shelves_)
+        if (shelf->shape == it->second.shape) n += shelf->cooling.size() + shelf->ready.size();
+    return n;
 }
 
 size_t ClonePool::KeptCount() const {
     size_t n = 0;
-    for (auto& [source, shelf] : kept_) n += shelf.cooling.size() + shelf.ready.size();
+    for (const Shelf* shelf : shelves_) n += shelf->cooling.size() + shelf->ready.size();
     return n;
 }
 

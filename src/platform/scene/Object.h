@@ -29,6 +29,7 @@ protected:
     // Makes kept memory a new object: a new life (old handles stay expired) and a new place in
     // creation order, as if it had just been constructed.
     void Renew() {
+        life_.reset();  // first, so that its block (when no handle holds it) makes the new one
         life_ = NewLife();
         serial_ = NextSerial();
     }

@@ -36,6 +36,9 @@ void Physics2D::Step() {
     // Snapshots (callbacks may add or remove colliders), in buffers kept from frame to frame.
     std::vector<Collider2D*>& triggers = triggerScratch_;
     std::vector<Collider2D*>& bodies = bodyScratch_;
+    for (auto* list : {&triggers, &bodies})
+        if (list->capacity() < scratchRoom_) list->reserve(scratchRoom_);
+    scratchRoom_ = 0;
     triggers.assign(triggers_.begin(), triggers_.end());
     bodies.assign(bodies_.begin(), bodies_.end());
     for (Collider2D* t : triggers) {

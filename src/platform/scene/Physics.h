@@ -1,6 +1,7 @@
 // Box colliders and trigger contacts. The game needs only axis-aligned boxes and the
 // start of a contact between a trigger and a moving body (the ball passing a pickup).
 #pragma once
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -29,10 +30,17 @@ public:
     void Add(Collider2D* c);
     void Remove(Collider2D* c);
     void Step();
+    // The snapshots take their room at the next step: this one may be walking them now.
+    void Reserve(size_t more) {
+        for (auto* list : {&triggers_, &bodies_})
+            if (list->capacity() < list->size() + more) list->reserve(list->size() + more);
+        scratchRoom_ = std::max(scratchRoom_, std::max(triggers_.size(), bodies_.size()) + more);
+    }
 
 private:
     std::vector<Collider2D*> triggers_, bodies_;
     std::vector<Collider2D*> triggerScratch_, bodyScratch_;  // a step's snapshots, reused
+    size_t scratchRoom_ = 0;
     std::set<std::pair<uint64_t, uint64_t>> touching_;
 };
 

@@ -3,6 +3,7 @@
 // and simulate; SceneRenderer (platform/render) turns them into draw lists. Everything draws
 // by (sorting layer, sorting order, scene order); a sorting group draws its subtree as one unit.
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -214,6 +215,7 @@ public:
     int GetParticles(std::vector<Particle>& out) const;
     void SetParticles(const std::vector<Particle>& in, int count);
     const std::vector<Particle>& Particles() const { return particles_; }
+    void ReserveMemory() override { particles_.reserve(size_t(std::max(0, maxParticles))); }
 
 protected:
     void OnEnable() override;

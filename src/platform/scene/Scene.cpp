@@ -62,7 +62,6 @@ const std::vector<Node*>& Node::ActiveChildren() const {
     if (activeChildrenStale_) {
         activeChildrenStale_ = false;
         activeChildren_.clear();
-        activeChildren_.reserve(childView_.size());  // once: the list is rebuilt whenever a child switches
         for (Node* ch : childView_)
             if (ch->activeSelf_) activeChildren_.push_back(ch);
     }
@@ -330,7 +329,7 @@ Node* Node::Instantiate(Node* parent) const {
     CloneMap map;
     CloneInto(holder.get(), map);
     std::vector<Component*> all;
-    holder->GetComponentsInChildren(all, true);
+    holder->AllComponentsInSubtree(all);
     for (Component* c : all) c->RemapReferences(map);
     return AdoptClone(std::move(holder), parent);
 }

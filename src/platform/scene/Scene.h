@@ -89,6 +89,10 @@ public:
     virtual bool IsCloneable() const { return false; }
     virtual void CopyFrom(const Component&) {}
     virtual void RemapReferences(const CloneMap&) {}
+    // Takes now the memory the component's play can need (lists sized for their caps): called
+    // on copies made ahead of their use, so that the frames that bring them to life allocate
+    // nothing. The memory stays through recycling, as copy-assignment keeps it.
+    virtual void ReserveMemory() {}
 
     // Messages from the engine's systems: a clip event without a bound function, and the
     // start of a trigger contact.
@@ -155,6 +159,12 @@ public:
     // scene visits, however many switched-off children (broken lanes) a node keeps.
     const std::vector<Node*>& ActiveChildren() const;
     Node* CreateChild(std::string childName);
+    // Room for `count` children in the node's lists (a container that holds a level's lanes).
+    void ReserveChildren(size_t count) {
+        children_.reserve(count);
+        childView_.reserve(count);
+        activeChildren_.reserve(count);
+    }
     // Re-parents; with worldPositionStays the world position, rotation and scale are kept.
     void SetParent(Node* newParent, bool worldPositionStays = true);
     // Finds a descendant by a path of names separated by '/'.
@@ -210,6 +220,12 @@ public:
             if (includeInactive || ch->ActiveSelf()) ch->GetComponentsInChildren<T>(out, includeInactive);
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+    // Every component of the subtree, each node's in order, inactive ones included (where
+    // GetComponentsInChildren<Component> gives only each node's first).
+    void AllComponentsInSubtree(std::vector<Component*>& out) const {
+        for (auto& c : components_) out.push_back(c.get());
+        for (Node* ch : childView_) ch->AllComponentsInSubtree(out);
+    }
     // The components that draw (DrawKind other than None), in component order.
     const std::vector<Component*>& Drawables() const { return drawables_; }
 
@@ -243,7 +259,12 @@ private:
     std::unique_ptr<Node> DetachFromParent();
     // Every change of activeSelf_ goes through here, so the parent's active list stays true.
     void SetActiveSelf(bool value);
-    void ChildrenChanged() { activeChildrenStale_ = true; }
+    void ChildrenChanged() {
+        activeChildrenStale_ = true;
+        // The walks' list keeps room for every child: it grows when a child is added, never
+        // in the frame that first walks a node that was built switched off.
+        if (activeChildren_.capacity() < childView_.capacity()) activeChildren_.reserve(childView_.capacity());
+    }
 
     World& world_;
     Node* parent_ = nullptr;

@@ -53,8 +53,31 @@ Node* World::CreateNode(std::string name, Node* parent) {
 void World::BuildScene() {
     if (built_) return;
     built_ = true;
+    // Every component of the scene, switched on or not, takes the memory its play can need
+    // now rather than in the frame that first shows it.
+    std::vector<Component*> all;
+    root_->AllComponentsInSubtree(all);
+    uiRoot_->AllComponentsInSubtree(all);
+    for (Component* c : all) c->ReserveMemory();
     root_->PropagateActivation(true);
     uiRoot_->PropagateActivation(true);
+}
+
+namespace {
+template <class V>
+void Room(V& list, size_t count) {
+    if (list.capacity() < count) list.reserve(count);
+}
+}  // namespace
+
+void World::ReserveComponents(size_t more) {
+    const size_t count = active_.size() + more;
+    for (auto* list : {&active_, &unstarted_, &updaters_, &lateUpdaters_}) Room(*list, count);
+    // A step may be walking its snapshots now (a level is generated from a Start or an
+    // Update): they take their room before the next step copies into them.
+    snapshotRoom_ = std::max(snapshotRoom_, count);
+    animation_->Reserve(more);
+    physics_->Reserve(more);
 }
 
 void World::Register(Component* c) {
@@ -96,6 +119,11 @@ void World::Bury(std::unique_ptr<Node> node) { graveyard_.push_back(std::move(no
 void World::QueueFocus(bool focused) { focusQueue_.push_back(focused); }
 
 void World::Step(double realDelta) {
+    if (snapshotRoom_) {
+        Room(snapshot_, snapshotRoom_);
+        Room(startSnapshot_, snapshotRoom_);
+        snapshotRoom_ = 0;
+    }
     clock.Advance(realDelta);
     input.BeginFrame();
     ui_->ProcessPointer(*this);

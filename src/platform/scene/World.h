@@ -93,6 +93,9 @@ public:
     Mixer audio{kAudioVoices};
     AnimationSystem& animation() { return *animation_; }
     Physics2D& physics() { return *physics_; }
+    // Room in the per-frame lists for `more` components beyond those switched on now (the
+    // lanes a level brings), so that switching them on takes nothing from the heap.
+    void ReserveComponents(size_t more);
 
 private:
     friend class Node;
@@ -117,6 +120,7 @@ private:
     std::vector<Component*> unstarted_, updaters_, lateUpdaters_;
     int droppedUpdaters_ = 0, droppedLateUpdaters_ = 0;
     std::vector<Component*> snapshot_, startSnapshot_;  // Step's copies of those lists, reused
+    size_t snapshotRoom_ = 0;                           // what they are to hold from the next step
     std::vector<Ref<Node>> activationStack_;  // Node::PropagateActivation's copies of children
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<bool> focusQueue_;

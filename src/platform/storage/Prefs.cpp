@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/core/Json.h"
+#include "platform/core/StandardStreams.h"
 
 namespace vt {
 

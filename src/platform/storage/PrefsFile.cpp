@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iostream>
+#include <ostream>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/core/StandardStreams.h"
 #include "platform/storage/AtomicFile.h"
 
 namespace vt {
@@ -530,7 +531,7 @@ void Prefs::KeepAside(const std::string& why) {
     changed_ = urgent_ = true;
 }
 
-Prefs Prefs::OpenFile(std::filesystem::path path) { return OpenFile(std::move(path), std::cerr); }
+Prefs Prefs::OpenFile(std::filesystem::path path) { return OpenFile(std::move(path), vt::StandardError()); }
 
 Prefs Prefs::OpenFile(std::filesystem::path given, std::ostream& warnings, std::string what, TextForm form) {
     Prefs prefs;

@@ -284,6 +284,8 @@ void AnimationSystem::Remove(Component* c) { serial_order::Erase(list_, c); }
 
 void AnimationSystem::Step(const Clock& clock, bool drawn) {
     std::vector<Animated*>& snapshot = snapshot_;  // kept from frame to frame
+    if (snapshot.capacity() < snapshotRoom_) snapshot.reserve(snapshotRoom_);
+    snapshotRoom_ = 0;
     snapshot.assign(list_.begin(), list_.end());
     for (Animated* c : snapshot) {
         if (!drawn && c->looksOnly) continue;

@@ -153,10 +153,17 @@ public:
     void Remove(Component* c);
     // `drawn` false: the looks-only ones stand still.
     void Step(const Clock& clock, bool drawn = true);
+    // The snapshot takes its room at the next step: this one may be walking it now.
+    void Reserve(size_t more) {
+        const size_t count = list_.size() + more;
+        if (list_.capacity() < count) list_.reserve(count);
+        if (snapshotRoom_ < count) snapshotRoom_ = count;
+    }
 
 private:
     std::vector<Animated*> list_;
     std::vector<Animated*> snapshot_;  // Step's copy of list_, reused
+    size_t snapshotRoom_ = 0;
 };
 
 }  // namespace vt

@@ -101,6 +101,18 @@ bool Scheduler::Due(const Sequence::WaitState& w) const {
     return true;
 }
 
+void Scheduler::Reserve(size_t moreSequences, size_t moreCalls) {
+    const size_t sequences = sequences_.size() + moreSequences, calls = delayed_.size() + moreCalls;
+    // A run may be walking its snapshots now (a level generated from a delayed call): they
+    // take their room at the start of the next one.
+    if (sequences_.capacity() < sequences) sequences_.reserve(sequences);
+    if (delayed_.capacity() < calls) delayed_.reserve(calls);
+    sequencesRoom_ = std::max(sequencesRoom_, sequences);
+    callsRoom_ = std::max(callsRoom_, calls);
+    PoolReserve(SharedBlockBytes<Running>(), moreSequences);
+    PoolReserve(SharedBlockBytes<Delayed>(), moreCalls);
+}
+
 void Scheduler::Invoke(Component* owner, std::string name, double delay, std::function<void()> fn) {
     auto d = std::allocate_shared<Delayed>(PoolAllocator<Delayed>());
     d->owner = owner;
@@ -134,6 +146,11 @@ void Scheduler::Run() {
     std::vector<std::shared_ptr<Running>> ownSeqs;
     std::vector<std::shared_ptr<Delayed>> ownCalls;
     const bool outer = runDepth_++ == 0;
+    if (outer) {
+        if (sequencesRun_.capacity() < sequencesRoom_) sequencesRun_.reserve(sequencesRoom_);
+        if (delayedRun_.capacity() < callsRoom_) delayedRun_.reserve(callsRoom_);
+        sequencesRoom_ = callsRoom_ = 0;
+    }
     struct Done {
         Scheduler& s;
         bool outer;

@@ -101,6 +101,8 @@ public:
     void CancelInvoke(const Component* owner, const std::string& name);
     void CancelAllInvokes(const Component* owner);
     bool IsInvoking(const Component* owner, const std::string& name) const;
+    // Room for `sequences` running sequences and `calls` delayed calls beyond those under way.
+    void Reserve(size_t sequences, size_t calls);
 
     // Resumes what is due. Called once per frame after the components' updates.
     void Run();
@@ -132,6 +134,7 @@ private:
     // Run's snapshots of the two lists, kept from frame to frame (no allocation once grown).
     std::vector<std::shared_ptr<Running>> sequencesRun_;
     std::vector<std::shared_ptr<Delayed>> delayedRun_;
+    size_t sequencesRoom_ = 0, callsRoom_ = 0;  // what those are to hold from the next run
     int runDepth_ = 0;
 };
 

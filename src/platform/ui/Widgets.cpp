@@ -23,6 +23,13 @@ void Text::SetText(std::string value) {
         Trace(TraceLine("text").Add("field", node()->name).Add("text", text));
 }
 
+void Text::ReserveMemory() {
+    constexpr size_t kLine = 32;  // characters: more than a phone screen's line of large text
+    const size_t n = std::max(text.size(), kLine);
+    layout_.text.reserve(n);
+    layout_.glyphs.reserve(n);
+}
+
 const std::vector<GlyphQuad>& Text::Glyphs(const Font& font, const TextStyle& style) const {
     LayoutCache& c = layout_;
     if (c.font != &font || c.text != text || c.scale != style.scale || c.align != style.align ||

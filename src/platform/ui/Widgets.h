@@ -107,6 +107,9 @@ public:
         std::vector<GlyphQuad> glyphs;
     };
     const std::vector<GlyphQuad>& Glyphs(const Font& font, const TextStyle& style) const;
+    // Room for a line of text when the scene is built: most texts are set later, as the
+    // screens that show them open (a score, a level's result).
+    void ReserveMemory() override;
 
 private:
     mutable LayoutCache layout_;

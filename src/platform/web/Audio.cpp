@@ -26,6 +26,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_clip_ready(const char* name, const f
 // The worker could not start: from now on the game makes each effect when it first plays it.
 extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_synth_failed() { vt::PendingClip::SetMadeElsewhere(false); }
 
+EM_JS(int, vt_web_has_audio, (), { return (window.AudioContext || window.webkitAudioContext) ? 1 : 0; });
+
 // 2048 frames (46 ms) per callback: short enough for a hit to sound with the break, long
 // enough that a busy frame on a slow phone does not starve the output.
 EM_JS(int, vt_web_audio_open, (int sampleRate), {
@@ -44,7 +46,9 @@ EM_JS(int, vt_web_audio_open, (int sampleRate), {
         for (var i = 0; i < n; i++) { l[i] = mixed[2 * i]; r[i] = mixed[2 * i + 1]; }
     };
     node.connect(ctx.destination);
-    var unlocked = false;
+    // Opened after the player's first touch, the context must not wait for a second one.
+    var unlocked = ctx.state === 'running' || !!(navigator.userActivation && navigator.userActivation.hasBeenActive);
+    if (unlocked && !document.hidden && ctx.state !== 'running') ctx.resume();
     var resume = function() {
         unlocked = true;
         if (!document.hidden && ctx.state !== 'running') ctx.resume();
@@ -94,15 +98,19 @@ void ClipReady(Audio& audio, const char* name, const float* samples, int frames,
     }
 }
 
-bool Audio::Open(Mixer& mixer, std::vector<std::shared_ptr<PendingClip>> clips) {
+void Audio::StartMaker(Mixer& mixer, std::vector<std::shared_ptr<PendingClip>> clips) {
     mixer_ = &mixer;
     clips_ = std::move(clips);
     gAudio = this;
-    if (vt_web_audio_open(kAudioSampleRate) == 0) return false;
+    // Without Web Audio nothing is ever heard: nothing is made either.
+    if (vt_web_has_audio() && vt_web_synth_start()) PendingClip::SetMadeElsewhere(true);
+}
+
+bool Audio::OpenOutput() {
+    if (!mixer_ || vt_web_audio_open(kAudioSampleRate) == 0) return false;
     // The output is there, only waiting for the first gesture: what is made now is heard then.
-    mixer.SetOutputOpen(true);
+    mixer_->SetOutputOpen(true);
     open_ = true;
-    if (vt_web_synth_start()) PendingClip::SetMadeElsewhere(true);
     return true;
 }
 

@@ -17,11 +17,13 @@ namespace vt::web {
 
 class Audio {
 public:
-    // Sets up the audio graph (silent until the first gesture) and starts the clip maker, which
-    // makes the game's clips in the order given (the worker's own list is the same); each one
-    // it hands back fills the pending clip of that name. False when the browser has no Web
-    // Audio: the game then runs silent.
-    bool Open(Mixer& mixer, std::vector<std::shared_ptr<PendingClip>> clips);
+    // Starts the clip maker, which makes the game's clips in the order given (the worker's own
+    // list is the same); each one it hands back fills the pending clip of that name.
+    void StartMaker(Mixer& mixer, std::vector<std::shared_ptr<PendingClip>> clips);
+    // Then, in a task of its own (each of the two costs a slow phone tens of milliseconds):
+    // sets up the audio graph, silent until the first gesture. False when the browser has no
+    // Web Audio: the game then runs silent.
+    bool OpenOutput();
     // Another world's mixer takes over the output (the page changed its game between frames);
     // the old one is not pulled again.
     void Rebind(Mixer& mixer);

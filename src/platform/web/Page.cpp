@@ -103,6 +103,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_page_elsewhere() {
 bool Page::Open(const char* canvasSelector, const char* tabKey, std::string* error) {
     gCanvas = canvasSelector;
     gPage = this;
+    // The page (web/index.html) may have opened this context already, with these same
+    // attributes, while the program was loading; the browser then hands that one back.
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
     attrs.alpha = EM_FALSE;  // the page behind never shows through
@@ -112,6 +114,9 @@ bool Page::Open(const char* canvasSelector, const char* tabKey, std::string* err
     attrs.premultipliedAlpha = EM_TRUE;
     attrs.majorVersion = 1;
     attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_LOW_POWER;
+    // Only the one extension asked for below: turning on every extension the browser offers
+    // is some thirty calls of several milliseconds each on a slow phone, for nothing we use.
+    attrs.enableExtensionsByDefault = EM_FALSE;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(gCanvas, &attrs);
     if (ctx <= 0) {
         if (error) *error = "this browser offers no WebGL";

@@ -11,6 +11,11 @@ file(CREATE_LINK ${VANTREL_STB_DIR} ${STB_PARENT}/stb SYMBOLIC)
 # Size first: -Oz everywhere (emscripten already leaves exceptions uncaught).
 add_compile_options(-Oz -Wno-deprecated-experimental-coroutine)
 add_link_options(-Oz)
+option(VANTREL_WEB_LTO "Link the browser build with link-time optimisation" ON)
+if(VANTREL_WEB_LTO)
+  add_compile_options(-flto)
+  add_link_options(-flto)
+endif()
 
 file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/(sdl|web|posix)/")

@@ -355,6 +355,23 @@ TEST_F(SceneTest, InstantiateClonesTheSubtreeAndRemapsReferencesIntoTheCopy) {
     EXPECT_EQ(Take(), (Log{"own", "own"})) << "each copy was created once, after remapping";
 }
 
+TEST_F(SceneTest, EveryComponentOfANodeHasItsReferencesRemappedNotOnlyTheFirst) {
+    // A node of a lane carries a particle system and, after it, what drives that system.
+    Node* tpl = world.CreateNode("Template");
+    Node* kid = world.CreateNode("Kid", tpl);
+    Add(tpl, "first");
+    Holder* second = tpl->AddComponent<Holder>(&log);
+    second->child = kid;
+    tpl->SetActive(false);
+    world.BuildScene();
+
+    Node* copy = tpl->Instantiate(nullptr);
+    ASSERT_EQ(copy->Components().size(), 2u);
+    auto* copied = dynamic_cast<Holder*>(copy->Components()[1].get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->child, copy->Find("Kid")) << "the second component still points into the template";
+}
+
 TEST_F(SceneTest, InstantiatingAnInactiveTemplateGivesAnInactiveCopyAndIntoItselfIsSafe) {
     Node* tpl = world.CreateNode("T");
     world.CreateNode("K", tpl);
