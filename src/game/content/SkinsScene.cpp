@@ -425,7 +425,7 @@ std::vector<vt::Node*> BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManag
     // target stays a thumb's target there too.
     std::function<void(Node*)> grow = [&grow](Node* n) {
         for (auto& c : n->Components())
-            if (auto* g = dynamic_cast<ui::Graphic*>(c.get()); g && g->minHitSize.x > 0)
+            if (auto* g = vt::As<ui::Graphic>(c.get()); g && g->minHitSize.x > 0)
                 g->minHitSize = {kMinHit / DisplayManager::kTallPageScale, kMinHit / DisplayManager::kTallPageScale};
         for (Node* child : n->Children()) grow(child);
     };

@@ -10,7 +10,7 @@ namespace ui = vt::ui;
 void Feedback(Node* n, float pressedScale) {
     // A thumb's target, whatever the picture's size.
     for (auto& c : n->Components())
-        if (auto* g = dynamic_cast<ui::Graphic*>(c.get()); g && g->raycastTarget) g->minHitSize = {kMinHit, kMinHit};
+        if (auto* g = vt::As<ui::Graphic>(c.get()); g && g->raycastTarget) g->minHitSize = {kMinHit, kMinHit};
     auto* scale = n->AddComponent<OnButtonClickScale>();
     scale->_object = n;
     scale->pressedSize = {pressedScale, pressedScale, 1};

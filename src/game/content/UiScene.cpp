@@ -508,7 +508,7 @@ void BuildLeaderboardScreen(Node* canvas, LocalLeaderboard* board, WorldTab* tab
         // neighbour's is hit instead.
         row.watch = RoundButton(device, "btn_watchRun_" + n, {345, y}, 70, art.play, kAccent, Color::White());
         for (auto& c : row.watch->node()->Components())
-            if (auto* g = dynamic_cast<vt::ui::Graphic*>(c.get()); g && g->raycastTarget) g->minHitSize = {120, 84};
+            if (auto* g = vt::As<vt::ui::Graphic>(c.get()); g && g->raycastTarget) g->minHitSize = {120, 84};
         row.watch->node()->SetActive(false);
         board->txt_rows.push_back(row);
     }

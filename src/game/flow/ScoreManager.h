@@ -8,6 +8,7 @@ namespace Vantrel {
 
 class ScoreManager : public vt::Component {
 public:
+    VT_KIND(ScoreManager, vt::Component)
     ScoreManager() { instance = this; }
     ~ScoreManager() override { if (instance == this) instance = nullptr; }
 

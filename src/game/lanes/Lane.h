@@ -18,6 +18,7 @@ class LaneBeams;
 
 class Lane : public vt::Cloneable<Lane> {
 public:
+    VT_KIND(Lane, vt::Component)
     static inline vt::Event event_final_lane_broken;
     // The id of every moving lane's slide: killing it stops them all.
     static constexpr const char* kMovingLaneId = "movingLane";

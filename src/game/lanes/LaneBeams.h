@@ -8,6 +8,7 @@ namespace Vantrel {
 
 class LaneBeams : public vt::Cloneable<LaneBeams> {
 public:
+    VT_KIND(LaneBeams, vt::Component)
     vt::Node* tr_left = nullptr;
     vt::Node* tr_right = nullptr;
     vt::Animator* animator_leftBeam = nullptr;   // states "Short" and "Full"

@@ -10,6 +10,7 @@ namespace Vantrel {
 
 class LaneGears : public vt::Cloneable<LaneGears> {
 public:
+    VT_KIND(LaneGears, vt::Component)
     vt::Node* tr_left = nullptr;
     vt::Node* tr_right = nullptr;
     vt::Node* tr_leftBigGear = nullptr;

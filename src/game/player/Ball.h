@@ -33,6 +33,7 @@ private:
 
 class Shadow : public vt::Component {
 public:
+    VT_KIND(Shadow, vt::Component)
     vt::Node* ball = nullptr;  // scene: whose height the shadow reads
     float delta = 0.12f;
     // The shadow's fixed height in its parent: the ground it is cast on.

@@ -8,6 +8,7 @@ namespace Vantrel {
 
 class OnButtonClickScale : public vt::Component, public vt::ui::PointerHandler {
 public:
+    VT_KIND(OnButtonClickScale, vt::Component, vt::ui::PointerHandler)
     vt::Node* _object = nullptr;
     vt::Vec3 pressedSize{0.92f, 0.92f, 1};
 
@@ -24,6 +25,7 @@ private:
 
 class OnButtonClickSound : public vt::Component, public vt::ui::PointerHandler {
 public:
+    VT_KIND(OnButtonClickSound, vt::Component, vt::ui::PointerHandler)
     void OnPointerUp() override;
 };
 

@@ -11,6 +11,7 @@ namespace Vantrel {
 
 class ExpandingPanel : public vt::Component {
 public:
+    VT_KIND(ExpandingPanel, vt::Component)
     struct Item {
         vt::Node* tr = nullptr;
         vt::ui::GroupAlpha* cgroup = nullptr;
@@ -44,11 +45,17 @@ private:
 };
 
 class SettingButtons : public ExpandingPanel {
+public:
+    VT_KIND(SettingButtons, ExpandingPanel)
+
 protected:
     const char* PanelName() const override { return "settings"; }
 };
 
 class SocialButtons : public ExpandingPanel {
+public:
+    VT_KIND(SocialButtons, ExpandingPanel)
+
 protected:
     const char* PanelName() const override { return "social"; }
 };

@@ -16,6 +16,7 @@ class ProgressBar2;
 
 class GameOverMenu : public vt::Component {
 public:
+    VT_KIND(GameOverMenu, vt::Component)
     GameOverMenu() { instance = this; }
     ~GameOverMenu() override { if (instance == this) instance = nullptr; }
 

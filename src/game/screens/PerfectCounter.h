@@ -11,6 +11,7 @@ namespace Vantrel {
 
 class PerfectCounter : public vt::Component {
 public:
+    VT_KIND(PerfectCounter, vt::Component)
     PerfectCounter() { instance = this; }
     ~PerfectCounter() override { if (instance == this) instance = nullptr; }
 

@@ -17,6 +17,7 @@ namespace Vantrel {
 
 class LocalLeaderboard : public vt::Component, public vt::ILeaderboard {
 public:
+    VT_KIND(LocalLeaderboard, vt::Component, vt::ILeaderboard)
     struct Entry {
         int64_t score = 0;
         std::string date;  // YYYY-MM-DD, local

@@ -19,7 +19,7 @@ bool SameShape(const Node& a, const Node& b) {
         while (i < ca.size() && !ca[i]->IsCloneable()) ++i;
         while (j < cb.size() && !cb[j]->IsCloneable()) ++j;
         if (i == ca.size() || j == cb.size()) break;
-        if (typeid(*ca[i]) != typeid(*cb[j])) return false;
+        if (ca[i]->ExactType() != cb[j]->ExactType()) return false;
         ++i;
         ++j;
     }

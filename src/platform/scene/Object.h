@@ -5,14 +5,32 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Pool.h"
 
 namespace vt {
 
+// The engine's own type identity, so that nothing asks the compiler's RTTI (the browser build
+// is made without it): one address per type.
+using TypeId = const void*;
+namespace type_detail {
+template <class T>
+inline constexpr char tag = 0;
+}
+template <class T>
+constexpr TypeId TypeIdOf() {
+    return &type_detail::tag<std::remove_cv_t<T>>;
+}
+
 class Object {
 public:
+    // Kinds that are looked up by a base or an interface declare themselves with VT_KIND; an
+    // object answers for its declared kinds and their bases, with the matching part of itself.
+    using VtKind = Object;
+    virtual void* CastTo(TypeId t) { return t == TypeIdOf<Object>() ? this : nullptr; }
+
     Object() : life_(NewLife()), serial_(NextSerial()) {}
     Object(const Object&) : Object() {}  // a copy is a new object with its own life
     Object& operator=(const Object&) { return *this; }
@@ -44,6 +62,36 @@ private:
     std::shared_ptr<char> life_;
     uint64_t serial_;
 };
+
+namespace type_detail {
+template <class Self, class Base>
+void* CastPart(Self* self, TypeId t) {
+    if constexpr (std::is_base_of_v<Object, Base>)
+        return self->Base::CastTo(t);
+    else  // an interface, which is no object: it is only ever asked for by its own kind
+        return t == TypeIdOf<Base>() ? static_cast<Base*>(self) : nullptr;
+}
+template <class T>
+constexpr bool Declared() {
+    if constexpr (std::is_base_of_v<Object, T>)
+        return std::is_same_v<typename T::VtKind, T>;
+    else
+        return true;
+}
+template <class Self, class... Bases>
+void* CastBases(Self* self, TypeId t) {
+    void* p = nullptr;
+    ((p = CastPart<Self, Bases>(self, t)) || ...);
+    return p;
+}
+}  // namespace type_detail
+
+// `o` as a T when it is one (a declared kind, or a base of one), else null.
+template <class T>
+T* As(Object* o) {
+    static_assert(type_detail::Declared<T>(), "As<T> needs T to declare itself with VT_KIND");
+    return o ? static_cast<T*>(o->CastTo(TypeIdOf<T>())) : nullptr;
+}
 
 template <class T>
 class Ref {
@@ -88,3 +136,12 @@ void Erase(std::vector<T*>& list, const Object* p) {
 }  // namespace serial_order
 
 }  // namespace vt
+
+// Declares a kind that can be looked up, with its direct bases (interfaces included). Put it
+// at the top of the class's public part.
+#define VT_KIND(Self, ...)                                                                   \
+    using VtKind = Self;                                                                     \
+    void* CastTo(::vt::TypeId t) override {                                                  \
+        if (t == ::vt::TypeIdOf<Self>()) return this;                                        \
+        return ::vt::type_detail::CastBases<Self, __VA_ARGS__>(this, t);                     \
+    }

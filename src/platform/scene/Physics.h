@@ -12,6 +12,7 @@ namespace vt {
 
 class Collider2D : public Cloneable<Collider2D> {
 public:
+    VT_KIND(Collider2D, Component)
     Vec2 size{1, 1};
     Vec2 offset;
     bool isTrigger = false;

@@ -67,6 +67,7 @@ struct Material {
 
 class SpriteRenderer : public Cloneable<SpriteRenderer> {
 public:
+    VT_KIND(SpriteRenderer, Component)
     SpriteRenderer() : Cloneable(DrawKind::Sprite) {}
     SpriteRef sprite;
     Color color = Color::White();
@@ -86,6 +87,7 @@ public:
 // Draws its subtree as one unit at its own order: everything under it sorts together.
 class SortingGroup : public Cloneable<SortingGroup> {
 public:
+    VT_KIND(SortingGroup, Component)
     SortingGroup() : Cloneable(DrawKind::SortingGroup) {}
     int sortingLayer = 0;
     int sortingOrder = 0;
@@ -172,6 +174,7 @@ struct Particle {
 
 class ParticleSystem : public Cloneable<ParticleSystem> {
 public:
+    VT_KIND(ParticleSystem, Component)
     ParticleSystem() : Cloneable(DrawKind::Particles) {}
     // Main module.
     float duration = 1;

@@ -314,6 +314,7 @@ void Node::CloneInto(Node* target, CloneMap& map) const {
         auto copy = c->Clone();
         if (!copy) continue;
         copy->node_ = target;
+        copy->exactType_ = c->exactType_;
         copy->awoken_ = copy->started_ = copy->registered_ = false;
         map.Add(c.get(), copy.get());
         if (copy->drawKind_ != DrawKind::None) target->drawables_.push_back(copy.get());
@@ -353,7 +354,7 @@ bool Node::SameShapeAs(const Node& source) const {
     size_t j = 0;
     for (auto& c : source.components_) {
         if (!c->IsCloneable()) continue;
-        if (j >= components_.size() || typeid(*components_[j]) != typeid(*c)) return false;
+        if (j >= components_.size() || components_[j]->exactType_ != c->exactType_) return false;
         ++j;
     }
     if (j != components_.size()) return false;

@@ -59,6 +59,7 @@ enum class DrawKind : uint8_t { None, Sprite, Particles, Trail, Line, Text, Sort
 
 class Component : public Object {
 public:
+    VT_KIND(Component, Object)
     Component() = default;
     Component(const Component& o) : Object(o), enabled_(o.enabled_), drawKind_(o.drawKind_) {}
     // Copies the settings, never the identity: the node, the lifecycle flags and the life stay.
@@ -100,6 +101,8 @@ public:
     virtual void OnTriggerEnter2D(class Collider2D*) {}
 
     DrawKind drawKind() const { return drawKind_; }
+    // The type it was made as (by AddComponent, or cloned from one that was).
+    TypeId ExactType() const { return exactType_; }
 
 protected:
     explicit Component(DrawKind kind) : drawKind_(kind) {}
@@ -125,6 +128,7 @@ private:
     // Whether Update / LateUpdate may do something: true until the default one has run.
     bool updates_ = true, lateUpdates_ = true;
     DrawKind drawKind_ = DrawKind::None;
+    TypeId exactType_ = nullptr;
 };
 
 class ClonePool;
@@ -196,13 +200,16 @@ public:
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        raw->exactType_ = TypeIdOf<T>();
         Attach(std::move(c));
         return raw;
     }
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get())) return p;
+        for (auto& c : components_) {
+            if (c->exactType_ == TypeIdOf<T>()) return static_cast<T*>(c.get());
+            if (auto* p = As<T>(c.get())) return p;
+        }
         return nullptr;
     }
     template <class T>

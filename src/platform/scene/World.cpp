@@ -111,7 +111,7 @@ void World::Forget(Component* c) {
     scheduler.StopAll(c);
     scheduler.CancelAllInvokes(c);
     animation_->Remove(c);
-    if (auto* col = dynamic_cast<Collider2D*>(c)) physics_->Remove(col);
+    if (auto* col = As<Collider2D>(c)) physics_->Remove(col);
 }
 
 void World::Bury(std::unique_ptr<Node> node) { graveyard_.push_back(std::move(node)); }

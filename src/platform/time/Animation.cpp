@@ -269,8 +269,8 @@ void Animator::RemapReferences(const CloneMap& map) {
     cache_.clear();
     for (State& s : states_)
         for (StateBehaviour*& b : s.behaviours)
-            if (auto* obj = dynamic_cast<Object*>(b))
-                if (auto* copy = dynamic_cast<StateBehaviour*>(map.Remap(obj))) b = copy;
+            if (Object* obj = b->AsObject())
+                if (auto* copy = As<StateBehaviour>(map.Remap(obj))) b = copy;
 }
 
 void Animator::OnEnable() { world().animation().Add(this); }

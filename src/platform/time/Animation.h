@@ -114,10 +114,14 @@ class StateBehaviour {
 public:
     virtual ~StateBehaviour() = default;
     virtual void OnStateUpdate(float normalizedTime) = 0;
+    // A behaviour that is also a scene object (declaring StateBehaviour among its kinds) says
+    // so here, and a cloned animator then points at its copy.
+    virtual Object* AsObject() { return nullptr; }
 };
 
 class Animator : public Cloneable<Animator, Animated> {
 public:
+    VT_KIND(Animator, Animated)
     struct State {
         std::string name;
         std::shared_ptr<const AnimationClip> clip;  // its loop flag decides whether the state loops

@@ -25,15 +25,15 @@ NodeWidgets Read(const Node& n) {
     NodeWidgets w;
     for (auto& c : n.Components()) {
         Component* p = c.get();
-        if (auto* g = dynamic_cast<Graphic*>(p)) {
+        if (auto* g = As<Graphic>(p)) {
             if (!w.graphic) w.graphic = g;
-        } else if (auto* r = dynamic_cast<RectElement*>(p)) {
+        } else if (auto* r = As<RectElement>(p)) {
             w.rect = r;
-        } else if (auto* ga = dynamic_cast<GroupAlpha*>(p)) {
+        } else if (auto* ga = As<GroupAlpha>(p)) {
             w.group = ga;
-        } else if (auto* pr = dynamic_cast<PointerReceiver*>(p)) {
+        } else if (auto* pr = As<PointerReceiver>(p)) {
             w.receiver = pr;
-        } else if (auto* cv = dynamic_cast<Canvas*>(p)) {
+        } else if (auto* cv = As<Canvas>(p)) {
             w.canvas = cv;
         }
     }
@@ -329,7 +329,7 @@ Node* UiSystem::HandlerNode(Graphic* graphic) {
     if (!graphic) return nullptr;
     for (Node* n = graphic->node(); n; n = n->Parent())
         for (auto& c : n->Components())
-            if (dynamic_cast<PointerHandler*>(c.get()) && c->enabled()) return n;
+            if (As<PointerHandler>(c.get()) && c->enabled()) return n;
     return graphic->node();
 }
 
@@ -340,7 +340,7 @@ void ForHandlers(Node* n, Fn fn) {
     // A copy of the list: a handler may add components.
     std::vector<PointerHandler*> handlers;
     for (auto& c : n->Components())
-        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->enabled()) handlers.push_back(h);
+        if (auto* h = As<PointerHandler>(c.get()); h && c->enabled()) handlers.push_back(h);
     Ref<Node> alive(n);
     for (PointerHandler* h : handlers) {
         if (!alive) return;
@@ -430,10 +430,10 @@ void UiSystem::Draw(World& world, DrawList& out, const Font* font) {
         Graphic* g = p.widgets.graphic;
         if (!g || !g->enabled()) return true;
         Color c = Tinted(*g, p.alpha);
-        if (auto* img = dynamic_cast<Image*>(g)) {
+        if (auto* img = As<Image>(g)) {
             DrawImage(out, *img, p.xf, p.local, c);
             ++stats_.graphics;
-        } else if (auto* txt = dynamic_cast<Text*>(g)) {
+        } else if (auto* txt = As<Text>(g)) {
             if (font) DrawText(out, *font, *txt, p.xf, p.local, c);
             ++stats_.graphics;
         }

@@ -22,6 +22,7 @@ namespace vt::ui {
 // same layout with more room between the top and the bottom rows.
 class Canvas : public Component {
 public:
+    VT_KIND(Canvas, Component)
     Vec2 referenceResolution{1080, 1920};
     // Pixels per canvas unit on a screen.
     float ScaleFor(int screenW, int screenH) const;
@@ -36,6 +37,7 @@ public:
 // position adds to the anchored position, its scale and z rotation turn about the pivot.
 class RectElement : public Component {
 public:
+    VT_KIND(RectElement, Component)
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -55,6 +57,7 @@ public:
 // Something drawn in a rectangle. A raycast target takes the pointer where it is hit.
 class Graphic : public Component {
 public:
+    VT_KIND(Graphic, Component)
     Color color = Color::White();
     bool raycastTarget = false;
     // The smallest area, in the element's own units and centred on its rectangle, that the
@@ -66,6 +69,7 @@ public:
 
 class Image : public Graphic {
 public:
+    VT_KIND(Image, Graphic)
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Radial360 };
     SpriteRef sprite;  // none: a plain rectangle in the colour
@@ -81,6 +85,7 @@ public:
 
 class Text : public Graphic {
 public:
+    VT_KIND(Text, Graphic)
     enum class VAlign { Top, Middle, Bottom };
     std::string text;
     float fontSize = 60;  // canvas units from ascent to descent of a line
@@ -118,6 +123,7 @@ private:
 // Fades a subtree and decides whether the pointer reaches it.
 class GroupAlpha : public Component {
 public:
+    VT_KIND(GroupAlpha, Component)
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
@@ -125,7 +131,10 @@ public:
 
 // A screen's pointer input: while this component is disabled, nothing beneath its node is
 // hit by the pointer (the press goes through to whatever lies below, or to the game).
-class PointerReceiver : public Component {};
+class PointerReceiver : public Component {
+public:
+    VT_KIND(PointerReceiver, Component)
+};
 
 // Components that want the pointer on their node.
 class PointerHandler {
@@ -139,6 +148,7 @@ public:
 // Shared by buttons and toggles: interactable state and pressed feedback on its graphic.
 class Selectable : public Component, public PointerHandler {
 public:
+    VT_KIND(Selectable, Component, PointerHandler)
     bool interactable = true;
     Graphic* targetGraphic = nullptr;
     // Its own state and every group above it.
@@ -158,12 +168,14 @@ private:
 
 class Button : public Selectable {
 public:
+    VT_KIND(Button, Selectable)
     Event onClick;
     void OnPointerClick() override;
 };
 
 class Toggle : public Selectable {
 public:
+    VT_KIND(Toggle, Selectable)
     bool isOn = true;
     // Shown while on, and while off (either may be null).
     Node* graphicOn = nullptr;

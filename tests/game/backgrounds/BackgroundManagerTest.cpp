@@ -12,6 +12,7 @@ using namespace Vantrel;
 
 // Applies a palette at its first activation, as the menu does.
 struct PaletteAtStart : vt::Component {
+    VT_KIND(PaletteAtStart, vt::Component)
     void Start() override { BackgroundManager::ChangeColors(3); }
 };
 

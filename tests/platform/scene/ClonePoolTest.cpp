@@ -18,6 +18,7 @@ using Log = std::vector<std::string>;
 
 class Part : public vt::Cloneable<Part> {
 public:
+    VT_KIND(Part, vt::Component)
     explicit Part(Log* log) : log_(log) {}
     int hits = 0;                 // changed while a clone lives
     std::vector<int> history;     // likewise

@@ -299,6 +299,7 @@ TEST_F(SceneTest, FindFollowsAPathOfNames) {
 // Holds references inside and outside its template; the inside ones must follow the copy.
 class Holder : public vt::Cloneable<Holder> {
 public:
+    VT_KIND(Holder, vt::Component)
     Holder(Log* log) : log_(log) {}
     Node* child = nullptr;
     Holder* peer = nullptr;
