@@ -67,13 +67,13 @@ public:
 private:
     class Bands;
     const Texels* Resolve(TextureId id);
-    void DrawBand(int band, int bandCount);
+    void DrawBand(int band, int bandCount, int thread);
 
     TextureLookup lookup_;
     std::unordered_map<TextureId, Texels> cache_;
     std::vector<Vertex> mapped_;
     std::vector<Pass> passes_;
-    std::vector<std::vector<Tap>> columns_;  // per band
+    std::vector<std::vector<Tap>> columns_;  // per thread
     // The frame being drawn, for the bands.
     const DrawList* list_ = nullptr;
     const Vertex* verts_ = nullptr;
