@@ -487,7 +487,10 @@ RunAllocs WholeRun(int level, double seconds, bool draw, vt::OffscreenTarget* ta
         const Allocs a1 = Allocs::Now();
         if (draw) p.Draw();
         const Allocs a2 = Allocs::Now();
-        if (target) target->Draw(p.list, app::kClearColor, m);
+        if (target) {
+            target->Draw(p.list, app::kClearColor, m);
+            target->Renderer().PaintAhead();  // as the window does after its first frame
+        }
         const Allocs a3 = Allocs::Now();
         r.logic = Plus(r.logic, a1 - a0);
         r.draw = Plus(r.draw, a2 - a1);
@@ -524,8 +527,12 @@ RenderFigures SoftwareFrames(int level, double after, int frames, int width, int
         p.Logic();
         p.Draw();
         target->Draw(p.list, app::kClearColor, m);
+        target->Renderer().PaintAhead();  // as the window does after its first frame
     }
+    // The window would have played the 40 s meanwhile: time enough to paint every picture.
+    while (target->Renderer().PaintingAhead()) usleep(1000);
     std::vector<double> ms;
+    ms.reserve(size_t(frames));  // its growth would count as the frames' allocations
     for (int i = 0; i < frames; ++i) {
         p.Logic();
         p.Draw();

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <span>
+#include <unordered_set>
 
 #include "platform/core/Cores.h"
 
@@ -380,11 +382,122 @@ bool Rectangle(const Vertex* c[4], const Job& job) {
 
 }  // namespace
 
-FrameRasteriser::FrameRasteriser(TextureLookup lookup) : lookup_(std::move(lookup)) {}
+FrameRasteriser::FrameRasteriser(TextureLookup lookup) : lookup_(std::move(lookup)) {
+    cache_.reserve(512);  // copies handed over later join without growing the table
+}
 
 void FrameRasteriser::Clear(const PixelTarget& t, Rgba8 c) {
     const uint32_t px = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
     for (int y = 0; y < t.height; ++y) std::fill_n(t.pixels + size_t(y) * size_t(t.pitch), t.width, px);
+}
+
+void FrameRasteriser::Copy(const TextureRef& source, Texels& t) {
+    const Image& img = source->Pixels();  // painted now if it was not yet
+    t.width = img.width;
+    t.height = img.height;
+    t.smooth = source->smooth;
+    t.source = source;
+    t.argb.resize(img.pixels.size());
+    for (size_t i = 0; i < img.pixels.size(); ++i) {
+        const Rgba8 p = img.pixels[i];
+        const uint32_t a = p.a;
+        t.argb[i] = (a << 24) | (Div255(p.r * a) << 16) | (Div255(p.g * a) << 8) | Div255(p.b * a);
+    }
+}
+
+#if VANTREL_THREADS
+// The thread that paints ahead: it takes the newest texture this rasteriser has no copy of,
+// paints it, copies it and hands the copy over; when there is none, it looks again once more
+// textures exist. A copy and the release of the pixels it was made from happen under
+// `copying`, on either side, so neither reads pixels the other has let go.
+class FrameRasteriser::Ahead {
+public:
+    Ahead() : thread_([this] { Work(); }) {}
+    ~Ahead() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    // Moves the copies made so far into `cache` (whose buckets are reserved: no allocation).
+    void HandOver(std::unordered_map<TextureId, Texels>& cache) {
+        std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock() || ready_.empty()) return;
+        cache.merge(ready_);
+        ready_.clear();  // copies of textures drawn meanwhile
+    }
+    // The frame copied this texture itself (under `copying`).
+    void Copied(TextureId id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        known_.insert(id);
+    }
+    bool Idle() const { return idle_.load(std::memory_order_acquire); }
+    std::mutex copying;
+
+private:
+    bool Known(TextureId id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return quit_ || known_.count(id) != 0;
+    }
+    void Work() {
+        size_t seen = 0;
+        for (bool first = true;; first = false) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait_for(lock, std::chrono::milliseconds(first ? 0 : 50), [this] { return quit_; });
+                if (quit_) return;
+            }
+            // Only textures made since the last look can be new: while there are none, the
+            // count is all that is read (a look copies the registry).
+            const size_t created = Textures::CreatedCount();
+            if (created == seen) {
+                idle_.store(true, std::memory_order_release);
+                continue;
+            }
+            idle_.store(false, std::memory_order_release);
+            seen = created;
+            for (const TextureRef& next : Textures::LiveNewestFirst()) {
+                if (next->Width() <= 0 || next->Height() <= 0 || Known(next->id)) continue;
+                next->Pixels();  // the long part, outside every lock but the texture's own
+                std::unordered_map<TextureId, Texels> one;
+                {
+                    std::lock_guard<std::mutex> lock(copying);
+                    if (Known(next->id)) continue;  // the frame drew it first
+                    Copy(next, one[next->id]);
+                    next->ReleasePixels();
+                }
+                std::lock_guard<std::mutex> lock(mutex_);
+                known_.insert(next->id);
+                ready_.merge(one);
+            }
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool quit_ = false;
+    std::atomic<bool> idle_{false};
+    std::unordered_set<TextureId> known_;  // copied by either side
+    std::unordered_map<TextureId, Texels> ready_;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+#else
+class FrameRasteriser::Ahead {};
+#endif
+
+bool FrameRasteriser::PaintingAhead() const {
+#if VANTREL_THREADS
+    return ahead_ && !ahead_->Idle();
+#else
+    return false;
+#endif
+}
+
+void FrameRasteriser::PaintAhead() {
+#if VANTREL_THREADS
+    if (!ahead_) ahead_ = std::make_unique<Ahead>();
+#endif
 }
 
 const FrameRasteriser::Texels* FrameRasteriser::Resolve(TextureId id) {
@@ -396,18 +509,15 @@ const FrameRasteriser::Texels* FrameRasteriser::Resolve(TextureId id) {
     }
     TextureRef source = lookup_ ? lookup_(id) : nullptr;
     if (!source || source->Width() <= 0 || source->Height() <= 0) return nullptr;
-    const Image& img = source->Pixels();  // painted now if it was not yet
     Texels& t = cache_[id];
-    t.width = img.width;
-    t.height = img.height;
-    t.smooth = source->smooth;
-    t.source = source;
-    t.argb.resize(img.pixels.size());
-    for (size_t i = 0; i < img.pixels.size(); ++i) {
-        const Rgba8 p = img.pixels[i];
-        const uint32_t a = p.a;
-        t.argb[i] = (a << 24) | (Div255(p.r * a) << 16) | (Div255(p.g * a) << 8) | Div255(p.b * a);
+#if VANTREL_THREADS
+    std::unique_lock<std::mutex> copying;
+    if (ahead_) {
+        copying = std::unique_lock<std::mutex>(ahead_->copying);
+        ahead_->Copied(id);
     }
+#endif
+    Copy(source, t);
     // The copy is what gets drawn now: a picture that can be painted again drops its own.
     source->ReleasePixels();
     return &t;
@@ -493,7 +603,9 @@ private:
     std::atomic<int> next_{0};
 };
 
-FrameRasteriser::~FrameRasteriser() = default;
+FrameRasteriser::~FrameRasteriser() {
+    ahead_.reset();  // before the cache it hands copies to
+}
 
 void FrameRasteriser::DrawBand(int band, int bandCount, int thread) {
     const int rows = bounds_.h;
@@ -527,6 +639,9 @@ void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, floa
         drawsSincePurge_ = 0;
         PurgeDeadTextures();
     }
+#if VANTREL_THREADS
+    if (ahead_) ahead_->HandOver(cache_);
+#endif
     bounds = RectI::Intersect(bounds, {0, 0, target.width, target.height});
     if (list.commands.empty() || bounds.Empty()) return;
     const Vertex* verts = list.vertices.data();

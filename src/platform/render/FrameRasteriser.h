@@ -5,7 +5,9 @@
 // pixel of a shared edge drawn once) in integer arithmetic, within a byte or two of it.
 //
 // A frame allocates nothing once every texture it draws has been seen: textures are copied
-// premultiplied on first use and kept until they die; the working buffers are kept. A tall
+// premultiplied on first use and kept until they die; the working buffers are kept. With
+// PaintAhead, a thread of its own paints and copies every picture not painted yet as soon as
+// it exists, so that play neither paints nor copies. A tall
 // frame is cut into bands of rows drawn at once on the cores the process may use, each pixel
 // by one thread in the list's order, so the picture is the same on any number of cores.
 #pragma once
@@ -39,6 +41,10 @@ public:
     // outside `bounds` (target pixels) touched.
     void Draw(const DrawList& list, const PixelTarget& target, float scale, float offsetX, float offsetY,
               RectI bounds);
+    // Starts painting ahead (see above); idempotent. Without threads, nothing.
+    void PaintAhead();
+    // Whether that thread has pictures left to paint (they are handed over at the next Draw).
+    bool PaintingAhead() const;
     // Forgets the copies of textures that no longer exist (Draw does it now and then).
     void PurgeDeadTextures();
     size_t CachedTextureCount() const { return cache_.size(); }
@@ -66,7 +72,10 @@ public:
 
 private:
     class Bands;
+    class Ahead;
     const Texels* Resolve(TextureId id);
+    // The premultiplied copy of a texture's pixels (painted now if they are not).
+    static void Copy(const TextureRef& source, Texels& out);
     void DrawBand(int band, int bandCount, int thread);
 
     TextureLookup lookup_;
@@ -80,6 +89,7 @@ private:
     PixelTarget target_;
     RectI bounds_;
     std::unique_ptr<Bands> bands_;
+    std::unique_ptr<Ahead> ahead_;
     int drawsSincePurge_ = 0;
 };
 
