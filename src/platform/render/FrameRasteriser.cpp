@@ -140,6 +140,8 @@ inline Tap Paired(Tap t, int size) {
     return {t.i0 - 1, t.i0, 256};
 }
 
+std::atomic<bool> g_vectorPath{true};
+
 #if VT_RASTER_SSE2
 // The same arithmetic as Sample, Modulate and Blend above, the four channels of a pixel at
 // once in 16- and 32-bit lanes, to the same bytes: each neighbouring pair of texels is one
@@ -220,7 +222,7 @@ void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Job& job)
     const bool flat = Same(v[0]->color, v[1]->color) && Same(v[0]->color, v[2]->color);
     const Src flatColor = ColorOf(v[0]->color);
 #if VT_RASTER_SSE2
-    const bool paired = job.tex && job.tex->width >= 2 && job.tex->height >= 2;
+    const bool paired = job.tex && job.tex->width >= 2 && job.tex->height >= 2 && g_vectorPath.load(std::memory_order_relaxed);
     const SimdTint flatTint = TintOf(flatColor, job.blend);
 #endif
     const float inv = 1 / area;
@@ -331,7 +333,7 @@ bool Rectangle(const Vertex* c[4], const Job& job) {
     const Src a = ColorOf(c[0]->color), b = ColorOf(c[2]->color);
     const Tap* columns = nullptr;
 #if VT_RASTER_SSE2
-    const bool paired = job.tex && job.tex->width >= 2 && job.tex->height >= 2;
+    const bool paired = job.tex && job.tex->width >= 2 && job.tex->height >= 2 && g_vectorPath.load(std::memory_order_relaxed);
 #endif
     if (job.tex) {
         // Every row reads the same columns of texels.
@@ -381,6 +383,8 @@ bool Rectangle(const Vertex* c[4], const Job& job) {
 }
 
 }  // namespace
+
+void FrameRasteriser::UseVectorPath(bool on) { g_vectorPath.store(on, std::memory_order_relaxed); }
 
 FrameRasteriser::FrameRasteriser(TextureLookup lookup) : lookup_(std::move(lookup)) {
     cache_.reserve(512);  // copies handed over later join without growing the table

@@ -48,6 +48,9 @@ public:
     // Forgets the copies of textures that no longer exist (Draw does it now and then).
     void PurgeDeadTextures();
     size_t CachedTextureCount() const { return cache_.size(); }
+    // Whether textured pixels take the four-channels-at-once path where the processor has one
+    // (the default); off, the plain path draws them, to the same bytes. For tests.
+    static void UseVectorPath(bool on);
 
     struct Texels {
         std::vector<uint32_t> argb;  // premultiplied, 0xAARRGGBB
