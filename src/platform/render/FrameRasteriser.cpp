@@ -412,7 +412,9 @@ void FrameRasteriser::Copy(const TextureRef& source, Texels& t) {
 #if VANTREL_THREADS
 // The thread that paints ahead: it takes the newest texture this rasteriser has no copy of,
 // paints it, copies it and hands the copy over; when there is none, it looks again once more
-// textures exist. A copy and the release of the pixels it was made from happen under
+// textures exist. A scene makes more pictures than it shows for a while (every skin's lanes,
+// other worlds' scenery), so the live copies made ahead are kept within a budget: the newest
+// (the next level's, the menus') fit in it. A copy and the release of the pixels it was made from happen under
 // `copying`, on either side, so neither reads pixels the other has let go.
 class FrameRasteriser::Ahead {
 public:
@@ -462,8 +464,13 @@ private:
             }
             idle_.store(false, std::memory_order_release);
             seen = created;
+            std::erase_if(made_, [](const auto& m) { return m.first.expired(); });
+            size_t spent = 0;
+            for (const auto& m : made_) spent += m.second;
             for (const TextureRef& next : Textures::LiveNewestFirst()) {
                 if (next->Width() <= 0 || next->Height() <= 0 || Known(next->id)) continue;
+                const size_t bytes = size_t(next->Width()) * size_t(next->Height()) * 4;
+                if (spent + bytes > kBudgetBytes) continue;
                 next->Pixels();  // the long part, outside every lock but the texture's own
                 std::unordered_map<TextureId, Texels> one;
                 {
@@ -472,6 +479,8 @@ private:
                     Copy(next, one[next->id]);
                     next->ReleasePixels();
                 }
+                spent += bytes;
+                made_.emplace_back(next, bytes);
                 std::lock_guard<std::mutex> lock(mutex_);
                 known_.insert(next->id);
                 ready_.merge(one);
@@ -482,6 +491,8 @@ private:
     std::condition_variable wake_;
     bool quit_ = false;
     std::atomic<bool> idle_{false};
+    static constexpr size_t kBudgetBytes = size_t(10) << 20;
+    std::vector<std::pair<std::weak_ptr<const Texture>, size_t>> made_;  // this thread's copies, by size
     std::unordered_set<TextureId> known_;  // copied by either side
     std::unordered_map<TextureId, Texels> ready_;
     std::thread thread_;  // last: it starts once the rest is made
