@@ -468,6 +468,7 @@ struct RunAllocs {
     long long frames = 0, warmFrames = 0;
     Allocs logic{0, 0}, draw{0, 0}, render{0, 0};       // every frame from the first
     Allocs warmLogic{0, 0}, warmDraw{0, 0}, warmRender{0, 0};  // after the first second
+    Allocs renderHere{0, 0}, warmRenderHere{0, 0};  // the renderer's on the game thread alone
     int levels = 0;
 };
 
@@ -486,12 +487,14 @@ RunAllocs WholeRun(int level, double seconds, bool draw, vt::OffscreenTarget* ta
         p.Logic();
         const Allocs a1 = Allocs::Now();
         if (draw) p.Draw();
-        const Allocs a2 = Allocs::Now();
+        const Allocs a2 = Allocs::Now(), h2 = Allocs::OnThisThread();
         if (target) {
             target->Draw(p.list, app::kClearColor, m);
             target->Renderer().PaintAhead();  // as the window does after its first frame
         }
-        const Allocs a3 = Allocs::Now();
+        const Allocs a3 = Allocs::Now(), here = Allocs::OnThisThread() - h2;
+        r.renderHere = Plus(r.renderHere, here);
+        if (warm) r.warmRenderHere = Plus(r.warmRenderHere, here);
         r.logic = Plus(r.logic, a1 - a0);
         r.draw = Plus(r.draw, a2 - a1);
         r.render = Plus(r.render, a3 - a2);
@@ -759,6 +762,7 @@ int main(int argc, char** argv) {
                  Plus(Plus(window.logic, window.draw), window.render),
                  Plus(Plus(window.warmLogic, window.warmDraw), window.warmRender));
             show("  of which the software renderer", window, window.render, window.warmRender);
+            show("    on the game thread (not the pictures painted ahead)", window, window.renderHere, window.warmRenderHere);
         } else {
             Line("  window", "not measured: " + error, "0", std::nullopt);
         }
