@@ -13,11 +13,12 @@
 namespace vt {
 
 // The engine's own type identity, so that nothing asks the compiler's RTTI (the browser build
-// is made without it): one address per type.
+// is made without it): one address per type, of a variable that is not constant, so that no
+// linker folds two of them into one.
 using TypeId = const void*;
 namespace type_detail {
 template <class T>
-inline constexpr char tag = 0;
+inline char tag = 0;
 }
 template <class T>
 constexpr TypeId TypeIdOf() {
