@@ -127,6 +127,10 @@ private:
     std::string line_;
 };
 
+// A texture goes to the GPU in steps of about this many pixels (each premultiplied, copied and
+// handed to WebGL: a few ms on a slow phone), after a step that paints it.
+constexpr int kUploadPixelsPerStep = 1 << 17;
+
 struct Frames {
     double firstFrameMs = -1;  // performance.now() when the first frame was drawn
     long long count = 0;
@@ -160,7 +164,8 @@ public:
 private:
     void Emit(const std::string& members);
     void TraceControl();
-    void MakeSession();
+    // Unbuilt, the scene's activation is left to a step of its own.
+    void MakeSession(bool build = true);
     bool Open();
     void OpenWorld(const std::string& base);
     void WorldAfterFrame();
@@ -209,9 +214,10 @@ private:
     bool pageOpen_ = false, fontStarted_ = false;
     std::unique_ptr<vt::FontBaking> bake_;
     vt::TextureRef atlas_;  // the font's, to upload before the first frame
-    bool firstStepped_ = false;
+    bool built_ = false, firstStepped_ = false;
     double frameStart_ = 0;
     std::vector<vt::TextureRef> firstPictures_;  // the first frame's, not painted yet
+    vt::TextureRef ahead_;  // the picture idle moments are painting and uploading, while one is
     Frames stats_;
 };
 
@@ -317,14 +323,19 @@ WebGame::Progress WebGame::Continue() {
         return Progress::Going;
     }
     if (atlas_) {
-        // Uploaded (with its mipmaps) in a step of its own, not in the first frame's.
-        gl_->Prepare(atlas_->id);
-        atlas_.reset();
+        // Uploaded (with its mipmaps) in steps of its own, not in the first frame's: at several
+        // MB it is the largest texture of all.
+        if (gl_->PrepareSome(atlas_->id, kUploadPixelsPerStep)) atlas_.reset();
         return Progress::Going;
     }
     if (probe_ && !link_) probe_->Deliver();
     if (!session_) {
-        MakeSession();
+        MakeSession(false);
+        return Progress::Going;
+    }
+    if (!built_) {
+        built_ = true;
+        session_->Build();
         return Progress::Going;
     }
     if (!firstStepped_) {
@@ -337,8 +348,7 @@ WebGame::Progress WebGame::Continue() {
         return Progress::Going;
     }
     if (!firstPictures_.empty()) {
-        gl_->Prepare(firstPictures_.back()->id);
-        firstPictures_.pop_back();
+        if (gl_->PrepareSome(firstPictures_.back()->id, kUploadPixelsPerStep)) firstPictures_.pop_back();
         return Progress::Going;
     }
     Present();
@@ -393,7 +403,7 @@ void WebGame::WorldAfterFrame() {
     if (autostart) session_->AutostartOnce();
 }
 
-void WebGame::MakeSession() {
+void WebGame::MakeSession(bool build) {
     const Options& o = options_;
     store_.SetMergeRule(MergeStoredProgress);
     boardStore_.SetTextForm(LocalLeaderboard::StoredForm());
@@ -449,7 +459,7 @@ void WebGame::MakeSession() {
                      .Add("digest", r.header.String("digest").value_or(""))
                      .Members());
     };
-    session_->Build();
+    if (build) session_->Build();
 }
 
 // A kept run, watched: its stored values in memory only, its presses open nothing, and the
@@ -575,32 +585,34 @@ void WebGame::RequestIdle() {
 
 // Pictures are painted the first time they are drawn; painted then, the pictures of a new level
 // (its colours' bricks, glass and scenery) would stall the frame that starts it. So idle
-// moments paint and upload the rest ahead, one picture per task, oldest first, until none is
-// left: from the player's first touch or the first run on, while the first level is played,
-// not while the start menu waits for that touch. A picture can take a slow phone a quarter of
-// a second, and the menu's first tap must not wait behind it; the first frame's pictures are
-// painted already.
+// moments paint and upload the rest ahead, oldest first, a picture's painting in one task and
+// its upload in a few more, until none is left: from the player's first touch or the first run
+// on, while the first level is played, not while the start menu waits for that touch. A
+// picture can take a slow phone a quarter of a second, and the menu's first tap must not wait
+// behind it; the first frame's pictures are painted already.
 void WebGame::Idle() {
     idlePending_ = false;
-    // The sound first (browsers start it only on the first touch anyway): the worker that
-    // makes the clips, then the output, each in a task of its own, out of the way of the first
-    // frame.
+    // The sound first: the worker that makes the clips at once, out of the way of the first
+    // frame, so that they are ready when the output opens.
     if (!soundMaker_) {
         soundMaker_ = true;
         audio_.StartMaker(session_->world.audio, Recipes::GameClipsAudibleFirst());
         RequestIdle();
         return;
     }
+    if (!paintAhead_) return;  // Step asks again at the first touch or run
+    // The output only once the player has touched the page (or a run started): opening an
+    // audio context takes a slow phone up to a tenth of a second, and a browser lets it play
+    // only after a touch anyway.
     if (!audioOpen_) {
         audioOpen_ = true;
         audio_.OpenOutput();  // without Web Audio, silent for good
-        if (paintAhead_) RequestIdle();
+        RequestIdle();
         return;
     }
-    if (!paintAhead_) return;  // Step asks again at the first touch or run
-    vt::TextureRef next = vt::Textures::OldestUnpainted();
-    if (!next) return;
-    gl_->Prepare(next->id);
+    if (!ahead_) ahead_ = vt::Textures::OldestUnpainted();
+    if (!ahead_) return;
+    if (gl_->PrepareSome(ahead_->id, kUploadPixelsPerStep)) ahead_.reset();
     RequestIdle();
 }
 
@@ -620,10 +632,10 @@ void RunFrame() { gGame->Frame(); }
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_start_step() {
-    // Steps are short; several go into one task while it stays short on this machine. The
-    // budget is a quarter of the 50 ms that makes a task long, so that a phone four times
-    // slower than the machine measured still gets tasks under that.
-    constexpr double kTaskBudgetMs = 12;
+    // Steps are short; several go into one task while it stays short on this machine. A task
+    // is its budget and one more step: half of a quarter of the 50 ms that makes a task long,
+    // so that a phone four times slower than the machine measured still gets tasks under that.
+    constexpr double kTaskBudgetMs = 6;
     const double start = emscripten_get_now();
     using Progress = WebGame::Progress;
     Progress p = Progress::Going;

@@ -132,24 +132,36 @@ unsigned GlRenderer::Resolve(TextureId id) {
     TextureRef source = Textures::Find(id);
     if (!source || source->Width() <= 0 || source->Height() <= 0) return 0;
     const Image& pixels = source->Pixels();  // painted now if it was not yet
+    Stage(pixels, 0, pixels.height);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, upload_.width, upload_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, upload_.pixels.data());
+    Finish(id, tex, source, pixels.width, pixels.height);
+    return tex;
+}
+
+void GlRenderer::Stage(const Image& pixels, int first, int count) {
     // Pictures are kept straight; the GPU gets them premultiplied, as the draw list's colours are.
-    upload_ = pixels;
+    upload_.width = pixels.width;
+    upload_.height = count;
+    const auto from = pixels.pixels.begin() + ptrdiff_t(first) * pixels.width;
+    upload_.pixels.assign(from, from + ptrdiff_t(count) * pixels.width);
     if (kPremultipliedAlpha)
         for (Rgba8& p : upload_.pixels) {
             p.r = uint8_t((p.r * p.a + 127) / 255);
             p.g = uint8_t((p.g * p.a + 127) / 255);
             p.b = uint8_t((p.b * p.a + 127) / 255);
         }
-    const Image& img = upload_;
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+}
+
+// With the texture's pixels all uploaded and bound.
+void GlRenderer::Finish(TextureId id, unsigned tex, const std::shared_ptr<const Texture>& source, int width, int height) {
     const GLint filter = source->smooth ? GL_LINEAR : GL_NEAREST;
     // WebGL 1 keeps mipmaps of power-of-two textures only.
     const auto pow2 = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
-    const bool mipmaps = source->mipmaps && source->smooth && pow2(img.width) && pow2(img.height);
+    const bool mipmaps = source->mipmaps && source->smooth && pow2(width) && pow2(height);
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -159,7 +171,39 @@ unsigned GlRenderer::Resolve(TextureId id) {
     // The GPU holds the pixels now: a picture that can be painted again drops its copy.
     source->ReleasePixels();
     cache_[id] = {tex, source};
-    return tex;
+}
+
+bool GlRenderer::PrepareSome(TextureId id, int pixels) {
+    if (partial_.id != id || cache_.count(id)) {
+        if (partial_.texture) glDeleteTextures(1, &partial_.texture);
+        partial_ = {};
+        if (id == kNoTexture || id == Textures::White()->id || cache_.count(id)) return true;
+        TextureRef source = Textures::Find(id);
+        if (!source || source->Width() <= 0 || source->Height() <= 0) return true;
+        source->Pixels();  // painted now, in a step of its own
+        partial_.id = id;
+        partial_.source = std::move(source);
+        return false;
+    }
+    const Image& all = partial_.source->Pixels();
+    if (!partial_.texture) {
+        glGenTextures(1, &partial_.texture);
+        glBindTexture(GL_TEXTURE_2D, partial_.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, all.width, all.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    glBindTexture(GL_TEXTURE_2D, partial_.texture);
+    if (partial_.row < all.height) {
+        const int rows = std::clamp(pixels / std::max(1, all.width), 1, all.height - partial_.row);
+        Stage(all, partial_.row, rows);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, partial_.row, all.width, rows, GL_RGBA, GL_UNSIGNED_BYTE, upload_.pixels.data());
+        partial_.row += rows;
+        // The mipmaps are made in a call of their own.
+        if (partial_.row < all.height || partial_.source->mipmaps) return false;
+    }
+    Finish(id, partial_.texture, partial_.source, all.width, all.height);
+    partial_ = {};
+    return true;
 }
 
 void GlRenderer::PurgeDeadTextures() {
