@@ -144,7 +144,12 @@ public:
     void Start();
     Progress Continue();
     void Frame();
-    void Step();
+    void Step() {
+        StepWorld();
+        BuildList();
+    }
+    void StepWorld();
+    void BuildList();
     void Present();
     std::optional<vt::RectF> ElementRect(std::string_view name);
     const Frames& Stats() const { return stats_; }
@@ -211,10 +216,10 @@ private:
     bool paintAhead_ = false;  // the player has touched the page or a run has started
     bool idlePending_ = false;
     Options options_;
-    bool pageOpen_ = false, fontStarted_ = false;
+    bool pageOpen_ = false, fontStarted_ = false, baked_ = false;
     std::unique_ptr<vt::FontBaking> bake_;
     vt::TextureRef atlas_;  // the font's, to upload before the first frame
-    bool built_ = false, firstStepped_ = false;
+    bool built_ = false, firstStepped_ = false, listed_ = false;
     double frameStart_ = 0;
     std::vector<vt::TextureRef> firstPictures_;  // the first frame's, not painted yet
     vt::TextureRef ahead_;  // the picture idle moments are painting and uploading, while one is
@@ -285,11 +290,7 @@ bool WebGame::Open() {
         return true;
     }
     if (!gl_) {
-        gl_ = std::make_unique<vt::web::GlRenderer>();
-        if (!gl_->Ok()) {
-            vt_web_error("vantrel: WebGL shaders failed; see the warning above");
-            return false;
-        }
+        gl_ = std::make_unique<vt::web::GlRenderer>();  // linked once the font is baked
         return true;
     }
     fontStarted_ = true;
@@ -314,13 +315,19 @@ WebGame::Progress WebGame::Continue() {
     constexpr int kGlyphsPerTask = 8;
     if (!fontStarted_) return Open() ? Progress::Going : Progress::Failed;
     if (bake_) {
-        if (bake_->Step(kGlyphsPerTask)) {
-            auto font = bake_->Finish();
+        if (!baked_) {
+            baked_ = bake_->Step(kGlyphsPerTask);
+        } else {
+            auto font = bake_->Finish();  // in a step of its own
             if (font) atlas_ = font->Atlas();
             scene_.SetFont(std::move(font));
             bake_.reset();
         }
         return Progress::Going;
+    }
+    if (!gl_->Link()) {
+        vt_web_error("vantrel: WebGL shaders failed; see the warning above");
+        return Progress::Failed;
     }
     if (atlas_) {
         // Uploaded (with its mipmaps) in steps of its own, not in the first frame's: at several
@@ -339,10 +346,16 @@ WebGame::Progress WebGame::Continue() {
         return Progress::Going;
     }
     if (!firstStepped_) {
-        // The first frame's step; it is drawn once the pictures it shows are painted.
+        // The first frame's step, then its draw list; it is drawn once the pictures it shows
+        // are painted.
         firstStepped_ = true;
         last_ = emscripten_get_now();
-        Step();
+        StepWorld();
+        return Progress::Going;
+    }
+    if (!listed_) {
+        listed_ = true;
+        BuildList();
         firstPictures_ = UnpaintedIn(list_);
         std::reverse(firstPictures_.begin(), firstPictures_.end());
         return Progress::Going;
@@ -509,8 +522,8 @@ void WebGame::Frame() {
     WorldAfterFrame();
 }
 
-// Input, one step of the world and the frame's draw list.
-void WebGame::Step() {
+// Input and one step of the world.
+void WebGame::StepWorld() {
     const double start = frameStart_ = emscripten_get_now();
     vt::World& world = session_->world;
     page.Resize();
@@ -556,9 +569,12 @@ void WebGame::Step() {
     }
 
     if (trace_) TraceControl();
+}
 
+// The frame's draw list.
+void WebGame::BuildList() {
     list_.Clear();
-    scene_.Build(world, list_);
+    scene_.Build(session_->world, list_);
 }
 
 void WebGame::Present() {

@@ -42,16 +42,17 @@ GLuint Compile(GLenum type, const char* source) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[512] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "webgl: shader does not compile: %s\n", log);
-        glDeleteShader(s);
-        return 0;
-    }
     return s;
+}
+
+// Why a shader did not compile, when it did not.
+void SayWhyNot(GLuint shader) {
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return;
+    char log[512] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "webgl: shader does not compile: %s\n", log);
 }
 
 void SetBlend(BlendMode mode) {
@@ -76,24 +77,37 @@ Letterbox Letterbox::Fit(int vw, int vh, int cw, int ch) {
     return b;
 }
 
+// Only asked for: the browser compiles and links in its GPU process meanwhile, and asking for
+// the outcome at once would wait for it (a tenth of a second on a slow phone). Link asks.
 GlRenderer::GlRenderer() {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
+    vs_ = Compile(GL_VERTEX_SHADER, kVertexShader);
+    fs_ = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint p = linking_ = glCreateProgram();
+    glAttachShader(p, vs_);
+    glAttachShader(p, fs_);
     glBindAttribLocation(p, 0, "a_pos");
     glBindAttribLocation(p, 1, "a_color");
     glBindAttribLocation(p, 2, "a_uv");
     glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+}
+
+bool GlRenderer::Link() {
+    if (program_ || !linking_) return program_ != 0;
+    const GLuint p = linking_;
+    linking_ = 0;
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
+        SayWhyNot(vs_);
+        SayWhyNot(fs_);
+    }
+    glDeleteShader(vs_);
+    glDeleteShader(fs_);
+    vs_ = fs_ = 0;
+    if (!ok) {
         std::fprintf(stderr, "webgl: shader program does not link\n");
         glDeleteProgram(p);
-        return;
+        return false;
     }
     program_ = p;
     uTransform_ = glGetUniformLocation(p, "u_xf");
@@ -110,9 +124,13 @@ GlRenderer::GlRenderer() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
 }
 
 GlRenderer::~GlRenderer() {
+    if (linking_) glDeleteProgram(linking_);
+    if (vs_) glDeleteShader(vs_);
+    if (fs_) glDeleteShader(fs_);
     for (auto& [id, entry] : cache_) glDeleteTextures(1, &entry.texture);
     if (white_) glDeleteTextures(1, &white_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -121,6 +139,7 @@ GlRenderer::~GlRenderer() {
 }
 
 unsigned GlRenderer::Resolve(TextureId id) {
+    if (!Link()) return 0;
     if (id == kNoTexture || id == Textures::White()->id) return white_;
     auto it = cache_.find(id);
     if (it != cache_.end()) {
@@ -174,6 +193,7 @@ void GlRenderer::Finish(TextureId id, unsigned tex, const std::shared_ptr<const 
 }
 
 bool GlRenderer::PrepareSome(TextureId id, int pixels) {
+    if (!Link()) return true;
     if (partial_.id != id || cache_.count(id)) {
         if (partial_.texture) glDeleteTextures(1, &partial_.texture);
         partial_ = {};
@@ -219,6 +239,7 @@ void GlRenderer::PurgeDeadTextures() {
 
 void GlRenderer::Draw(const DrawList& list, const Letterbox& box, int cw, int ch, Rgba8 bars, Rgba8 background) {
     drawCalls_ = 0;
+    if (!Link()) return;
     if (++drawsSincePurge_ >= 60) {
         drawsSincePurge_ = 0;
         PurgeDeadTextures();

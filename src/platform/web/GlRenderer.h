@@ -31,12 +31,15 @@ struct Letterbox {
 
 class GlRenderer {
 public:
-    // Needs the WebGL context to be current.
+    // Needs the WebGL context to be current. Starts the shaders' compiling; Link finishes it.
     GlRenderer();
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
+    // Whether the shaders linked (said on standard error when not): asked as late as can be,
+    // since the answer waits for the browser's compiler. Drawing and uploading link first.
+    bool Link();
     bool Ok() const { return program_ != 0; }
     // Clears the canvas to `bars`, the letterbox viewport to `background`, draws the list.
     void Draw(const DrawList& list, const Letterbox& box, int canvasWidth, int canvasHeight, Rgba8 bars,
@@ -63,6 +66,7 @@ private:
     void PurgeDeadTextures();
 
     unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    unsigned linking_ = 0, vs_ = 0, fs_ = 0;  // until Link
     int uTransform_ = -1, uTexture_ = -1;
     std::unordered_map<TextureId, Cached> cache_;
     Image upload_;  // the texture being uploaded, premultiplied; reused
