@@ -127,6 +127,11 @@ private:
     std::string line_;
 };
 
+// Short steps go several into one task, while it stays short on this machine: a task is its
+// budget and one more step, and the budget is half of a quarter of the 50 ms that make a task
+// long, so that a phone four times slower than the machine measured still gets tasks under that.
+constexpr double kTaskBudgetMs = 6;
+
 // A texture goes to the GPU in steps of about this many pixels (each premultiplied, copied and
 // handed to WebGL: a few ms on a slow phone), after a step that paints it.
 constexpr int kUploadPixelsPerStep = 1 << 17;
@@ -626,9 +631,14 @@ void WebGame::Idle() {
         RequestIdle();
         return;
     }
-    if (!ahead_) ahead_ = vt::Textures::OldestUnpainted();
-    if (!ahead_) return;
-    if (gl_->PrepareSome(ahead_->id, kUploadPixelsPerStep)) ahead_.reset();
+    // Several steps while the task stays short (see vt_web_start_step): one step a task, the
+    // pictures would come in more slowly than a level is played.
+    const double start = emscripten_get_now();
+    do {
+        if (!ahead_) ahead_ = vt::Textures::OldestUnpainted();
+        if (!ahead_) return;
+        if (gl_->PrepareSome(ahead_->id, kUploadPixelsPerStep)) ahead_.reset();
+    } while (emscripten_get_now() - start < kTaskBudgetMs);
     RequestIdle();
 }
 
@@ -648,10 +658,7 @@ void RunFrame() { gGame->Frame(); }
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_start_step() {
-    // Steps are short; several go into one task while it stays short on this machine. A task
-    // is its budget and one more step: half of a quarter of the 50 ms that makes a task long,
-    // so that a phone four times slower than the machine measured still gets tasks under that.
-    constexpr double kTaskBudgetMs = 6;
+    // Steps are short; several go into one task while it stays short on this machine.
     const double start = emscripten_get_now();
     using Progress = WebGame::Progress;
     Progress p = Progress::Going;
