@@ -337,14 +337,22 @@ namespace {
 template <class Fn>
 void ForHandlers(Node* n, Fn fn) {
     if (!n) return;
-    // A copy of the list: a handler may add components.
-    std::vector<PointerHandler*> handlers;
+    // A copy of the list: a handler may add components. A node has a handler or two, so
+    // the copy lives on the stack; the heap only takes an unusually crowded node.
+    constexpr size_t kInline = 8;
+    PointerHandler* inlineHandlers[kInline];
+    std::vector<PointerHandler*> more;
+    size_t count = 0;
     for (auto& c : n->Components())
-        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->enabled()) handlers.push_back(h);
+        if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h && c->enabled()) {
+            if (count < kInline) inlineHandlers[count] = h;
+            else more.push_back(h);
+            ++count;
+        }
     Ref<Node> alive(n);
-    for (PointerHandler* h : handlers) {
+    for (size_t i = 0; i < count; ++i) {
         if (!alive) return;
-        fn(*h);
+        fn(*(i < kInline ? inlineHandlers[i] : more[i - kInline]));
     }
 }
 }  // namespace
