@@ -56,16 +56,20 @@ private:
 // What the scene renderer draws a component as, so that it finds the renderers of a node
 // without asking each component for its type. Only the renderer classes set it.
 enum class DrawKind : uint8_t { None, Sprite, Particles, Trail, Line, Text, SortingGroup };
+// The same for the screens' walk, which reads every node's widgets in every frame drawn.
+// Only the widget classes set it.
+enum class UiKind : uint8_t { None, Graphic, Rect, Group, Receiver, Canvas };
 
 class Component : public Object {
 public:
     Component() = default;
-    Component(const Component& o) : Object(o), enabled_(o.enabled_), drawKind_(o.drawKind_) {}
+    Component(const Component& o) : Object(o), enabled_(o.enabled_), drawKind_(o.drawKind_), uiKind_(o.uiKind_) {}
     // Copies the settings, never the identity: the node, the lifecycle flags and the life stay.
     Component& operator=(const Component& o) {
         Object::operator=(o);
         enabled_ = o.enabled_;
         drawKind_ = o.drawKind_;
+        uiKind_ = o.uiKind_;
         return *this;
     }
     ~Component() override;
@@ -100,9 +104,11 @@ public:
     virtual void OnTriggerEnter2D(class Collider2D*) {}
 
     DrawKind drawKind() const { return drawKind_; }
+    UiKind uiKind() const { return uiKind_; }
 
 protected:
     explicit Component(DrawKind kind) : drawKind_(kind) {}
+    explicit Component(UiKind kind) : uiKind_(kind) {}
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -125,6 +131,7 @@ private:
     // Whether Update / LateUpdate may do something: true until the default one has run.
     bool updates_ = true, lateUpdates_ = true;
     DrawKind drawKind_ = DrawKind::None;
+    UiKind uiKind_ = UiKind::None;
 };
 
 class ClonePool;

@@ -59,7 +59,10 @@ Affine3 Affine3::TRS(Vec3 tr, Vec3 e, Vec3 s) {
 Affine3 Affine3::operator*(const Affine3& o) const {
     Affine3 r;
     Mul(m, o.m, r.m);
-    r.t = Apply(o.t);
+    // Apply(o.t), written out: the same sums, with no call in the hottest product there is.
+    const Vec3 p = o.t;
+    r.t = {(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z) + t.x, (m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z) + t.y,
+           (m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z) + t.z};
     return r;
 }
 

@@ -23,18 +23,19 @@ struct NodeWidgets {
 
 NodeWidgets Read(const Node& n) {
     NodeWidgets w;
+    // By the kind each widget class gives itself: a search of the type hierarchy per
+    // component per node was a tenth of a frame's drawing.
     for (auto& c : n.Components()) {
         Component* p = c.get();
-        if (auto* g = dynamic_cast<Graphic*>(p)) {
-            if (!w.graphic) w.graphic = g;
-        } else if (auto* r = dynamic_cast<RectElement*>(p)) {
-            w.rect = r;
-        } else if (auto* ga = dynamic_cast<GroupAlpha*>(p)) {
-            w.group = ga;
-        } else if (auto* pr = dynamic_cast<PointerReceiver*>(p)) {
-            w.receiver = pr;
-        } else if (auto* cv = dynamic_cast<Canvas*>(p)) {
-            w.canvas = cv;
+        switch (p->uiKind()) {
+            case UiKind::Graphic:
+                if (!w.graphic) w.graphic = static_cast<Graphic*>(p);
+                break;
+            case UiKind::Rect: w.rect = static_cast<RectElement*>(p); break;
+            case UiKind::Group: w.group = static_cast<GroupAlpha*>(p); break;
+            case UiKind::Receiver: w.receiver = static_cast<PointerReceiver*>(p); break;
+            case UiKind::Canvas: w.canvas = static_cast<Canvas*>(p); break;
+            case UiKind::None: break;
         }
     }
     return w;

@@ -22,6 +22,7 @@ namespace vt::ui {
 // same layout with more room between the top and the bottom rows.
 class Canvas : public Component {
 public:
+    Canvas() : Component(UiKind::Canvas) {}
     Vec2 referenceResolution{1080, 1920};
     // Pixels per canvas unit on a screen.
     float ScaleFor(int screenW, int screenH) const;
@@ -36,6 +37,7 @@ public:
 // position adds to the anchored position, its scale and z rotation turn about the pivot.
 class RectElement : public Component {
 public:
+    RectElement() : Component(UiKind::Rect) {}
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -55,6 +57,7 @@ public:
 // Something drawn in a rectangle. A raycast target takes the pointer where it is hit.
 class Graphic : public Component {
 public:
+    Graphic() : Component(UiKind::Graphic) {}
     Color color = Color::White();
     bool raycastTarget = false;
     // The smallest area, in the element's own units and centred on its rectangle, that the
@@ -118,6 +121,7 @@ private:
 // Fades a subtree and decides whether the pointer reaches it.
 class GroupAlpha : public Component {
 public:
+    GroupAlpha() : Component(UiKind::Group) {}
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
@@ -125,7 +129,10 @@ public:
 
 // A screen's pointer input: while this component is disabled, nothing beneath its node is
 // hit by the pointer (the press goes through to whatever lies below, or to the game).
-class PointerReceiver : public Component {};
+class PointerReceiver : public Component {
+public:
+    PointerReceiver() : Component(UiKind::Receiver) {}
+};
 
 // Components that want the pointer on their node.
 class PointerHandler {
