@@ -407,6 +407,14 @@ TEST_F(PrefsFileTest, EveryWriteReachesTheFileAndAReloadSeesIt) {
         p.Flush();
         p.SetInt("level", 4);
         p.Flush();
+        // The same keys again (each value copied over the one handed before): a longer text,
+        // then a shorter one.
+        const std::string longer = "01/02/2026 03:04:05 and then some more of it";
+        p.SetString("first_run", longer);
+        p.Flush();
+        EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("first_run"), Prefs::Value(longer));
+        p.SetString("first_run", "01/02/2026 03:04:05");
+        p.Flush();
         p.SetString("name \"q\"", "\xc3\xa9\n");
         p.Flush();
         // No temporary file survives a completed write; the lock stays beside the file.
