@@ -15,6 +15,7 @@
 #include "app/GameSession.h"
 #include "app/Press.h"
 #include "app/Replay.h"
+#include "platform/core/StandardStreams.h"
 #include "app/Screenshot.h"
 #include "app/WorldLink.h"
 #include "game/content/ServiceSettings.h"
@@ -107,6 +108,7 @@ int RunDesktop(const Options& o) {
     // Every run is recorded; the best one is kept beside the progress.
     std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<vt::FolderShelf> shelf;
+    vt::StreamLines warnings(std::cerr);
     std::optional<KeptRuns> kept;
     WatchRequests requests;
     std::optional<std::filesystem::path> bestPath;
@@ -138,7 +140,7 @@ int RunDesktop(const Options& o) {
         kept.reset();
         if (bestPath) {
             if (!shelf) shelf = std::make_unique<vt::FolderShelf>(bestPath->parent_path());
-            kept.emplace(*shelf, std::cerr);
+            kept.emplace(*shelf, warnings);
             OfferWatch(*session, *kept, requests);
         }
         if (bestPath || link) {

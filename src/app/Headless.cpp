@@ -20,6 +20,7 @@
 #include "app/GameSession.h"
 #include "app/Press.h"
 #include "app/Replay.h"
+#include "platform/core/StandardStreams.h"
 #include "app/Screenshot.h"
 #include "app/WorldLink.h"
 #include "game/flow/AttemptManager.h"
@@ -177,6 +178,7 @@ int RunHeadless(const Options& o) {
     // Every run is recorded where the progress is saved: the best one is kept beside it.
     std::unique_ptr<ReplayRecorder> recorder;
     std::unique_ptr<vt::FolderShelf> shelf;
+    vt::StreamLines warnings(std::cerr);
     std::optional<KeptRuns> kept;
     std::optional<std::filesystem::path> bestPath;
     bool recordWritten = !o.record;
@@ -194,7 +196,7 @@ int RunHeadless(const Options& o) {
         kept.reset();
         if (bestPath) {
             if (!shelf) shelf = std::make_unique<vt::FolderShelf>(bestPath->parent_path());
-            kept.emplace(*shelf, std::cerr);
+            kept.emplace(*shelf, warnings);
             OfferWatch(*session, *kept, requests);
         }
         if (link) link->Prepare(*session);

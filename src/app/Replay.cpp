@@ -504,7 +504,7 @@ std::optional<std::filesystem::path> BestRun::PathBeside(const vt::Prefs& prefs)
     return prefs.FilePath()->parent_path() / "best.replay";
 }
 
-BestRun::BestRun(std::filesystem::path path, std::ostream& warnings)
+BestRun::BestRun(std::filesystem::path path, vt::LineSink& warnings)
     : own_(std::make_unique<vt::FolderShelf>(path.parent_path())),
       shelf_(own_.get()),
       name_(path.filename().string()),
@@ -512,7 +512,7 @@ BestRun::BestRun(std::filesystem::path path, std::ostream& warnings)
     Load();
 }
 
-BestRun::BestRun(vt::Shelf& shelf, std::ostream& warnings) : shelf_(&shelf), name_(kName), warnings_(warnings) {
+BestRun::BestRun(vt::Shelf& shelf, vt::LineSink& warnings) : shelf_(&shelf), name_(kName), warnings_(warnings) {
     Load();
 }
 
@@ -528,12 +528,11 @@ std::optional<int64_t> KeptScore(std::string bytes, std::string& why) {
 
 // False when it could not be moved: it then stays where it is, never to be overwritten.
 bool KeepAsideWithWarning(vt::Shelf& shelf, const std::string& name, const std::string& what, const std::string& why,
-                          std::ostream& warnings) {
+                          vt::LineSink& warnings) {
     const std::string aside = shelf.KeepAside(name);
-    warnings << "vantrel: " << what << " '" << name << "' is damaged (" << why << "); "
-             << (aside.empty() ? std::string("it could not be kept aside and stays as it is")
-                               : "kept aside as '" + aside + "'")
-             << "\n";
+    warnings.Line("vantrel: " + what + " '" + name + "' is damaged (" + why + "); " +
+                  (aside.empty() ? std::string("it could not be kept aside and stays as it is")
+                                 : "kept aside as '" + aside + "'"));
     return !aside.empty();
 }
 
@@ -544,7 +543,7 @@ void BestRun::Load() {
     std::string error;
     std::optional<std::string> bytes = shelf_->Read(name_, ReplayLimits().maxFileBytes, &error);
     if (!bytes && !error.empty()) {
-        warnings_ << "vantrel: " << error << "; the best run is not kept this time\n";
+        warnings_.Line("vantrel: " + error + "; the best run is not kept this time");
         score_ = INT32_MAX;  // never overwrite what could not be read
         return;
     }
@@ -561,7 +560,7 @@ void BestRun::Load() {
 bool BestRun::Offer(int score, const std::string& replay) {
     if (score <= score_) return true;
     if (auto failure = shelf_->Write(name_, replay)) {
-        warnings_ << "vantrel: cannot keep the best run as '" << name_ << "': " << *failure << "\n";
+        warnings_.Line("vantrel: cannot keep the best run as '" + name_ + "': " + *failure);
         return false;
     }
     score_ = score;
@@ -588,13 +587,13 @@ std::optional<int64_t> ScoreInName(const std::string& name) {
 
 std::string BoardRuns::NameOf(int64_t score) { return kBoardRunPrefix + std::to_string(score) + kBoardRunSuffix; }
 
-BoardRuns::BoardRuns(vt::Shelf& shelf, std::ostream& warnings) : shelf_(shelf), warnings_(warnings) {
+BoardRuns::BoardRuns(vt::Shelf& shelf, vt::LineSink& warnings) : shelf_(shelf), warnings_(warnings) {
     for (const std::string& name : shelf_.Names(kBoardRunPrefix)) {
         if (!ScoreInName(name)) continue;
         std::string error, why;
         std::optional<std::string> bytes = shelf_.Read(name, ReplayLimits().maxFileBytes, &error);
         if (!bytes) {
-            if (!error.empty()) warnings_ << "vantrel: " << error << "\n";
+            if (!error.empty()) warnings_.Line("vantrel: " + error);
             continue;
         }
         if (!KeptScore(std::move(*bytes), why)) KeepAsideWithWarning(shelf_, name, "the kept run", why, warnings_);
@@ -617,8 +616,8 @@ bool BoardRuns::Offer(int score, const std::function<std::string()>& replay, con
     const bool takesPlace = score > 0 && (onBoard || board.size() < places || int64_t(score) > board.back());
     if (takesPlace && !Has(score)) {
         if (auto failure = shelf_.Write(NameOf(score), replay())) {
-            warnings_ << "vantrel: cannot keep the run of " << score << " as '" << NameOf(score) << "': " << *failure
-                      << "\n";
+            warnings_.Line("vantrel: cannot keep the run of " + std::to_string(score) + " as '" + NameOf(score) +
+                           "': " + *failure);
             ok = false;
         }
     }

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/GameSession.h"
 #include "platform/core/Event.h"
+#include "platform/core/Lines.h"
 #include "platform/replay/ReplayFile.h"
 #include "platform/storage/Shelf.h"
 
@@ -151,9 +151,9 @@ public:
 
     // Reads the kept run's score. A file that is not a replay is moved aside as
     // "best.replay.broken-<time>" with one line on `warnings`, and none is kept.
-    BestRun(std::filesystem::path path, std::ostream& warnings);
+    BestRun(std::filesystem::path path, vt::LineSink& warnings);
     // The same, kept as "best.replay" on `shelf` (which must outlive it).
-    BestRun(vt::Shelf& shelf, std::ostream& warnings);
+    BestRun(vt::Shelf& shelf, vt::LineSink& warnings);
     int Score() const { return score_; }  // -1 while none is kept
     // Keeps `replay` if `score` beats the kept run; false with one line on `warnings` when the
     // file could not be written (the kept one then stays as it was).
@@ -164,7 +164,7 @@ private:
     std::unique_ptr<vt::Shelf> own_;
     vt::Shelf* shelf_;
     std::string name_;
-    std::ostream& warnings_;
+    vt::LineSink& warnings_;
     int score_ = -1;
 };
 
@@ -175,7 +175,7 @@ class BoardRuns {
 public:
     static std::string NameOf(int64_t score);
     // Kept runs that do not read as replays are moved aside, with one line each on `warnings`.
-    BoardRuns(vt::Shelf& shelf, std::ostream& warnings);
+    BoardRuns(vt::Shelf& shelf, vt::LineSink& warnings);
     // A run ended with `score` (its replay made on demand); `board` holds the board's scores,
     // best first, and `places` how many it keeps. Keeps the run if it takes a place and none
     // is kept for its score, then removes every kept run whose score is not on the board
@@ -187,14 +187,14 @@ public:
 
 private:
     vt::Shelf& shelf_;
-    std::ostream& warnings_;
+    vt::LineSink& warnings_;
 };
 
 // The runs a device keeps and the leaderboard's watch buttons, as every front end has them:
 // the best run and the board's places on a shelf beside the preferences.
 class KeptRuns {
 public:
-    KeptRuns(vt::Shelf& shelf, std::ostream& warnings) : shelf_(shelf), best_(shelf, warnings), board_(shelf, warnings) {}
+    KeptRuns(vt::Shelf& shelf, vt::LineSink& warnings) : shelf_(shelf), best_(shelf, warnings), board_(shelf, warnings) {}
     // A run the recorder saw end: kept as the best, and for its place on the session's board.
     void Keep(const RunRecord& run, const ReplayRecorder& recorder, GameSession& session);
     BestRun& Best() { return best_; }

@@ -15,8 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-#include <ostream>
-#include <streambuf>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +32,7 @@
 #include "game/content/ProgressMerge.h"
 #include "game/content/Recipes.h"
 #include "game/flow/GameManager.h"
+#include "platform/core/Lines.h"
 #include "platform/core/Trace.h"
 #include "platform/render/Font.h"
 #include "platform/render/SceneRenderer.h"
@@ -110,21 +110,10 @@ std::optional<std::string> Query(const char* name) {
 }
 
 
-// What the game says on its warnings stream, one console warning a line.
-class ConsoleLines final : public std::streambuf {
-protected:
-    int overflow(int c) override {
-        if (c == '\n') {
-            vt_web_warning(line_.c_str());
-            line_.clear();
-        } else if (c != traits_type::eof()) {
-            line_.push_back(char(c));
-        }
-        return c == traits_type::eof() ? 0 : c;
-    }
-
-private:
-    std::string line_;
+// What the game warns of, one console warning a line.
+class ConsoleLines final : public vt::LineSink {
+public:
+    void Line(std::string_view line) override { vt_web_warning(std::string(line).c_str()); }
 };
 
 struct Frames {
@@ -179,8 +168,7 @@ private:
     std::unique_ptr<GameSession> session_;
     // Every run is recorded; the best and the board's places are kept in the page's storage.
     vt::web::StorageShelf shelf_;
-    ConsoleLines warningLines_;
-    std::ostream warnings_{&warningLines_};
+    ConsoleLines warnings_;
     std::optional<KeptRuns> kept_;
     std::unique_ptr<ReplayRecorder> recorder_;
     WatchRequests requests_;

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <thread>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "game/screens/MenuManager.h"
 #include "game/screens/Toast.h"
 #include "game/screens/WorldScreens.h"
+#include "platform/core/StandardStreams.h"
 #include "platform/storage/AtomicFile.h"
 
 namespace Vantrel::app {
@@ -60,7 +60,7 @@ std::unique_ptr<WorldLink> WorldLink::ForOptions(const Options& o, std::string* 
     if (ec) prefs = given;
     const std::filesystem::path folder = prefs.parent_path();
     const std::filesystem::path accountFile = folder / kWorldAccountFile;
-    vt::Prefs account = vt::Prefs::OpenFile(accountFile, std::cerr, "the world board's account");
+    vt::Prefs account = vt::Prefs::OpenFile(accountFile, vt::StandardError(), "the world board's account");
     // The token is the player's key: its file is the player's alone to read. Made so before
     // the token's first save (a save keeps the file's permission bits), and kept so.
     account.SetWriteObserver([accountFile](const std::string& key, const vt::Prefs::Value&) {
@@ -92,7 +92,7 @@ std::unique_ptr<WorldLink> WorldLink::ForOptions(const Options& o, std::string* 
     };
     queue.save = [queueFile](const std::string& text) {
         if (auto failure = vt::WriteFileAtomically(queueFile, text))
-            std::cerr << "vantrel: cannot keep the runs waiting for the score server in '" << queueFile.string()
+            vt::StandardError() << "vantrel: cannot keep the runs waiting for the score server in '" << queueFile.string()
                       << "': " << *failure << "\n";
     };
     return std::make_unique<WorldLink>(std::move(http), std::move(account), std::move(queue), WallClockMs);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Replay.h"
+#include "platform/core/StandardStreams.h"
 #include "platform/storage/Shelf.h"
 
 namespace Vantrel::app {
@@ -28,7 +29,8 @@ TEST(KeptRunsTest, APlaceKeepsItsRunUntilItFallsOffTheBoard) {
     const fs::path dir = FreshDir("places");
     vt::FolderShelf shelf(dir);
     std::ostringstream warnings;
-    BoardRuns runs(shelf, warnings);
+    vt::StreamLines lines(warnings);
+    BoardRuns runs(shelf, lines);
     auto replay = [](int score) { return [score] { return "replay of " + std::to_string(score); }; };
     struct Step {
         const char* name;
@@ -67,7 +69,8 @@ TEST(KeptRunsTest, ADamagedRunIsKeptAsideAndAFailedWriteSaysSo) {
     }
     vt::FolderShelf shelf(dir);
     std::ostringstream warnings;
-    BoardRuns runs(shelf, warnings);
+    vt::StreamLines lines(warnings);
+    BoardRuns runs(shelf, lines);
     const std::string warned = warnings.str();
     EXPECT_EQ(std::count(warned.begin(), warned.end(), '\n'), 1) << warned;
     EXPECT_NE(warned.find("kept aside"), std::string::npos) << warned;
@@ -81,7 +84,8 @@ TEST(KeptRunsTest, ADamagedRunIsKeptAsideAndAFailedWriteSaysSo) {
     std::ofstream(dir / "blocked") << "a file";
     vt::FolderShelf blocked(dir / "blocked");
     std::ostringstream failed;
-    BoardRuns none(blocked, failed);
+    vt::StreamLines failedLines(failed);
+    BoardRuns none(blocked, failedLines);
     EXPECT_FALSE(none.Offer(20, [] { return std::string("replay"); }, {20}, 10));
     const std::string said = failed.str();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

@@ -7,10 +7,23 @@
 // that catches file descriptors 1 and 2), and are only built in a program that calls them.
 #pragma once
 #include <ostream>
+#include <string_view>
+
+#include "platform/core/Lines.h"
 
 namespace vt {
 
 std::ostream& StandardError();   // unbuffered, as std::cerr
 std::ostream& StandardOutput();  // buffered by stdio; flush() flushes stdout
+
+// Lines onto a stream, each ended and flushed at once.
+class StreamLines final : public LineSink {
+public:
+    explicit StreamLines(std::ostream& out) : out_(out) {}
+    void Line(std::string_view line) override { out_ << line << '\n' << std::flush; }
+
+private:
+    std::ostream& out_;
+};
 
 }  // namespace vt

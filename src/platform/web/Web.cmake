@@ -10,6 +10,10 @@ file(CREATE_LINK ${VANTREL_STB_DIR} ${STB_PARENT}/stb SYMBOLIC)
 
 # Size first: -Oz everywhere (emscripten already leaves exceptions uncaught).
 add_compile_options(-Oz -Wno-deprecated-experimental-coroutine)
+# RTTI stays for dynamic_cast, but std::function's target() and target_type(), which no code
+# asks for, are left out: with them every lambda stored in one carries its type's name and
+# description into game.wasm.
+add_compile_definitions(_LIBCPP_NO_RTTI)
 add_link_options(-Oz)
 option(VANTREL_WEB_LTO "Link the browser build with link-time optimisation" ON)
 if(VANTREL_WEB_LTO)
