@@ -188,6 +188,10 @@ public:
     // The rotation and scale part is kept from the last call while those fields stay bit for
     // bit the same, as they do for most nodes: world matrices rebuild every ancestor's.
     Affine3 LocalMatrix() const;
+    // parentWorld * LocalMatrix(), without the product of the linear parts when this node's
+    // is the identity (no turn, unit scale: most nodes drawn): the same values, but for the
+    // sign of a zero.
+    Affine3 WorldUnder(const Affine3& parentWorld) const;
     Affine3 WorldMatrix() const;
     Vec3 Position() const;
     void SetPosition(Vec3 world);
@@ -289,6 +293,7 @@ private:
         Vec3 euler, scale;
         Affine3 matrix;
         bool valid = false;
+        bool identity = false;  // the linear part is the identity
     };
     mutable LocalCache local_;
 };
