@@ -24,7 +24,7 @@ struct NodeWidgets {
 NodeWidgets Read(const Node& n) {
     NodeWidgets w;
     // By the kind each widget class gives itself: a search of the type hierarchy per
-    // component per node was a tenth of a frame's drawing.
+    // component per node was about 6 % of a frame's drawing.
     for (auto& c : n.Components()) {
         Component* p = c.get();
         switch (p->uiKind()) {
