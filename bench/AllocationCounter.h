@@ -10,15 +10,20 @@
 namespace bench {
 
 inline std::atomic<unsigned long long> g_allocs{0}, g_bytes{0};
+// The calling thread's alone: a frame's own, apart from a worker painting pictures meanwhile.
+inline thread_local unsigned long long t_allocs = 0, t_bytes = 0;
 
 // Allocations and bytes so far; differences of two readings count what happened between.
 struct Allocs {
     unsigned long long count, bytes;
     static Allocs Now() { return {g_allocs.load(), g_bytes.load()}; }
+    static Allocs OnThisThread() { return {t_allocs, t_bytes}; }
     Allocs operator-(const Allocs& o) const { return {count - o.count, bytes - o.bytes}; }
 };
 
 inline void* Counted(std::size_t n) {
+    ++t_allocs;
+    t_bytes += n;
     g_allocs.fetch_add(1, std::memory_order_relaxed);
     g_bytes.fetch_add(n, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
@@ -26,6 +31,8 @@ inline void* Counted(std::size_t n) {
 }
 
 inline void* CountedAligned(std::size_t n, std::align_val_t a) {
+    ++t_allocs;
+    t_bytes += n;
     g_allocs.fetch_add(1, std::memory_order_relaxed);
     g_bytes.fetch_add(n, std::memory_order_relaxed);
     const std::size_t al = std::max(sizeof(void*), std::size_t(a));

@@ -9,7 +9,7 @@
 //   fsyncs per minute of steady play; the stripped release binary and the browser's wasm.
 // Distributions print as median, p99 and max. The launches run the real executable (its
 // path compiled in, or VANTREL_EXE); the rest run in this process.
-//   vantrel_bench [--quick]
+//   vantrel_bench [--quick] [--render]   (--render: the software renderer's frames alone)
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -468,6 +468,7 @@ struct RunAllocs {
     long long frames = 0, warmFrames = 0;
     Allocs logic{0, 0}, draw{0, 0}, render{0, 0};       // every frame from the first
     Allocs warmLogic{0, 0}, warmDraw{0, 0}, warmRender{0, 0};  // after the first second
+    Allocs renderHere{0, 0}, warmRenderHere{0, 0};  // the renderer's on the game thread alone
     int levels = 0;
 };
 
@@ -486,9 +487,14 @@ RunAllocs WholeRun(int level, double seconds, bool draw, vt::OffscreenTarget* ta
         p.Logic();
         const Allocs a1 = Allocs::Now();
         if (draw) p.Draw();
-        const Allocs a2 = Allocs::Now();
-        if (target) target->Draw(p.list, app::kClearColor, m);
-        const Allocs a3 = Allocs::Now();
+        const Allocs a2 = Allocs::Now(), h2 = Allocs::OnThisThread();
+        if (target) {
+            target->Draw(p.list, app::kClearColor, m);
+            target->Renderer().PaintAhead();  // as the window does after its first frame
+        }
+        const Allocs a3 = Allocs::Now(), here = Allocs::OnThisThread() - h2;
+        r.renderHere = Plus(r.renderHere, here);
+        if (warm) r.warmRenderHere = Plus(r.warmRenderHere, here);
         r.logic = Plus(r.logic, a1 - a0);
         r.draw = Plus(r.draw, a2 - a1);
         r.render = Plus(r.render, a3 - a2);
@@ -524,8 +530,12 @@ RenderFigures SoftwareFrames(int level, double after, int frames, int width, int
         p.Logic();
         p.Draw();
         target->Draw(p.list, app::kClearColor, m);
+        target->Renderer().PaintAhead();  // as the window does after its first frame
     }
+    // The window would have played the 40 s meanwhile: time enough to paint every picture.
+    while (target->Renderer().PaintingAhead()) usleep(1000);
     std::vector<double> ms;
+    ms.reserve(size_t(frames));  // its growth would count as the frames' allocations
     for (int i = 0; i < frames; ++i) {
         p.Logic();
         p.Draw();
@@ -547,12 +557,46 @@ RenderFigures SoftwareFrames(int level, double after, int frames, int width, int
     return f;
 }
 
+// The software renderer's frames, on two cores as a machine without a GPU would have them.
+void SoftwareRendererFigures(bool quick) {
+    TwoCores pinned;
+    std::printf("the software renderer's frame, level 25 after 40 s (SDL's software renderer, drawn by our rasteriser; two cores)\n");
+    {
+        const int n = quick ? 120 : 600;
+        struct Size {
+            const char* name;
+            int w, h;
+        } sizes[] = {{"the window on a 1280x1024 desktop, 489x870", kWindowW, kWindowH}, {"full size, 1080x1920", 1080, 1920}};
+        for (const Size& z : sizes) {
+            const RenderFigures f = SoftwareFrames(25, 40, n, z.w, z.h);
+            Line(std::string("  ") + z.name,
+                 Fmt("median %.2f ms, p99 %.2f ms, max %.2f ms", f.ms.median, f.ms.p99, f.ms.worst), "<= 3 / max 8 ms",
+                 f.ms.median <= 3 && f.ms.worst <= 8);
+            Line("    heap allocations per frame", Fmt("%.3f (%.0f bytes)", double(f.allocs.count) / std::max(1, f.frames - f.paintFrames),
+                                                     double(f.allocs.bytes) / std::max(1, f.frames - f.paintFrames)),
+                 "0", f.allocs.count == 0);
+            Line("      and in the frames that paint a picture on first use",
+                 Fmt("%.0f frames, %.0f allocations each", f.paintFrames, double(f.paintAllocs.count) / std::max(1, f.paintFrames)),
+                 "", std::nullopt);
+        }
+    }
+
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    bool quick = false, renderOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        quick = quick || std::strcmp(argv[i], "--quick") == 0;
+        renderOnly = renderOnly || std::strcmp(argv[i], "--render") == 0;
+    }
     const std::string exe = Exe();
     std::printf("vantrel_bench: %s\n", exe.c_str());
+    if (renderOnly) {
+        SoftwareRendererFigures(quick);
+        return 0;
+    }
 
     // ---- start-up -----------------------------------------------------------------------------
     std::printf("start-up to the first frame (launches of the real executable pinned to two cores; ms from launch)\n");
@@ -718,6 +762,7 @@ int main(int argc, char** argv) {
                  Plus(Plus(window.logic, window.draw), window.render),
                  Plus(Plus(window.warmLogic, window.warmDraw), window.warmRender));
             show("  of which the software renderer", window, window.render, window.warmRender);
+            show("    on the game thread (not the pictures painted ahead)", window, window.renderHere, window.warmRenderHere);
         } else {
             Line("  window", "not measured: " + error, "0", std::nullopt);
         }
@@ -726,27 +771,7 @@ int main(int argc, char** argv) {
         show("headless: logic", deep, deep.logic, deep.warmLogic);
     }
 
-    // ---- software renderer ----------------------------------------------------------------------
-    std::printf("the software renderer's frame, level 25 after 40 s (SDL's software renderer, drawn by our rasteriser)\n");
-    {
-        const int n = quick ? 120 : 600;
-        struct Size {
-            const char* name;
-            int w, h;
-        } sizes[] = {{"the window on a 1280x1024 desktop, 489x870", kWindowW, kWindowH}, {"full size, 1080x1920", 1080, 1920}};
-        for (const Size& z : sizes) {
-            const RenderFigures f = SoftwareFrames(25, 40, n, z.w, z.h);
-            Line(std::string("  ") + z.name,
-                 Fmt("median %.2f ms, p99 %.2f ms, max %.2f ms", f.ms.median, f.ms.p99, f.ms.worst), "<= 3 / max 8 ms",
-                 f.ms.median <= 3 && f.ms.worst <= 8);
-            Line("    heap allocations per frame", Fmt("%.3f (%.0f bytes)", double(f.allocs.count) / std::max(1, f.frames - f.paintFrames),
-                                                     double(f.allocs.bytes) / std::max(1, f.frames - f.paintFrames)),
-                 "0", f.allocs.count == 0);
-            Line("      and in the frames that paint a picture on first use",
-                 Fmt("%.0f frames, %.0f allocations each", f.paintFrames, double(f.paintAllocs.count) / std::max(1, f.paintFrames)),
-                 "", std::nullopt);
-        }
-    }
+    SoftwareRendererFigures(quick);
 
     // ---- tweens -----------------------------------------------------------------------------
     std::printf("tweens\n");

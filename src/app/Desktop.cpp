@@ -219,6 +219,8 @@ int RunDesktop(const Options& o) {
         scene.Build(world, list);
         if (firstFrame) PaintAhead(list);  // the first screen's pictures, on every core
         window->Present(list, kClearColor);
+        // The rest of the pictures, painted off this thread from the first frame on.
+        if (firstFrame) window->Renderer().PaintAhead();
         firstFrame = false;
         const bool stop = frameExit.AfterFrame();
         if (!audioOpened) {

@@ -116,6 +116,15 @@ public:
     void Line(std::string_view line) override { vt_web_warning(std::string(line).c_str()); }
 };
 
+// Short steps go several into one task, while it stays short on this machine: a task is its
+// budget and one more step, and the budget is half of a quarter of the 50 ms that make a task
+// long, so that a phone four times slower than the machine measured still gets tasks under that.
+constexpr double kTaskBudgetMs = 6;
+
+// A texture goes to the GPU in steps of about this many pixels (each premultiplied, copied and
+// handed to WebGL: a few ms on a slow phone), after a step that paints it.
+constexpr int kUploadPixelsPerStep = 1 << 17;
+
 struct Frames {
     double firstFrameMs = -1;  // performance.now() when the first frame was drawn
     long long count = 0;
@@ -129,7 +138,12 @@ public:
     void Start();
     Progress Continue();
     void Frame();
-    void Step();
+    void Step() {
+        StepWorld();
+        BuildList();
+    }
+    void StepWorld();
+    void BuildList();
     void Present();
     std::optional<vt::RectF> ElementRect(std::string_view name);
     const Frames& Stats() const { return stats_; }
@@ -149,7 +163,8 @@ public:
 private:
     void Emit(const std::string& members);
     void TraceControl();
-    void MakeSession();
+    // Unbuilt, the scene's activation is left to a step of its own.
+    void MakeSession(bool build = true);
     bool Open();
     void OpenWorld(const std::string& base);
     void WorldAfterFrame();
@@ -194,12 +209,13 @@ private:
     bool paintAhead_ = false;  // the player has touched the page or a run has started
     bool idlePending_ = false;
     Options options_;
-    bool pageOpen_ = false, fontStarted_ = false;
+    bool pageOpen_ = false, fontStarted_ = false, baked_ = false;
     std::unique_ptr<vt::FontBaking> bake_;
     vt::TextureRef atlas_;  // the font's, to upload before the first frame
-    bool firstStepped_ = false;
+    bool built_ = false, firstStepped_ = false, listed_ = false;
     double frameStart_ = 0;
     std::vector<vt::TextureRef> firstPictures_;  // the first frame's, not painted yet
+    vt::TextureRef ahead_;  // the picture idle moments are painting and uploading, while one is
     Frames stats_;
 };
 
@@ -267,11 +283,7 @@ bool WebGame::Open() {
         return true;
     }
     if (!gl_) {
-        gl_ = std::make_unique<vt::web::GlRenderer>();
-        if (!gl_->Ok()) {
-            vt_web_error("vantrel: WebGL shaders failed; see the warning above");
-            return false;
-        }
+        gl_ = std::make_unique<vt::web::GlRenderer>();  // linked once the font is baked
         return true;
     }
     fontStarted_ = true;
@@ -296,37 +308,53 @@ WebGame::Progress WebGame::Continue() {
     constexpr int kGlyphsPerTask = 8;
     if (!fontStarted_) return Open() ? Progress::Going : Progress::Failed;
     if (bake_) {
-        if (bake_->Step(kGlyphsPerTask)) {
-            auto font = bake_->Finish();
+        if (!baked_) {
+            baked_ = bake_->Step(kGlyphsPerTask);
+        } else {
+            auto font = bake_->Finish();  // in a step of its own
             if (font) atlas_ = font->Atlas();
             scene_.SetFont(std::move(font));
             bake_.reset();
         }
         return Progress::Going;
     }
+    if (!gl_->Link()) {
+        vt_web_error("vantrel: WebGL shaders failed; see the warning above");
+        return Progress::Failed;
+    }
     if (atlas_) {
-        // Uploaded (with its mipmaps) in a step of its own, not in the first frame's.
-        gl_->Prepare(atlas_->id);
-        atlas_.reset();
+        // Uploaded (with its mipmaps) in steps of its own, not in the first frame's: at several
+        // MB it is the largest texture of all.
+        if (gl_->PrepareSome(atlas_->id, kUploadPixelsPerStep)) atlas_.reset();
         return Progress::Going;
     }
     if (probe_ && !link_) probe_->Deliver();
     if (!session_) {
-        MakeSession();
+        MakeSession(false);
+        return Progress::Going;
+    }
+    if (!built_) {
+        built_ = true;
+        session_->Build();
         return Progress::Going;
     }
     if (!firstStepped_) {
-        // The first frame's step; it is drawn once the pictures it shows are painted.
+        // The first frame's step, then its draw list; it is drawn once the pictures it shows
+        // are painted.
         firstStepped_ = true;
         last_ = emscripten_get_now();
-        Step();
+        StepWorld();
+        return Progress::Going;
+    }
+    if (!listed_) {
+        listed_ = true;
+        BuildList();
         firstPictures_ = UnpaintedIn(list_);
         std::reverse(firstPictures_.begin(), firstPictures_.end());
         return Progress::Going;
     }
     if (!firstPictures_.empty()) {
-        gl_->Prepare(firstPictures_.back()->id);
-        firstPictures_.pop_back();
+        if (gl_->PrepareSome(firstPictures_.back()->id, kUploadPixelsPerStep)) firstPictures_.pop_back();
         return Progress::Going;
     }
     Present();
@@ -381,7 +409,7 @@ void WebGame::WorldAfterFrame() {
     if (autostart) session_->AutostartOnce();
 }
 
-void WebGame::MakeSession() {
+void WebGame::MakeSession(bool build) {
     const Options& o = options_;
     store_.SetMergeRule(MergeStoredProgress);
     boardStore_.SetTextForm(LocalLeaderboard::StoredForm());
@@ -437,7 +465,7 @@ void WebGame::MakeSession() {
                      .Add("digest", r.header.String("digest").value_or(""))
                      .Members());
     };
-    session_->Build();
+    if (build) session_->Build();
 }
 
 // A kept run, watched: its stored values in memory only, its presses open nothing, and the
@@ -487,8 +515,8 @@ void WebGame::Frame() {
     WorldAfterFrame();
 }
 
-// Input, one step of the world and the frame's draw list.
-void WebGame::Step() {
+// Input and one step of the world.
+void WebGame::StepWorld() {
     const double start = frameStart_ = emscripten_get_now();
     vt::World& world = session_->world;
     page.Resize();
@@ -534,9 +562,12 @@ void WebGame::Step() {
     }
 
     if (trace_) TraceControl();
+}
 
+// The frame's draw list.
+void WebGame::BuildList() {
     list_.Clear();
-    scene_.Build(world, list_);
+    scene_.Build(session_->world, list_);
 }
 
 void WebGame::Present() {
@@ -563,32 +594,39 @@ void WebGame::RequestIdle() {
 
 // Pictures are painted the first time they are drawn; painted then, the pictures of a new level
 // (its colours' bricks, glass and scenery) would stall the frame that starts it. So idle
-// moments paint and upload the rest ahead, one picture per task, oldest first, until none is
-// left: from the player's first touch or the first run on, while the first level is played,
-// not while the start menu waits for that touch. A picture can take a slow phone a quarter of
-// a second, and the menu's first tap must not wait behind it; the first frame's pictures are
-// painted already.
+// moments paint and upload the rest ahead, oldest first, a picture's painting in one task and
+// its upload in a few more, until none is left: from the player's first touch or the first run
+// on, while the first level is played, not while the start menu waits for that touch. A
+// picture can take a slow phone a quarter of a second, and the menu's first tap must not wait
+// behind it; the first frame's pictures are painted already.
 void WebGame::Idle() {
     idlePending_ = false;
-    // The sound first (browsers start it only on the first touch anyway): the worker that
-    // makes the clips, then the output, each in a task of its own, out of the way of the first
-    // frame.
+    // The sound first: the worker that makes the clips at once, out of the way of the first
+    // frame, so that they are ready when the output opens.
     if (!soundMaker_) {
         soundMaker_ = true;
         audio_.StartMaker(session_->world.audio, Recipes::GameClipsAudibleFirst());
         RequestIdle();
         return;
     }
+    if (!paintAhead_) return;  // Step asks again at the first touch or run
+    // The output only once the player has touched the page (or a run started): opening an
+    // audio context takes a slow phone up to a tenth of a second, and a browser lets it play
+    // only after a touch anyway.
     if (!audioOpen_) {
         audioOpen_ = true;
         audio_.OpenOutput();  // without Web Audio, silent for good
-        if (paintAhead_) RequestIdle();
+        RequestIdle();
         return;
     }
-    if (!paintAhead_) return;  // Step asks again at the first touch or run
-    vt::TextureRef next = vt::Textures::OldestUnpainted();
-    if (!next) return;
-    gl_->Prepare(next->id);
+    // Several steps while the task stays short (see vt_web_start_step): one step a task, the
+    // pictures would come in more slowly than a level is played.
+    const double start = emscripten_get_now();
+    do {
+        if (!ahead_) ahead_ = vt::Textures::OldestUnpainted();
+        if (!ahead_) return;
+        if (gl_->PrepareSome(ahead_->id, kUploadPixelsPerStep)) ahead_.reset();
+    } while (emscripten_get_now() - start < kTaskBudgetMs);
     RequestIdle();
 }
 
@@ -608,10 +646,7 @@ void RunFrame() { gGame->Frame(); }
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_start_step() {
-    // Steps are short; several go into one task while it stays short on this machine. The
-    // budget is a quarter of the 50 ms that makes a task long, so that a phone four times
-    // slower than the machine measured still gets tasks under that.
-    constexpr double kTaskBudgetMs = 12;
+    // Steps are short; several go into one task while it stays short on this machine.
     const double start = emscripten_get_now();
     using Progress = WebGame::Progress;
     Progress p = Progress::Going;

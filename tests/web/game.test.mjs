@@ -75,6 +75,9 @@ test("phone: a tap on play starts the run and a touch drag steers the ball", asy
   const page = await openGame(browser, url);
   await tapPlay(page);
   await waitForTrace(page, (l) => l.ev === "GameManager.StartGame");
+  // A first run is the tutorial's: the finger steers from the moment its hand shows, a game
+  // moment after the start (on a loaded machine, well after a drag begun at the start is over).
+  await waitForTrace(page, (l) => l.ev === "GameplayMenu.ShowTutorialHand" && l.play);
   const before = page.trace.filter((l) => l.ev === "control").length;
   // One finger drags to the right; a second finger meanwhile must not take over.
   await page.touchscreen.touchStart(195, 700);

@@ -1,12 +1,20 @@
 #include "platform/render/FrameRasteriser.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <span>
+#include <unordered_set>
 
 #include "platform/core/Cores.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define VT_RASTER_SSE2 1
+#endif
 
 namespace vt {
 
@@ -123,6 +131,64 @@ inline void BlendTexel(uint32_t& d, uint32_t texel, const Src& c, bool white, bo
 }
 inline bool Same(Rgba8 a, Rgba8 b) { return a == b; }
 
+// Taps that always read a texel and its right (or lower) neighbour, with the same result: a
+// tap clamped at an edge or a nearest one reads its texel twice, which is that texel with
+// either weight. Needs a texture at least two texels across.
+inline Tap Paired(Tap t, int size) {
+    if (t.i1 == t.i0 + 1) return t;
+    if (t.i0 + 1 < size) return {t.i0, t.i0 + 1, 0};
+    return {t.i0 - 1, t.i0, 256};
+}
+
+std::atomic<bool> g_vectorPath{true};
+
+#if VT_RASTER_SSE2
+// The same arithmetic as Sample, Modulate and Blend above, the four channels of a pixel at
+// once in 16- and 32-bit lanes, to the same bytes: each neighbouring pair of texels is one
+// load, and their mix one multiply-add.
+struct SimdTint {
+    __m128i color;  // premultiplied, b g r a in 16-bit lanes (the texel's byte order)
+    bool white;
+    bool additive;
+};
+inline SimdTint TintOf(const Src& c, BlendMode mode) {
+    return {_mm_setr_epi16(short(c.b), short(c.g), short(c.r), short(c.a), 0, 0, 0, 0),
+            c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255, mode != BlendMode::Alpha};
+}
+// The weights of the texel and its neighbour, (256 - w, w), in every pair of 16-bit lanes.
+inline __m128i Weights(uint32_t w) { return _mm_set1_epi32(int((w << 16) | (256 - w))); }
+inline __m128i Div255x16(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+// Texels r0[i], r0[i + 1] over r1[i], r1[i + 1], mixed by `x` across and `wy` down, times
+// the tint, blended into `d`.
+inline void BlendBilinear(uint32_t& d, const uint32_t* r0, const uint32_t* r1, const Tap& x, __m128i wy, const SimdTint& tint) {
+    const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + x.i0));
+    const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r1 + x.i0));
+    if (_mm_cvtsi128_si64(_mm_or_si128(top, bottom)) == 0) return;  // clear texels
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128), wx = Weights(x.w);
+    // Each texel's channels beside its neighbour's: a0 b0 a1 b1 a2 b2 a3 b3.
+    __m128i t = _mm_unpacklo_epi8(_mm_unpacklo_epi8(top, _mm_srli_epi64(top, 32)), zero);
+    __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi8(bottom, _mm_srli_epi64(bottom, 32)), zero);
+    t = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(t, wx), half), 8);
+    b = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(b, wx), half), 8);
+    __m128i s = _mm_or_si128(t, _mm_slli_epi32(b, 16));
+    s = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(s, wy), half), 8);
+    s = _mm_packs_epi32(s, s);
+    if (!tint.white) s = Div255x16(_mm_mullo_epi16(s, tint.color));
+    const __m128i dst = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(d)), zero);
+    __m128i out;
+    if (tint.additive) {
+        out = _mm_add_epi16(dst, s);
+    } else {
+        const __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)));
+        out = _mm_add_epi16(Div255x16(_mm_mullo_epi16(dst, k)), s);
+    }
+    d = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out))) & 0xFFFFFFu;
+}
+#endif
+
 float Edge(Vec2 a, Vec2 b, float px, float py) { return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x); }
 // A pixel centre exactly on an edge belongs to one of the two triangles sharing it.
 bool OwnsEdge(Vec2 a, Vec2 b) { return b.y > a.y || (b.y == a.y && b.x < a.x); }
@@ -155,6 +221,10 @@ void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Job& job)
     const bool own0 = OwnsEdge(p1, p2), own1 = OwnsEdge(p2, p0), own2 = OwnsEdge(p0, p1);
     const bool flat = Same(v[0]->color, v[1]->color) && Same(v[0]->color, v[2]->color);
     const Src flatColor = ColorOf(v[0]->color);
+#if VT_RASTER_SSE2
+    const bool paired = job.tex && job.tex->width >= 2 && job.tex->height >= 2 && g_vectorPath.load(std::memory_order_relaxed);
+    const SimdTint flatTint = TintOf(flatColor, job.blend);
+#endif
     const float inv = 1 / area;
     const Vec2 edges[3][2] = {{p1, p2}, {p2, p0}, {p0, p1}};
     for (int y = y0; y <= y1; ++y) {
@@ -190,6 +260,16 @@ void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Job& job)
             if (job.tex) {
                 const float u = v[0]->uv.x * l0 + v[1]->uv.x * l1 + v[2]->uv.x * l2;
                 const float w = v[0]->uv.y * l0 + v[1]->uv.y * l1 + v[2]->uv.y * l2;
+#if VT_RASTER_SSE2
+                if (paired) {
+                    const Tap across = Paired(TapsOf(*job.tex, u, job.tex->width), job.tex->width);
+                    const Tap down = Paired(TapsOf(*job.tex, w, job.tex->height), job.tex->height);
+                    const uint32_t* r0 = job.tex->argb.data() + size_t(down.i0) * size_t(job.tex->width);
+                    BlendBilinear(row[x], r0, r0 + job.tex->width, across, Weights(down.w),
+                                  flat ? flatTint : TintOf(col, job.blend));
+                    continue;
+                }
+#endif
                 Blend(row[x], Modulate(Sample(*job.tex, u, w), col), job.blend);
             } else {
                 Blend(row[x], col, job.blend);
@@ -252,12 +332,19 @@ bool Rectangle(const Vertex* c[4], const Job& job) {
     if (x0 >= x1 || y0 >= y1) return true;
     const Src a = ColorOf(c[0]->color), b = ColorOf(c[2]->color);
     const Tap* columns = nullptr;
+#if VT_RASTER_SSE2
+    const bool paired = job.tex && job.tex->width >= 2 && job.tex->height >= 2 && g_vectorPath.load(std::memory_order_relaxed);
+#endif
     if (job.tex) {
         // Every row reads the same columns of texels.
         std::vector<Tap>& cols = *job.columns;
         cols.resize(size_t(x1 - x0));
         const float u0 = c[0]->uv.x, du = (c[1]->uv.x - c[0]->uv.x) / (right - left);
         for (int x = x0; x < x1; ++x) cols[size_t(x - x0)] = TapsOf(*job.tex, u0 + (float(x) + 0.5f - left) * du, job.tex->width);
+#if VT_RASTER_SSE2
+        if (paired)
+            for (Tap& tap : cols) tap = Paired(tap, job.tex->width);
+#endif
         columns = cols.data() - x0;
     }
     for (int y = y0; y < y1; ++y) {
@@ -277,6 +364,17 @@ bool Rectangle(const Vertex* c[4], const Job& job) {
             continue;
         }
         const Tap rowTap = TapsOf(*job.tex, c[0]->uv.y + (c[2]->uv.y - c[0]->uv.y) * t, job.tex->height);
+#if VT_RASTER_SSE2
+        if (paired) {
+            const Tap down = Paired(rowTap, job.tex->height);
+            const uint32_t* r0 = job.tex->argb.data() + size_t(down.i0) * size_t(job.tex->width);
+            const uint32_t* r1 = r0 + job.tex->width;
+            const __m128i wy = Weights(down.w);
+            const SimdTint tint = TintOf(col, job.blend);
+            for (int x = x0; x < x1; ++x) BlendBilinear(row[x], r0, r1, columns[x], wy, tint);
+            continue;
+        }
+#endif
         const bool white = col.r == 255 && col.g == 255 && col.b == 255 && col.a == 255;
         const bool grey = col.r == col.a && col.g == col.a && col.b == col.a;
         for (int x = x0; x < x1; ++x) BlendTexel(row[x], Sample(*job.tex, columns[x], rowTap), col, white, grey, job.blend);
@@ -286,11 +384,135 @@ bool Rectangle(const Vertex* c[4], const Job& job) {
 
 }  // namespace
 
-FrameRasteriser::FrameRasteriser(TextureLookup lookup) : lookup_(std::move(lookup)) {}
+void FrameRasteriser::UseVectorPath(bool on) { g_vectorPath.store(on, std::memory_order_relaxed); }
+
+FrameRasteriser::FrameRasteriser(TextureLookup lookup) : lookup_(std::move(lookup)) {
+    cache_.reserve(512);  // copies handed over later join without growing the table
+}
 
 void FrameRasteriser::Clear(const PixelTarget& t, Rgba8 c) {
     const uint32_t px = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
     for (int y = 0; y < t.height; ++y) std::fill_n(t.pixels + size_t(y) * size_t(t.pitch), t.width, px);
+}
+
+void FrameRasteriser::Copy(const TextureRef& source, Texels& t) {
+    const Image& img = source->Pixels();  // painted now if it was not yet
+    t.width = img.width;
+    t.height = img.height;
+    t.smooth = source->smooth;
+    t.source = source;
+    t.argb.resize(img.pixels.size());
+    for (size_t i = 0; i < img.pixels.size(); ++i) {
+        const Rgba8 p = img.pixels[i];
+        const uint32_t a = p.a;
+        t.argb[i] = (a << 24) | (Div255(p.r * a) << 16) | (Div255(p.g * a) << 8) | Div255(p.b * a);
+    }
+}
+
+#if VANTREL_THREADS
+// The thread that paints ahead: it takes the newest texture this rasteriser has no copy of,
+// paints it, copies it and hands the copy over; when there is none, it looks again once more
+// textures exist. A scene makes more pictures than it shows for a while (every skin's lanes,
+// other worlds' scenery), so the live copies made ahead are kept within a budget: the newest
+// (the next level's, the menus') fit in it. A copy and the release of the pixels it was made from happen under
+// `copying`, on either side, so neither reads pixels the other has let go.
+class FrameRasteriser::Ahead {
+public:
+    Ahead() : thread_([this] { Work(); }) {}
+    ~Ahead() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    // Moves the copies made so far into `cache` (whose buckets are reserved: no allocation).
+    void HandOver(std::unordered_map<TextureId, Texels>& cache) {
+        std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+        if (!lock.owns_lock() || ready_.empty()) return;
+        cache.merge(ready_);
+        ready_.clear();  // copies of textures drawn meanwhile
+    }
+    // The frame copied this texture itself (under `copying`).
+    void Copied(TextureId id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        known_.insert(id);
+    }
+    bool Idle() const { return idle_.load(std::memory_order_acquire); }
+    std::mutex copying;
+
+private:
+    bool Known(TextureId id) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return quit_ || known_.count(id) != 0;
+    }
+    void Work() {
+        size_t seen = 0;
+        for (bool first = true;; first = false) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait_for(lock, std::chrono::milliseconds(first ? 0 : 50), [this] { return quit_; });
+                if (quit_) return;
+            }
+            // Only textures made since the last look can be new: while there are none, the
+            // count is all that is read (a look copies the registry).
+            const size_t created = Textures::CreatedCount();
+            if (created == seen) {
+                idle_.store(true, std::memory_order_release);
+                continue;
+            }
+            idle_.store(false, std::memory_order_release);
+            seen = created;
+            std::erase_if(made_, [](const auto& m) { return m.first.expired(); });
+            size_t spent = 0;
+            for (const auto& m : made_) spent += m.second;
+            for (const TextureRef& next : Textures::LiveNewestFirst()) {
+                if (next->Width() <= 0 || next->Height() <= 0 || Known(next->id)) continue;
+                const size_t bytes = size_t(next->Width()) * size_t(next->Height()) * 4;
+                if (spent + bytes > kBudgetBytes) continue;
+                next->Pixels();  // the long part, outside every lock but the texture's own
+                std::unordered_map<TextureId, Texels> one;
+                {
+                    std::lock_guard<std::mutex> lock(copying);
+                    if (Known(next->id)) continue;  // the frame drew it first
+                    Copy(next, one[next->id]);
+                    next->ReleasePixels();
+                }
+                spent += bytes;
+                made_.emplace_back(next, bytes);
+                std::lock_guard<std::mutex> lock(mutex_);
+                known_.insert(next->id);
+                ready_.merge(one);
+            }
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool quit_ = false;
+    std::atomic<bool> idle_{false};
+    static constexpr size_t kBudgetBytes = size_t(10) << 20;
+    std::vector<std::pair<std::weak_ptr<const Texture>, size_t>> made_;  // this thread's copies, by size
+    std::unordered_set<TextureId> known_;  // copied by either side
+    std::unordered_map<TextureId, Texels> ready_;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+#else
+class FrameRasteriser::Ahead {};
+#endif
+
+bool FrameRasteriser::PaintingAhead() const {
+#if VANTREL_THREADS
+    return ahead_ && !ahead_->Idle();
+#else
+    return false;
+#endif
+}
+
+void FrameRasteriser::PaintAhead() {
+#if VANTREL_THREADS
+    if (!ahead_) ahead_ = std::make_unique<Ahead>();
+#endif
 }
 
 const FrameRasteriser::Texels* FrameRasteriser::Resolve(TextureId id) {
@@ -302,18 +524,15 @@ const FrameRasteriser::Texels* FrameRasteriser::Resolve(TextureId id) {
     }
     TextureRef source = lookup_ ? lookup_(id) : nullptr;
     if (!source || source->Width() <= 0 || source->Height() <= 0) return nullptr;
-    const Image& img = source->Pixels();  // painted now if it was not yet
     Texels& t = cache_[id];
-    t.width = img.width;
-    t.height = img.height;
-    t.smooth = source->smooth;
-    t.source = source;
-    t.argb.resize(img.pixels.size());
-    for (size_t i = 0; i < img.pixels.size(); ++i) {
-        const Rgba8 p = img.pixels[i];
-        const uint32_t a = p.a;
-        t.argb[i] = (a << 24) | (Div255(p.r * a) << 16) | (Div255(p.g * a) << 8) | Div255(p.b * a);
+#if VANTREL_THREADS
+    std::unique_lock<std::mutex> copying;
+    if (ahead_) {
+        copying = std::unique_lock<std::mutex>(ahead_->copying);
+        ahead_->Copied(id);
     }
+#endif
+    Copy(source, t);
     // The copy is what gets drawn now: a picture that can be painted again drops its own.
     source->ReleasePixels();
     return &t;
@@ -328,12 +547,14 @@ void FrameRasteriser::PurgeDeadTextures() {
     }
 }
 
-// Worker threads that each draw one band of the frame; the calling thread draws band 0.
+// Worker threads that take bands of the frame in turn until none is left; the calling thread
+// takes them too. A band goes to whichever thread is free, so a frame whose work lies in a
+// few rows (the stack of lanes at the bottom) is still shared evenly.
 class FrameRasteriser::Bands {
 public:
-    Bands(FrameRasteriser& owner, int count) : owner_(owner), count_(count) {
+    Bands(FrameRasteriser& owner, int threads) : owner_(owner), threads_(threads) {
 #if VANTREL_THREADS
-        for (int b = 1; b < count; ++b) threads_.emplace_back([this, b] { Work(b); });
+        for (int t = 1; t < threads; ++t) workers_.emplace_back([this, t] { Work(t); });
 #endif
     }
     ~Bands() {
@@ -343,20 +564,22 @@ public:
             quit_ = true;
         }
         start_.notify_all();
-        for (std::thread& t : threads_) t.join();
+        for (std::thread& t : workers_) t.join();
 #endif
     }
-    int Count() const { return count_; }
-    void Run() {
+    int Threads() const { return threads_; }
+    void Run(int bands) {
+        bands_ = bands;
+        next_.store(0, std::memory_order_relaxed);
 #if VANTREL_THREADS
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ++generation_;
-            pending_ = count_ - 1;
+            pending_ = threads_ - 1;
         }
         start_.notify_all();
 #endif
-        owner_.DrawBand(0, count_);
+        Take(0);
 #if VANTREL_THREADS
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return pending_ == 0; });
@@ -364,8 +587,11 @@ public:
     }
 
 private:
+    void Take(int thread) {
+        for (int b; (b = next_.fetch_add(1, std::memory_order_relaxed)) < bands_;) owner_.DrawBand(b, bands_, thread);
+    }
 #if VANTREL_THREADS
-    void Work(int band) {
+    void Work(int thread) {
         unsigned seen = 0;
         for (;;) {
             {
@@ -374,12 +600,12 @@ private:
                 if (quit_) return;
                 seen = generation_;
             }
-            owner_.DrawBand(band, count_);
+            Take(thread);
             std::lock_guard<std::mutex> lock(mutex_);
             if (--pending_ == 0) done_.notify_one();
         }
     }
-    std::vector<std::thread> threads_;
+    std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable start_, done_;
     unsigned generation_ = 0;
@@ -387,12 +613,16 @@ private:
     bool quit_ = false;
 #endif
     FrameRasteriser& owner_;
-    int count_;
+    int threads_;
+    int bands_ = 0;
+    std::atomic<int> next_{0};
 };
 
-FrameRasteriser::~FrameRasteriser() = default;
+FrameRasteriser::~FrameRasteriser() {
+    ahead_.reset();  // before the cache it hands copies to
+}
 
-void FrameRasteriser::DrawBand(int band, int bandCount) {
+void FrameRasteriser::DrawBand(int band, int bandCount, int thread) {
     const int rows = bounds_.h;
     const int top = bounds_.y + rows * band / bandCount, bottom = bounds_.y + rows * (band + 1) / bandCount;
     if (bottom <= top) return;
@@ -400,7 +630,7 @@ void FrameRasteriser::DrawBand(int band, int bandCount) {
     const int vertexCount = int(list_->vertices.size());
     const Vertex* verts = verts_;
     for (const Pass& pass : passes_) {
-        Job job{pass.tex, pass.blend, RectI::Intersect(pass.clip, area), &target_, &columns_[size_t(band)]};
+        Job job{pass.tex, pass.blend, RectI::Intersect(pass.clip, area), &target_, &columns_[size_t(thread)]};
         if (job.clip.Empty()) continue;
         const int* idx = list_->indices.data() + pass.firstIndex;
         auto valid = [&](int k) { return idx[k] >= 0 && idx[k] < vertexCount; };
@@ -424,6 +654,9 @@ void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, floa
         drawsSincePurge_ = 0;
         PurgeDeadTextures();
     }
+#if VANTREL_THREADS
+    if (ahead_) ahead_->HandOver(cache_);
+#endif
     bounds = RectI::Intersect(bounds, {0, 0, target.width, target.height});
     if (list.commands.empty() || bounds.Empty()) return;
     const Vertex* verts = list.vertices.data();
@@ -461,22 +694,23 @@ void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, floa
     verts_ = verts;
     target_ = target;
     bounds_ = bounds;
-    // Bands of at least 64 rows; as many as there are cores to draw them, at most four.
-    constexpr int kMinRows = 64, kMaxBands = 4;
-    int bands = 1;
+    // As many threads as there are cores to run them (at most four), each taking bands of at
+    // least 32 rows, four bands a thread.
+    constexpr int kMinRows = 32, kMaxThreads = 4, kBandsPerThread = 4;
+    int threads = 1;
 #if VANTREL_THREADS
-    bands = std::clamp(std::min(int(UsableCores()), bounds.h / kMinRows), 1, kMaxBands);
+    threads = std::clamp(std::min(int(UsableCores()), bounds.h / (2 * kMinRows)), 1, kMaxThreads);
 #endif
-    if (!bands_ || bands_->Count() != bands) {
+    if (!bands_ || bands_->Threads() != threads) {
         bands_.reset();
-        bands_ = std::make_unique<Bands>(*this, bands);
+        bands_ = std::make_unique<Bands>(*this, threads);
     }
-    if (columns_.size() < size_t(bands)) columns_.resize(size_t(bands));
+    if (columns_.size() < size_t(threads)) columns_.resize(size_t(threads));
     for (auto& c : columns_) c.reserve(size_t(target.width));  // a row is never wider
-    if (bands == 1)
-        DrawBand(0, 1);
+    if (threads == 1)
+        DrawBand(0, 1, 0);
     else
-        bands_->Run();
+        bands_->Run(std::clamp(bounds.h / kMinRows, threads, threads * kBandsPerThread));
     list_ = nullptr;
 }
 

@@ -5,7 +5,9 @@
 // pixel of a shared edge drawn once) in integer arithmetic, within a byte or two of it.
 //
 // A frame allocates nothing once every texture it draws has been seen: textures are copied
-// premultiplied on first use and kept until they die; the working buffers are kept. A tall
+// premultiplied on first use and kept until they die; the working buffers are kept. With
+// PaintAhead, a thread of its own paints and copies every picture not painted yet as soon as
+// it exists, so that play neither paints nor copies. A tall
 // frame is cut into bands of rows drawn at once on the cores the process may use, each pixel
 // by one thread in the list's order, so the picture is the same on any number of cores.
 #pragma once
@@ -39,9 +41,16 @@ public:
     // outside `bounds` (target pixels) touched.
     void Draw(const DrawList& list, const PixelTarget& target, float scale, float offsetX, float offsetY,
               RectI bounds);
+    // Starts painting ahead (see above); idempotent. Without threads, nothing.
+    void PaintAhead();
+    // Whether that thread has pictures left to paint (they are handed over at the next Draw).
+    bool PaintingAhead() const;
     // Forgets the copies of textures that no longer exist (Draw does it now and then).
     void PurgeDeadTextures();
     size_t CachedTextureCount() const { return cache_.size(); }
+    // Whether textured pixels take the four-channels-at-once path where the processor has one
+    // (the default); off, the plain path draws them, to the same bytes. For tests.
+    static void UseVectorPath(bool on);
 
     struct Texels {
         std::vector<uint32_t> argb;  // premultiplied, 0xAARRGGBB
@@ -66,20 +75,24 @@ public:
 
 private:
     class Bands;
+    class Ahead;
     const Texels* Resolve(TextureId id);
-    void DrawBand(int band, int bandCount);
+    // The premultiplied copy of a texture's pixels (painted now if they are not).
+    static void Copy(const TextureRef& source, Texels& out);
+    void DrawBand(int band, int bandCount, int thread);
 
     TextureLookup lookup_;
     std::unordered_map<TextureId, Texels> cache_;
     std::vector<Vertex> mapped_;
     std::vector<Pass> passes_;
-    std::vector<std::vector<Tap>> columns_;  // per band
+    std::vector<std::vector<Tap>> columns_;  // per thread
     // The frame being drawn, for the bands.
     const DrawList* list_ = nullptr;
     const Vertex* verts_ = nullptr;
     PixelTarget target_;
     RectI bounds_;
     std::unique_ptr<Bands> bands_;
+    std::unique_ptr<Ahead> ahead_;
     int drawsSincePurge_ = 0;
 };
 

@@ -21,7 +21,7 @@ Registry& TheRegistry() {
     return *registry;
 }
 
-std::atomic<size_t> g_paints{0};
+std::atomic<size_t> g_paints{0}, g_created{0};
 
 }  // namespace
 
@@ -63,6 +63,7 @@ TextureRef Textures::Register(std::shared_ptr<Texture> texture) {
     std::lock_guard lock(r.mutex);
     texture->id = r.next++;
     r.live[texture->id] = texture;
+    g_created.fetch_add(1, std::memory_order_release);
     return texture;
 }
 
@@ -114,6 +115,23 @@ size_t Textures::LiveCount() {
 }
 
 size_t Textures::PaintCount() { return g_paints.load(std::memory_order_relaxed); }
+
+size_t Textures::CreatedCount() { return g_created.load(std::memory_order_acquire); }
+
+std::vector<TextureRef> Textures::LiveNewestFirst() {
+    std::vector<std::pair<TextureId, std::weak_ptr<const Texture>>> live;
+    {
+        Registry& r = TheRegistry();
+        std::lock_guard lock(r.mutex);
+        live.assign(r.live.begin(), r.live.end());
+    }
+    std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<TextureRef> out;
+    out.reserve(live.size());
+    for (const auto& [id, weak] : live)
+        if (TextureRef t = weak.lock()) out.push_back(std::move(t));
+    return out;
+}
 
 TextureRef Textures::OldestUnpainted() {
     // The handles are taken outside the registry's lock: one of them may turn out to be the

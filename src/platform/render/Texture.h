@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/render/Image.h"
 
@@ -84,15 +85,21 @@ public:
     static size_t LiveCount();
     // Lazily painted textures painted so far in this process (for tests and benchmarks).
     static size_t PaintCount();
+    // Textures registered so far in this process: changes whenever one is made.
+    static size_t CreatedCount();
     // The oldest live texture whose pixels were never painted, or null: for a front end that
     // paints pictures ahead of their first use in idle time, so that first use costs nothing.
     static TextureRef OldestUnpainted();
+    // Every live texture, the newest first: for a backend that prepares its copies ahead of
+    // first use, where what was made last (the next level's pictures) is drawn soonest.
+    static std::vector<TextureRef> LiveNewestFirst();
 
 private:
     friend struct Texture;
     // The one step every texture's pixels pass through once made, painted early or late.
     static void Finish(Image& image);
     static TextureRef Register(std::shared_ptr<Texture> texture);
+
 };
 
 }  // namespace vt

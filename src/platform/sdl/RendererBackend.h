@@ -59,6 +59,12 @@ public:
     void Clear(Rgba8 color);
     // False (with LastError) when SDL refused a texture or a draw; the rest is still drawn.
     bool Draw(const DrawList& list, const RenderMapping& mapping = {});
+    // On the software path, pictures are painted and copied ahead of their first use from
+    // now on, off the calling thread (see FrameRasteriser::PaintAhead); elsewhere nothing.
+    void PaintAhead() {
+        if (software_) raster_.PaintAhead();
+    }
+    bool PaintingAhead() const { return raster_.PaintingAhead(); }
     // Destroys the SDL copies of textures that no longer exist. Draw calls it now and then.
     void PurgeDeadTextures();
     size_t CachedTextureCount() const { return software_ ? raster_.CachedTextureCount() : cache_.size(); }

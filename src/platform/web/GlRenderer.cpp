@@ -42,16 +42,17 @@ GLuint Compile(GLenum type, const char* source) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[512] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        std::fprintf(stderr, "webgl: shader does not compile: %s\n", log);
-        glDeleteShader(s);
-        return 0;
-    }
     return s;
+}
+
+// Why a shader did not compile, when it did not.
+void SayWhyNot(GLuint shader) {
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return;
+    char log[512] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "webgl: shader does not compile: %s\n", log);
 }
 
 void SetBlend(BlendMode mode) {
@@ -76,24 +77,37 @@ Letterbox Letterbox::Fit(int vw, int vh, int cw, int ch) {
     return b;
 }
 
+// Only asked for: the browser compiles and links in its GPU process meanwhile, and asking for
+// the outcome at once would wait for it (a tenth of a second on a slow phone). Link asks.
 GlRenderer::GlRenderer() {
-    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader), fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!vs || !fs) return;
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
+    vs_ = Compile(GL_VERTEX_SHADER, kVertexShader);
+    fs_ = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    GLuint p = linking_ = glCreateProgram();
+    glAttachShader(p, vs_);
+    glAttachShader(p, fs_);
     glBindAttribLocation(p, 0, "a_pos");
     glBindAttribLocation(p, 1, "a_color");
     glBindAttribLocation(p, 2, "a_uv");
     glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+}
+
+bool GlRenderer::Link() {
+    if (program_ || !linking_) return program_ != 0;
+    const GLuint p = linking_;
+    linking_ = 0;
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok) {
+        SayWhyNot(vs_);
+        SayWhyNot(fs_);
+    }
+    glDeleteShader(vs_);
+    glDeleteShader(fs_);
+    vs_ = fs_ = 0;
+    if (!ok) {
         std::fprintf(stderr, "webgl: shader program does not link\n");
         glDeleteProgram(p);
-        return;
+        return false;
     }
     program_ = p;
     uTransform_ = glGetUniformLocation(p, "u_xf");
@@ -110,9 +124,13 @@ GlRenderer::GlRenderer() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return true;
 }
 
 GlRenderer::~GlRenderer() {
+    if (linking_) glDeleteProgram(linking_);
+    if (vs_) glDeleteShader(vs_);
+    if (fs_) glDeleteShader(fs_);
     for (auto& [id, entry] : cache_) glDeleteTextures(1, &entry.texture);
     if (white_) glDeleteTextures(1, &white_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
@@ -121,6 +139,7 @@ GlRenderer::~GlRenderer() {
 }
 
 unsigned GlRenderer::Resolve(TextureId id) {
+    if (!Link()) return 0;
     if (id == kNoTexture || id == Textures::White()->id) return white_;
     auto it = cache_.find(id);
     if (it != cache_.end()) {
@@ -132,24 +151,36 @@ unsigned GlRenderer::Resolve(TextureId id) {
     TextureRef source = Textures::Find(id);
     if (!source || source->Width() <= 0 || source->Height() <= 0) return 0;
     const Image& pixels = source->Pixels();  // painted now if it was not yet
+    Stage(pixels, 0, pixels.height);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, upload_.width, upload_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, upload_.pixels.data());
+    Finish(id, tex, source, pixels.width, pixels.height);
+    return tex;
+}
+
+void GlRenderer::Stage(const Image& pixels, int first, int count) {
     // Pictures are kept straight; the GPU gets them premultiplied, as the draw list's colours are.
-    upload_ = pixels;
+    upload_.width = pixels.width;
+    upload_.height = count;
+    const auto from = pixels.pixels.begin() + ptrdiff_t(first) * pixels.width;
+    upload_.pixels.assign(from, from + ptrdiff_t(count) * pixels.width);
     if (kPremultipliedAlpha)
         for (Rgba8& p : upload_.pixels) {
             p.r = uint8_t((p.r * p.a + 127) / 255);
             p.g = uint8_t((p.g * p.a + 127) / 255);
             p.b = uint8_t((p.b * p.a + 127) / 255);
         }
-    const Image& img = upload_;
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.pixels.data());
+}
+
+// With the texture's pixels all uploaded and bound.
+void GlRenderer::Finish(TextureId id, unsigned tex, const std::shared_ptr<const Texture>& source, int width, int height) {
     const GLint filter = source->smooth ? GL_LINEAR : GL_NEAREST;
     // WebGL 1 keeps mipmaps of power-of-two textures only.
     const auto pow2 = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
-    const bool mipmaps = source->mipmaps && source->smooth && pow2(img.width) && pow2(img.height);
+    const bool mipmaps = source->mipmaps && source->smooth && pow2(width) && pow2(height);
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -159,7 +190,40 @@ unsigned GlRenderer::Resolve(TextureId id) {
     // The GPU holds the pixels now: a picture that can be painted again drops its copy.
     source->ReleasePixels();
     cache_[id] = {tex, source};
-    return tex;
+}
+
+bool GlRenderer::PrepareSome(TextureId id, int pixels) {
+    if (!Link()) return true;
+    if (partial_.id != id || cache_.count(id)) {
+        if (partial_.texture) glDeleteTextures(1, &partial_.texture);
+        partial_ = {};
+        if (id == kNoTexture || id == Textures::White()->id || cache_.count(id)) return true;
+        TextureRef source = Textures::Find(id);
+        if (!source || source->Width() <= 0 || source->Height() <= 0) return true;
+        source->Pixels();  // painted now, in a step of its own
+        partial_.id = id;
+        partial_.source = std::move(source);
+        return false;
+    }
+    const Image& all = partial_.source->Pixels();
+    if (!partial_.texture) {
+        glGenTextures(1, &partial_.texture);
+        glBindTexture(GL_TEXTURE_2D, partial_.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, all.width, all.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+    glBindTexture(GL_TEXTURE_2D, partial_.texture);
+    if (partial_.row < all.height) {
+        const int rows = std::clamp(pixels / std::max(1, all.width), 1, all.height - partial_.row);
+        Stage(all, partial_.row, rows);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, partial_.row, all.width, rows, GL_RGBA, GL_UNSIGNED_BYTE, upload_.pixels.data());
+        partial_.row += rows;
+        // The mipmaps are made in a call of their own.
+        if (partial_.row < all.height || partial_.source->mipmaps) return false;
+    }
+    Finish(id, partial_.texture, partial_.source, all.width, all.height);
+    partial_ = {};
+    return true;
 }
 
 void GlRenderer::PurgeDeadTextures() {
@@ -175,6 +239,7 @@ void GlRenderer::PurgeDeadTextures() {
 
 void GlRenderer::Draw(const DrawList& list, const Letterbox& box, int cw, int ch, Rgba8 bars, Rgba8 background) {
     drawCalls_ = 0;
+    if (!Link()) return;
     if (++drawsSincePurge_ >= 60) {
         drawsSincePurge_ = 0;
         PurgeDeadTextures();

@@ -31,18 +31,25 @@ struct Letterbox {
 
 class GlRenderer {
 public:
-    // Needs the WebGL context to be current.
+    // Needs the WebGL context to be current. Starts the shaders' compiling; Link finishes it.
     GlRenderer();
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
+    // Whether the shaders linked (said on standard error when not): asked as late as can be,
+    // since the answer waits for the browser's compiler. Drawing and uploading link first.
+    bool Link();
     bool Ok() const { return program_ != 0; }
     // Clears the canvas to `bars`, the letterbox viewport to `background`, draws the list.
     void Draw(const DrawList& list, const Letterbox& box, int canvasWidth, int canvasHeight, Rgba8 bars,
               Rgba8 background);
     // Uploads a texture now (painting it first if need be) instead of at its first draw.
     void Prepare(TextureId id) { Resolve(id); }
+    // The same in steps short enough for a slow phone's page: the painting (if need be) in
+    // the first call, then about `pixels` pixels uploaded per call, the mipmaps in a call of
+    // their own. True once the texture is ready to draw; one texture at a time.
+    bool PrepareSome(TextureId id, int pixels);
     // GL draw calls of the last frame, for the frame benchmark.
     int LastDrawCalls() const { return drawCalls_; }
     size_t CachedTextureCount() const { return cache_.size(); }
@@ -53,12 +60,23 @@ private:
         std::weak_ptr<const Texture> source;
     };
     unsigned Resolve(TextureId id);
+    // Premultiplied into upload_ (when the GPU wants it so): rows [first, first + count).
+    void Stage(const Image& pixels, int first, int count);
+    void Finish(TextureId id, unsigned texture, const std::shared_ptr<const Texture>& source, int width, int height);
     void PurgeDeadTextures();
 
     unsigned program_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
+    unsigned linking_ = 0, vs_ = 0, fs_ = 0;  // until Link
     int uTransform_ = -1, uTexture_ = -1;
     std::unordered_map<TextureId, Cached> cache_;
     Image upload_;  // the texture being uploaded, premultiplied; reused
+    // The texture PrepareSome is uploading, while it is.
+    struct Partial {
+        TextureId id = kNoTexture;
+        unsigned texture = 0;
+        int row = 0;  // the rows before it are uploaded
+        std::shared_ptr<const Texture> source;
+    } partial_;
     int drawsSincePurge_ = 0;
     int drawCalls_ = 0;
 };

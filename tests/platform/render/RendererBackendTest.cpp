@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include <sched.h>
+#include <unistd.h>
 
 #include "platform/render/Rasterise.h"
 #include "platform/sdl/GameWindow.h"
@@ -183,6 +184,74 @@ TEST(RenderSdl, AFrameIsTheSameOnOneCoreAsOnMany) {
     sched_setaffinity(0, sizeof all, &all);
     EXPECT_TRUE(many.pixels == single.pixels);
 }
+
+// Sprites of every kind the textured paths take: placed, scaled, turned, tinted, faded,
+// additive, nearest, clipped, over a plain ground.
+DrawList SpriteMix(const Sprite& smooth, const Sprite& blocky) {
+    DrawList list;
+    list.AddRect({0, 0, 160, 300}, Color{0.2f, 0.3f, 0.8f, 1});
+    for (int i = 0; i < 10; ++i) {
+        const float k = float(i);
+        const Affine2 xf = Affine2::Translate(15 + 13.3f * k, 20 + 27.1f * k) * Affine2::RotateDegrees(i % 3 == 0 ? 0 : 23 * k) *
+                           Affine2::Scale(0.6f + 0.3f * k, -(0.6f + 0.3f * k));
+        const Color tint = i % 4 == 0 ? Color::White() : Color{1, 0.4f + 0.05f * k, 0.3f, 0.3f + 0.07f * k};
+        if (i == 7) list.PushClip({40, 180, 50, 25});
+        list.AddSprite(i % 5 == 2 ? blocky : smooth, xf, Styled(tint, i % 3 == 1 ? BlendMode::Additive : BlendMode::Alpha));
+        if (i == 7) list.PopClip();
+    }
+    return list;
+}
+
+TEST(RenderSdl, TheVectorPathDrawsTheSameBytesAsThePlainOne) {
+    const TextureRef smooth = SoftDisc(true), pixelated = SoftDisc(false);
+    const auto sprite = Sprite::Create(smooth, 1, {0.5f, 0.5f});
+    const auto blocky = Sprite::Create(pixelated, 1, {0.5f, 0.5f});
+    const DrawList list = SpriteMix(*sprite, *blocky);
+    auto render = [&](bool vector) {
+        FrameRasteriser::UseVectorPath(vector);
+        auto target = MakeOffscreen(160, 300);
+        Image out;
+        if (target) {
+            EXPECT_TRUE(target->Render(list, out, kBackground));
+        }
+        FrameRasteriser::UseVectorPath(true);
+        return out;
+    };
+    const Image plain = render(false), vector = render(true);
+    ASSERT_EQ(plain.pixels.size(), vector.pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < plain.pixels.size(); ++i) differing += plain.pixels[i] == vector.pixels[i] ? 0 : 1;
+    EXPECT_EQ(differing, 0u);
+}
+
+#if VANTREL_THREADS
+TEST(RenderSdl, PicturesPaintedAheadAreDrawnWithoutPaintingInTheFrame) {
+    // A picture painted on first use, made after painting ahead began: the thread paints and
+    // copies it, and the frame then draws that copy, the same as one painted in the frame.
+    auto target = MakeOffscreen(160, 300);
+    ASSERT_TRUE(target);
+    target->Renderer().PaintAhead();
+    const TextureRef disc = SoftDisc(true);
+    const Image source = disc->Pixels();
+    const TextureRef lazy = Textures::CreateLazy(source.width, source.height, [source](Image& img) { img = source; }, "lazy disc");
+    const auto sprite = Sprite::Create(lazy, 1, {0.5f, 0.5f});
+    const auto blocky = Sprite::Create(SoftDisc(false), 1, {0.5f, 0.5f});
+    const DrawList list = SpriteMix(*sprite, *blocky);
+    // Waits for the thread (a wait, not a measure of its speed).
+    for (int i = 0; i < 20000 && (target->Renderer().PaintingAhead() || !lazy->EverPainted()); ++i) usleep(500);
+    ASSERT_TRUE(lazy->EverPainted());
+    const size_t paints = Textures::PaintCount();
+    Image ahead;
+    ASSERT_TRUE(target->Render(list, ahead, kBackground));
+    EXPECT_EQ(Textures::PaintCount(), paints) << "the frame painted a picture itself";
+    EXPECT_FALSE(lazy->Painted()) << "the pixels stay in memory beside their copy";
+    auto plainTarget = MakeOffscreen(160, 300);
+    ASSERT_TRUE(plainTarget);
+    Image inFrame;
+    ASSERT_TRUE(plainTarget->Render(list, inFrame, kBackground));
+    EXPECT_TRUE(ahead.pixels == inFrame.pixels);
+}
+#endif
 
 TEST(RenderSdl, FlatShapesMatchTheReference) {
     // Untextured rectangles and gradients take the software renderer's fill path, turned
