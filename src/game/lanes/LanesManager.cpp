@@ -164,6 +164,11 @@ void LanesManager::ReserveLanesForLevel() {
         componentsPerLane = all.size();
     }
     vt::W().ReserveComponents(most * componentsPerLane);
+    // A lane out runs at most its eight gears turning and its two sides sliding off, a punch
+    // and a colour fill on each of its two blocks, and its own slide: fifteen tweens on as many
+    // targets. The screens and effects beside them run far fewer than one chunk of the pool.
+    constexpr size_t kTweensPerLane = 15, kTweensBesideLanes = 256;
+    vt::W().tweens.Reserve(most * kTweensPerLane + kTweensBesideLanes, most * kTweensPerLane + kTweensBesideLanes);
 }
 
 void LanesManager::Restart() {

@@ -61,11 +61,19 @@ std::vector<LocalLeaderboard::Entry> LocalLeaderboard::Parse(const std::string& 
 
 std::string LocalLeaderboard::Serialise(const std::vector<Entry>& entries) {
     std::string s;
-    for (const Entry& e : entries) {
-        if (!s.empty()) s += ';';
-        s += std::to_string(e.score) + ' ' + e.date;
-    }
+    SerialiseInto(s, entries);
     return s;
+}
+
+void LocalLeaderboard::SerialiseInto(std::string& out, const std::vector<Entry>& entries) {
+    out.clear();
+    for (const Entry& e : entries) {
+        if (!out.empty()) out += ';';
+        char digits[24];
+        out.append(digits, size_t(std::to_chars(digits, digits + sizeof digits, e.score).ptr - digits));
+        out += ' ';
+        out += e.date;
+    }
 }
 
 
@@ -182,6 +190,9 @@ void LocalLeaderboard::Awake() {
             store->SetString(kKey, Serialise(entries_));
         }
     }
+    // Room for a report: one more than the board keeps, each laid out at its longest.
+    entries_.reserve(kKept + 1);
+    text_.reserve((kKept + 1) * 32);
     if (btn_close) btn_close->onClick.Subscribe(this, [this] { Hide(); });
     if (btn_watchBest)
         btn_watchBest->onClick.Subscribe(this, [this] {
@@ -214,9 +225,16 @@ void LocalLeaderboard::ReportScore(int64_t score) {
     // The same best reported again after every run is one entry, not ten.
     for (const Entry& e : entries_)
         if (e.score == score) return;
-    entries_.push_back({score, date});
-    SortAndKeepBest(entries_);
-    if (store) store->SetString(kKey, Serialise(entries_));
+    // Placed among the kept ones in order (the list is sorted, best first), with no sort
+    // and its buffer; a score below all ten of a full board takes no place.
+    auto at = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.score < score; });
+    if (at != entries_.end() || entries_.size() < kKept) {
+        entries_.insert(at, Entry{score, date});
+        if (entries_.size() > kKept) entries_.pop_back();
+    }
+    if (!store) return;
+    SerialiseInto(text_, entries_);
+    store->SetString(kKey, text_);
 }
 
 void LocalLeaderboard::ShowLeaderboard() {

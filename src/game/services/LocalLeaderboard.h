@@ -63,6 +63,8 @@ public:
     // not read back whole are left out and counted in `unreadable`.
     static std::vector<Entry> Parse(const std::string& text, size_t* unreadable = nullptr);
     static std::string Serialise(const std::vector<Entry>& entries);
+    // The same text into `out`, reusing its memory.
+    static void SerialiseInto(std::string& out, const std::vector<Entry>& entries);
     // The board's file: a JSON array of records, best first,
     //   [{"score": 420, "date": "2026-12-25"}, ...]
     // Reading also takes the form earlier builds wrote (an object whose "entries" string holds
@@ -79,6 +81,7 @@ protected:
 private:
     void Fill();
     std::vector<Entry> entries_;
+    std::string text_;  // the stored form, laid out again at every report
     bool signedIn_ = false;
 };
 

@@ -20,7 +20,13 @@ namespace {
 constexpr const char* kFirstRunKey = "first_run";
 constexpr const char* kDamagedFirstRunKey = "first_run_damaged";
 
-std::string DoneKey(int index) { return "challengeDone_" + std::to_string(index); }
+// The key is built on the stack: it is written in the frame a challenge completes.
+struct DoneKey {
+    char text[32];
+    int size;
+    explicit DoneKey(int index) : size(std::snprintf(text, sizeof text, "challengeDone_%d", index)) {}
+    operator std::string_view() const { return {text, size_t(size)}; }
+};
 bool InTable(int index) { return index >= 1 && index < Challenges::kChallengeCount; }
 }  // namespace
 
@@ -99,7 +105,7 @@ void Challenges::SetFirstRunDate() { vt::W().prefs->SetString(kFirstRunKey, vt::
 std::optional<vt::LocalDateTime> Challenges::ReadFirstRun() {
     vt::Prefs& prefs = *vt::W().prefs;
     if (!prefs.HasKey(kFirstRunKey)) return std::nullopt;
-    const std::string text = prefs.GetString(kFirstRunKey);
+    const std::string_view text = prefs.GetStringView(kFirstRunKey);
     if (auto t = vt::ParseGeneral(text)) return t;
 
     // Not a date (an edited file, another format): keep what was there under a free key,

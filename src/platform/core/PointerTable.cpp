@@ -15,13 +15,21 @@ void PointerTable::Place(const Entry& e) {
     slots_[i] = e;
 }
 
+void PointerTable::Grow(std::size_t slots) {
+    std::vector<Entry> old(slots);
+    old.swap(slots_);
+    for (const Entry& e : old)
+        if (e.key) Place(e);
+}
+
+void PointerTable::Reserve(std::size_t count) {
+    std::size_t n = slots_.size();
+    while (count * 2 > n) n *= 2;
+    if (n != slots_.size()) Grow(n);
+}
+
 void PointerTable::Insert(const void* key, uint32_t value) {
-    if ((size_ + 1) * 2 > slots_.size()) {
-        std::vector<Entry> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (const Entry& e : old)
-            if (e.key) Place(e);
-    }
+    if ((size_ + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
     Place({key, value});
     ++size_;
 }

@@ -27,6 +27,8 @@ public:
     }
     // Maps `key` (not null, not in the table yet) to `value`.
     void Insert(const void* key, uint32_t value);
+    // Room for `count` entries without growing again.
+    void Reserve(std::size_t count);
     // Takes `key` out; false when it was not in the table.
     bool Erase(const void* key);
     std::size_t Size() const { return size_; }
@@ -44,6 +46,7 @@ private:
         return std::size_t(x);
     }
     void Place(const Entry& e);
+    void Grow(std::size_t slots);
 
     std::vector<Entry> slots_;
     std::size_t size_ = 0;

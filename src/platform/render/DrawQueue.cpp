@@ -92,7 +92,11 @@ void DrawQueue::Flatten(DrawList& out) {
     }
     DrawList& src = Target();
     SortItems(0);
-    // What was recorded, kept aside while it is written back in order.
+    // What was recorded, kept aside while it is written back in order. The copies take the
+    // list's own room: assigning more than they hold would allocate just enough, again at
+    // every new high-water mark of the list.
+    if (indexScratch_.capacity() < src.indices.capacity()) indexScratch_.reserve(src.indices.capacity());
+    if (commandScratch_.capacity() < src.commands.capacity()) commandScratch_.reserve(src.commands.capacity());
     indexScratch_.assign(src.indices.begin() + long(baseIndex_), src.indices.end());
     commandScratch_.assign(src.commands.begin() + long(baseCommand_), src.commands.end());
     int vertexOffset = 0;

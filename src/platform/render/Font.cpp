@@ -417,6 +417,11 @@ void Font::Layout(std::string_view utf8, const TextStyle& style, std::vector<Gly
     // Decoded as it goes, so laying out allocates nothing once `quads` has grown: a '\n' byte
     // is never part of a longer UTF-8 sequence, so lines split on bytes.
     quads.clear();
+    // A glyph takes a byte at least: room for the whole text at once, and for a short line of
+    // it at the first layout, so that a counter gaining a digit does not grow it again.
+    constexpr size_t kShortText = 32;
+    if (quads.capacity() < utf8.size()) quads.reserve(std::max(utf8.size(), 2 * quads.capacity()));
+    if (quads.capacity() < kShortText) quads.reserve(kShortText);
     const int lines = 1 + int(std::count(utf8.begin(), utf8.end(), '\n'));
     BlockMetrics m = Block(lines, ascent_, descent_, LineHeight(), style);
     float aw = float(atlas_->Width()), ah = float(atlas_->Height());

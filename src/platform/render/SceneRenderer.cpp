@@ -119,7 +119,7 @@ void SceneRenderer::Build(const Node& root, const Affine2& view, double time, Dr
 
 void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld) {
     ++stats_.nodes;
-    const Affine3 world = parentWorld * node.LocalMatrix();
+    const Affine3 world = node.WorldUnder(parentWorld);
     const SortingGroup* group = nullptr;
     for (const Component* c : node.Drawables())
         if (c->drawKind() == DrawKind::SortingGroup && c->enabled()) {

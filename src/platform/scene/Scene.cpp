@@ -182,10 +182,21 @@ Affine3 Node::LocalMatrix() const {
         local_.scale = localScale;
         local_.matrix = Affine3::TRS({}, localEulerAngles, localScale);
         local_.valid = true;
+        const auto& l = local_.matrix.m;
+        local_.identity = l[0][0] == 1 && l[0][1] == 0 && l[0][2] == 0 && l[1][0] == 0 && l[1][1] == 1 &&
+                          l[1][2] == 0 && l[2][0] == 0 && l[2][1] == 0 && l[2][2] == 1;
     }
     Affine3 m = local_.matrix;
     m.t = localPosition;
     return m;
+}
+
+Affine3 Node::WorldUnder(const Affine3& parentWorld) const {
+    const Affine3 local = LocalMatrix();
+    if (!local_.identity) return parentWorld * local;
+    Affine3 world = parentWorld;
+    world.t = parentWorld.Apply(localPosition);
+    return world;
 }
 
 Affine3 Node::WorldMatrix() const {

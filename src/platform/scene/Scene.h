@@ -56,17 +56,21 @@ private:
 // What the scene renderer draws a component as, so that it finds the renderers of a node
 // without asking each component for its type. Only the renderer classes set it.
 enum class DrawKind : uint8_t { None, Sprite, Particles, Trail, Line, Text, SortingGroup };
+// The same for the screens' walk, which reads every node's widgets in every frame drawn.
+// Only the widget classes set it.
+enum class UiKind : uint8_t { None, Graphic, Rect, Group, Receiver, Canvas };
 
 class Component : public Object {
 public:
     VT_KIND(Component, Object)
     Component() = default;
-    Component(const Component& o) : Object(o), enabled_(o.enabled_), drawKind_(o.drawKind_) {}
+    Component(const Component& o) : Object(o), enabled_(o.enabled_), drawKind_(o.drawKind_), uiKind_(o.uiKind_) {}
     // Copies the settings, never the identity: the node, the lifecycle flags and the life stay.
     Component& operator=(const Component& o) {
         Object::operator=(o);
         enabled_ = o.enabled_;
         drawKind_ = o.drawKind_;
+        uiKind_ = o.uiKind_;
         return *this;
     }
     ~Component() override;
@@ -103,9 +107,11 @@ public:
     DrawKind drawKind() const { return drawKind_; }
     // The type it was made as (by AddComponent, or cloned from one that was).
     TypeId ExactType() const { return exactType_; }
+    UiKind uiKind() const { return uiKind_; }
 
 protected:
     explicit Component(DrawKind kind) : drawKind_(kind) {}
+    explicit Component(UiKind kind) : uiKind_(kind) {}
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -129,6 +135,7 @@ private:
     bool updates_ = true, lateUpdates_ = true;
     DrawKind drawKind_ = DrawKind::None;
     TypeId exactType_ = nullptr;
+    UiKind uiKind_ = UiKind::None;
 };
 
 class ClonePool;
@@ -185,6 +192,10 @@ public:
     // The rotation and scale part is kept from the last call while those fields stay bit for
     // bit the same, as they do for most nodes: world matrices rebuild every ancestor's.
     Affine3 LocalMatrix() const;
+    // parentWorld * LocalMatrix(), without the product of the linear parts when this node's
+    // is the identity (no turn, unit scale: most nodes drawn): the same values, but for the
+    // sign of a zero.
+    Affine3 WorldUnder(const Affine3& parentWorld) const;
     Affine3 WorldMatrix() const;
     Vec3 Position() const;
     void SetPosition(Vec3 world);
@@ -289,6 +300,7 @@ private:
         Vec3 euler, scale;
         Affine3 matrix;
         bool valid = false;
+        bool identity = false;  // the linear part is the identity
     };
     mutable LocalCache local_;
 };

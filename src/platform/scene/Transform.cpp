@@ -10,9 +10,23 @@ namespace vt {
 namespace {
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 
-void Mul(const float a[3][3], const float b[3][3], float out[3][3]) {
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+// Read into locals first: `out` may be either input as far as the compiler knows, which
+// otherwise reloads them after every store (every node of every frame drawn comes here).
+// The sums are in the same order as ever, so results are the same to the bit.
+inline void Mul(const float a[3][3], const float b[3][3], float out[3][3]) {
+    const float a00 = a[0][0], a01 = a[0][1], a02 = a[0][2], a10 = a[1][0], a11 = a[1][1], a12 = a[1][2];
+    const float a20 = a[2][0], a21 = a[2][1], a22 = a[2][2];
+    const float b00 = b[0][0], b01 = b[0][1], b02 = b[0][2], b10 = b[1][0], b11 = b[1][1], b12 = b[1][2];
+    const float b20 = b[2][0], b21 = b[2][1], b22 = b[2][2];
+    out[0][0] = a00 * b00 + a01 * b10 + a02 * b20;
+    out[0][1] = a00 * b01 + a01 * b11 + a02 * b21;
+    out[0][2] = a00 * b02 + a01 * b12 + a02 * b22;
+    out[1][0] = a10 * b00 + a11 * b10 + a12 * b20;
+    out[1][1] = a10 * b01 + a11 * b11 + a12 * b21;
+    out[1][2] = a10 * b02 + a11 * b12 + a12 * b22;
+    out[2][0] = a20 * b00 + a21 * b10 + a22 * b20;
+    out[2][1] = a20 * b01 + a21 * b11 + a22 * b21;
+    out[2][2] = a20 * b02 + a21 * b12 + a22 * b22;
 }
 
 float Determinant(const float a[3][3]) {
@@ -45,7 +59,10 @@ Affine3 Affine3::TRS(Vec3 tr, Vec3 e, Vec3 s) {
 Affine3 Affine3::operator*(const Affine3& o) const {
     Affine3 r;
     Mul(m, o.m, r.m);
-    r.t = Apply(o.t);
+    // Apply(o.t), written out: the same sums, with no call in the hottest product there is.
+    const Vec3 p = o.t;
+    r.t = {(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z) + t.x, (m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z) + t.y,
+           (m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z) + t.z};
     return r;
 }
 

@@ -289,11 +289,28 @@ std::string Prefs::GetString(std::string_view key, std::string_view def) const {
     return s ? *s : std::string(def);
 }
 
+std::string_view Prefs::GetStringView(std::string_view key, std::string_view def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const std::string* s = std::get_if<std::string>(&it->second);
+    return s ? std::string_view(*s) : def;
+}
+
 bool Prefs::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
 void Prefs::SetInt(std::string_view key, int value) { Write(key, value); }
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
+    // A text stored again (the leaderboard, a date) is copied into the one already there,
+    // which keeps its memory.
+    auto it = values_.find(key);
+    if (it != values_.end())
+        if (std::string* s = std::get_if<std::string>(&it->second);
+            s && JsonStringSize(key) + 2 + JsonStringSize(value) <= kMaxMemberBytes) {
+            s->assign(value);
+            Written(it);
+            return;
+        }
     Write(key, std::string(value));
 }
 
@@ -311,6 +328,11 @@ void Prefs::Write(std::string_view key, Value value) {
         it->second = std::move(value);
     else
         it = values_.emplace(std::string(key), std::move(value)).first;
+    Written(it);
+}
+
+void Prefs::Written(Map::iterator it) {
+    const std::string_view key = it->first;
     // A fresh value has not been warned about, and is what it says.
     if (auto w = warned_.find(key); w != warned_.end()) warned_.erase(w);
     if (auto w = asWritten_.find(key); w != asWritten_.end()) asWritten_.erase(w);

@@ -123,6 +123,8 @@ public:
     int GetIntOfRange(std::string_view key, int lo, int hi, int def) const;
     // A key holding an integer reads as the default.
     std::string GetString(std::string_view key, std::string_view def = "") const;
+    // The same without a copy; valid until the store is next written.
+    std::string_view GetStringView(std::string_view key, std::string_view def = "") const;
     bool HasKey(std::string_view key) const;
 
     // Each write replaces whatever the key held (either type) at once and is then reported
@@ -188,6 +190,8 @@ private:
     class FileStore;
 
     void Write(std::string_view key, Value value);
+    // What every write does once the value is in place.
+    void Written(Map::iterator it);
     // One whole "vantrel: " line on `out` (nullptr: none), from any store or writer thread.
     static void WarnTo(std::ostream* out, const std::string& line);
     void Warn(const std::string& line) const;

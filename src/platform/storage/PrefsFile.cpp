@@ -2,6 +2,7 @@
 // reading at opening, damaged files kept aside, and the write-behind rule of the store.
 #include "platform/storage/Prefs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -167,12 +168,27 @@ public:
 
     // ---- The game's side ------------------------------------------------------------------
 
+    // `to` becomes a copy of `from`. With the same keys (steady play) each value is assigned
+    // over the one before, so a text keeps its memory; a map assignment would reuse the nodes
+    // but build every value anew.
+    static void CopyValues(Map& to, const Map& from) {
+        const bool sameKeys = to.size() == from.size() &&
+                              std::equal(to.begin(), to.end(), from.begin(),
+                                         [](const auto& a, const auto& b) { return a.first == b.first; });
+        if (!sameKeys) {
+            to = from;
+            return;
+        }
+        auto it = to.begin();
+        for (const auto& [key, value] : from) (it++)->second = value;
+    }
+
     // Saves a copy of `values` off the caller's thread (or at once without threads).
     void HandOver(const Map& values) {
 #if VANTREL_THREADS
         {
             std::lock_guard<std::mutex> hold(mu_);
-            pending_ = values;  // the map's nodes are reused: no allocation in steady play
+            CopyValues(pending_, values);
             hasPending_ = true;
             ++handed_;
             if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
@@ -312,7 +328,7 @@ private:
         for (;;) {
             cv_.wait(hold, [this] { return hasPending_ || stop_; });
             if (!hasPending_) return;  // stopped with nothing left to save
-            work_ = pending_;
+            CopyValues(work_, pending_);
             hasPending_ = false;
             const uint64_t taken = handed_;
             hold.unlock();

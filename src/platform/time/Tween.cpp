@@ -345,6 +345,21 @@ TweenEngine::TweenEngine(const Clock& clock) : clock_(clock) {
     }
 }
 
+void TweenEngine::Reserve(size_t tweens, size_t targets) {
+    const size_t chunks = (tweens + kChunk - 1) / kChunk;
+    hotChunks_.reserve(chunks);
+    coldChunks_.reserve(chunks);
+    while (hotChunks_.size() < chunks) {
+        hotChunks_.push_back(std::make_unique<Hot[]>(kChunk));
+        coldChunks_.push_back(std::make_unique<Cold[]>(kChunk));
+    }
+    for (std::vector<uint32_t>* v : {&gen_, &idHash_, &free_, &scaled_, &real_, &moves_}) v->reserve(tweens);
+    scratch_.reserve(tweens);
+    targets_.reserve(targets);
+    freeTargets_.reserve(targets);
+    targetIndex_.Reserve(targets);
+}
+
 TweenEngine::~TweenEngine() {
     for (uint32_t s = 0; s < gen_.size(); ++s)
         if (gen_[s] != 0) DestroyAccess(HotAt(s), ColdAt(s));
@@ -368,7 +383,7 @@ uint32_t TweenEngine::Allocate(const Object* target, int kind, int n, const floa
         free_.pop_back();
     } else {
         slot = uint32_t(gen_.size());
-        if ((slot & (kChunk - 1)) == 0) {
+        if ((slot >> kChunkBits) >= hotChunks_.size()) {
             hotChunks_.push_back(std::make_unique<Hot[]>(kChunk));
             coldChunks_.push_back(std::make_unique<Cold[]>(kChunk));
         }

@@ -87,6 +87,10 @@ public:
     bool IsPlaying(std::string_view id) const;  // alive and not paused
     int Count() const;
 
+    // Room for `tweens` alive at once on `targets` distinct targets, so that starting them
+    // allocates nothing (what a scene can start at its busiest, known when it is built).
+    void Reserve(std::size_t tweens, std::size_t targets);
+
     // Advances the tweens of one clock (scaled or real).
     void Step(bool realTime);
 

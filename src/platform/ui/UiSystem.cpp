@@ -23,18 +23,19 @@ struct NodeWidgets {
 
 NodeWidgets Read(const Node& n) {
     NodeWidgets w;
+    // By the kind each widget class gives itself: a search of the type hierarchy per
+    // component per node was about 6 % of a frame's drawing.
     for (auto& c : n.Components()) {
         Component* p = c.get();
-        if (auto* g = As<Graphic>(p)) {
-            if (!w.graphic) w.graphic = g;
-        } else if (auto* r = As<RectElement>(p)) {
-            w.rect = r;
-        } else if (auto* ga = As<GroupAlpha>(p)) {
-            w.group = ga;
-        } else if (auto* pr = As<PointerReceiver>(p)) {
-            w.receiver = pr;
-        } else if (auto* cv = As<Canvas>(p)) {
-            w.canvas = cv;
+        switch (p->uiKind()) {
+            case UiKind::Graphic:
+                if (!w.graphic) w.graphic = static_cast<Graphic*>(p);
+                break;
+            case UiKind::Rect: w.rect = static_cast<RectElement*>(p); break;
+            case UiKind::Group: w.group = static_cast<GroupAlpha*>(p); break;
+            case UiKind::Receiver: w.receiver = static_cast<PointerReceiver*>(p); break;
+            case UiKind::Canvas: w.canvas = static_cast<Canvas*>(p); break;
+            case UiKind::None: break;
         }
     }
     return w;
@@ -337,14 +338,22 @@ namespace {
 template <class Fn>
 void ForHandlers(Node* n, Fn fn) {
     if (!n) return;
-    // A copy of the list: a handler may add components.
-    std::vector<PointerHandler*> handlers;
+    // A copy of the list: a handler may add components. A node has a handler or two, so
+    // the copy lives on the stack; the heap only takes an unusually crowded node.
+    constexpr size_t kInline = 8;
+    PointerHandler* inlineHandlers[kInline];
+    std::vector<PointerHandler*> more;
+    size_t count = 0;
     for (auto& c : n->Components())
-        if (auto* h = As<PointerHandler>(c.get()); h && c->enabled()) handlers.push_back(h);
+        if (auto* h = As<PointerHandler>(c.get()); h && c->enabled()) {
+            if (count < kInline) inlineHandlers[count] = h;
+            else more.push_back(h);
+            ++count;
+        }
     Ref<Node> alive(n);
-    for (PointerHandler* h : handlers) {
+    for (size_t i = 0; i < count; ++i) {
         if (!alive) return;
-        fn(*h);
+        fn(*(i < kInline ? inlineHandlers[i] : more[i - kInline]));
     }
 }
 }  // namespace

@@ -23,6 +23,7 @@ namespace vt::ui {
 class Canvas : public Component {
 public:
     VT_KIND(Canvas, Component)
+    Canvas() : Component(UiKind::Canvas) {}
     Vec2 referenceResolution{1080, 1920};
     // Pixels per canvas unit on a screen.
     float ScaleFor(int screenW, int screenH) const;
@@ -38,6 +39,7 @@ public:
 class RectElement : public Component {
 public:
     VT_KIND(RectElement, Component)
+    RectElement() : Component(UiKind::Rect) {}
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -58,6 +60,7 @@ public:
 class Graphic : public Component {
 public:
     VT_KIND(Graphic, Component)
+    Graphic() : Component(UiKind::Graphic) {}
     Color color = Color::White();
     bool raycastTarget = false;
     // The smallest area, in the element's own units and centred on its rectangle, that the
@@ -124,6 +127,7 @@ private:
 class GroupAlpha : public Component {
 public:
     VT_KIND(GroupAlpha, Component)
+    GroupAlpha() : Component(UiKind::Group) {}
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
@@ -134,6 +138,7 @@ public:
 class PointerReceiver : public Component {
 public:
     VT_KIND(PointerReceiver, Component)
+    PointerReceiver() : Component(UiKind::Receiver) {}
 };
 
 // Components that want the pointer on their node.

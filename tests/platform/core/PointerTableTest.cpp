@@ -1,4 +1,4 @@
-// The address table against a plain map: through growth and long runs of inserts and erases
+// The address table against a plain map: through growth, a reservation and long runs of inserts and erases
 // in a small table (where probe runs collide and wrap around its end), every key still present
 // is found with its value and every erased one is gone.
 #include "platform/core/PointerTable.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(PointerTableTest, FindsWhatIsInAndNothingElseThroughInsertsErasesAndGrowth) {
+TEST(PointerTableTest, FindsWhatIsInAndNothingElseThroughInsertsErasesGrowthAndReserve) {
     std::vector<char> objects(600);
     for (std::size_t capacity : {2u, 8u, 64u}) {
         vt::PointerTable table(capacity);
@@ -28,6 +28,7 @@ TEST(PointerTableTest, FindsWhatIsInAndNothingElseThroughInsertsErasesAndGrowth)
                 expected[key] = value;
             }
             ASSERT_EQ(table.Size(), expected.size());
+            if (step == 5000) table.Reserve(500);  // a rehash with the table part full
             if (step % 97 == 0)
                 for (const char& o : objects) {
                     auto it = expected.find(&o);

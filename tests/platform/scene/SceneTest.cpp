@@ -530,3 +530,30 @@ TEST_F(SceneTest, ActiveChildrenFollowEveryChangeInSiblingOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NodeTransformTest, AWorldMatrixUnderAParentIsTheProductOfTheTwo) {
+    // The drawing takes a shortcut for nodes that neither turn nor scale; it must give what
+    // the full product gives, and notice when a node starts or stops turning.
+    vt::World world;
+    Node* n = world.CreateNode("N");
+    const vt::Affine3 parent = vt::Affine3::TRS({1, -2, 3}, {10, 20, -30}, {2, -0.5f, 1.5f});
+    struct Case {
+        Vec3 euler, scale;
+    } cases[] = {{{0, 0, 0}, {1, 1, 1}},  {{0, 0, 45}, {1, 1, 1}},  {{0, 0, 0}, {2, 1, 1}},  {{-0.0f, 0, 0}, {1, 1, 1}},
+                 {{0, 0, 0}, {-1, 1, 1}}, {{30, 60, 90}, {1, 2, 3}}, {{0, 0, 0}, {1, 1, 1}}};
+    for (const Case& c : cases) {
+        n->localPosition = {4, 5, -6};
+        n->localEulerAngles = c.euler;
+        n->localScale = c.scale;
+        const vt::Affine3 want = parent * n->LocalMatrix(), got = n->WorldUnder(parent);
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(got.m[i][j], want.m[i][j]) << c.euler.z << " " << c.scale.x;
+        EXPECT_EQ(got.t.x, want.t.x);
+        EXPECT_EQ(got.t.y, want.t.y);
+        EXPECT_EQ(got.t.z, want.t.z);
+    }
+}
+
+}  // namespace

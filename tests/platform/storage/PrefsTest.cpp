@@ -85,6 +85,9 @@ TEST(PrefsTest, DefaultsTypesAndReplacement) {
 
     p.SetString("level", "seven");  // the other type replaces the value
     EXPECT_EQ(p.GetString("level"), "seven");
+    p.SetString("level", "eight");  // a text over a text
+    EXPECT_EQ(p.GetStringView("level"), "eight");
+    EXPECT_EQ(p.GetStringView("nothing", "d"), "d");
     EXPECT_EQ(p.GetInt("level", -3), -3);
 
     p.SetInt("level", -2147483647 - 1);
@@ -102,11 +105,12 @@ TEST(PrefsTest, ObserverSeesEveryWriteWithItsValue) {
     });
     p.SetInt("soundOn", 1);
     p.SetInt("soundOn", 1);  // unchanged values are still writes
-    p.SetString("first_run", "12/23/2026 10:05:07");
-    ASSERT_EQ(seen.size(), 3u);
+    p.SetString("first_run", "12/23/2026 10:05:06");
+    p.SetString("first_run", "12/23/2026 10:05:07");  // written over the stored text
+    ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0], (std::pair<std::string, Prefs::Value>{"soundOn", 1}));
     EXPECT_EQ(seen[1], seen[0]);
-    EXPECT_EQ(seen[2],
+    EXPECT_EQ(seen[3],
               (std::pair<std::string, Prefs::Value>{"first_run", std::string("12/23/2026 10:05:07")}));
 }
 
@@ -323,6 +327,8 @@ TEST(PrefsTest, TheWriterNeverMakesWhatTheReaderRefuses) {
     p.SetWarnings(&warnings);
     for (int i = 0; i < 400; ++i) p.SetString("new" + std::to_string(i), std::string(1500, '\x01'));
     p.SetString("huge", std::string(5000, 'z'));
+    p.SetString("k1", std::string(5000, 'y'));  // over a text already stored
+    EXPECT_EQ(p.GetStringView("k1"), std::string(1900, 'b')) << "the text stored before is kept";
     const std::string written = Prefs::Serialise(p.Values());
     EXPECT_LE(written.size(), Prefs::kMaxFileBytes / 4);
     EXPECT_TRUE(Prefs::Parse(written)) << "the reader takes what the writer made";
@@ -400,6 +406,14 @@ TEST_F(PrefsFileTest, EveryWriteReachesTheFileAndAReloadSeesIt) {
         p.SetString("first_run", "01/02/2026 03:04:05");
         p.Flush();
         p.SetInt("level", 4);
+        p.Flush();
+        // The same keys again (each value copied over the one handed before): a longer text,
+        // then a shorter one.
+        const std::string longer = "01/02/2026 03:04:05 and then some more of it";
+        p.SetString("first_run", longer);
+        p.Flush();
+        EXPECT_EQ(Prefs::Parse(ReadFile(path))->at("first_run"), Prefs::Value(longer));
+        p.SetString("first_run", "01/02/2026 03:04:05");
         p.Flush();
         p.SetString("name \"q\"", "\xc3\xa9\n");
         p.Flush();

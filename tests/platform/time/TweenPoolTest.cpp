@@ -1,4 +1,4 @@
-// The pooled tween storage: slots are reused without a stale handle reaching the new tween,
+// The pooled tween storage: a pool reserved ahead serves as one grown on demand, slots are reused without a stale handle reaching the new tween,
 // killing by target reaches only that target's tweens however many others run, a tween can
 // change clocks from inside a step, and a target that dies during a step silences the rest of
 // its tweens at once.
@@ -29,6 +29,33 @@ TEST(TweenPool, AHandleToASweptTweenStaysInertWhenItsSlotIsReused) {
     w.Step(0.5);
     EXPECT_FLOAT_EQ(b, 0.5f);
     EXPECT_FALSE(vt::TweenHandle().IsActive());
+}
+
+TEST(TweenPool, APoolReservedAheadRunsTweensAsOneThatGrows) {
+    // Over several chunks of slots, with kills and reuse: a reserved pool's slots map to the
+    // same tweens as slots made on demand.
+    std::vector<float> ends[2];
+    for (int reserved = 0; reserved < 2; ++reserved) {
+        vt::World w;
+        if (reserved) w.tweens.Reserve(700, 300);
+        std::vector<vt::Node*> nodes;
+        for (int i = 0; i < 300; ++i) nodes.push_back(w.CreateNode("N"));
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < 300; ++i) Tweens::LocalMoveX(nodes[size_t(i)], float(i + round), 1.0f + float(round));
+        EXPECT_EQ(w.tweens.Count(), 600);
+        for (int i = 0; i < 300; i += 3) Tweens::Kill(nodes[size_t(i)]);
+        w.Step(0.5);
+        for (int i = 0; i < 300; i += 5) Tweens::LocalMoveY(nodes[size_t(i)], 2, 0.5f);  // into freed slots
+        w.Step(0.75);
+        for (vt::Node* n : nodes) {
+            ends[reserved].push_back(n->localPosition.x);
+            ends[reserved].push_back(n->localPosition.y);
+        }
+        EXPECT_GT(nodes[1]->localPosition.x, 0);
+        EXPECT_EQ(nodes[3]->localPosition.x, 0);  // killed before it moved
+        EXPECT_FLOAT_EQ(nodes[5]->localPosition.y, 2);
+    }
+    EXPECT_EQ(ends[0], ends[1]);
 }
 
 TEST(TweenPool, KillingByTargetReachesOnlyThatTargetsTweensInTheirOrder) {
