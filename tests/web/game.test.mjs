@@ -391,8 +391,13 @@ test("without ?seed each visit plays a stack of its own", async () => {
   const targets = async (query) => {
     const page = await openGame(browser, url, { query });
     await waitForTrace(page, (l) => l.ev === "GameManager.StartGame", 30000);
-    await sleep(6000);
-    const xs = page.trace.filter((l) => l.ev === "control").map((l) => Math.round(l.x * 4) / 4);
+    // A first run is the tutorial's, whose first five panes stand where they always do: the
+    // seed shows from the sixth on, where the ball steers after the fifth break. Counted in
+    // breaks, not seconds, so that a slow machine cannot end the look before the bot is there.
+    const breaks = () => page.trace.filter((l) => l.ev === "GameManager.GlassBreaked");
+    await waitForTrace(page, () => breaks().length >= 8, 90000);
+    const from = page.trace.indexOf(breaks()[4]);
+    const xs = page.trace.slice(from).filter((l) => l.ev === "control").map((l) => Math.round(l.x * 4) / 4);
     await page.browserContext().close();
     return [...new Set(xs)].slice(0, 6).join(" ");
   };
