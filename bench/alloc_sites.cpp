@@ -23,6 +23,7 @@
 #include "game/flow/LevelManager.h"
 #include "platform/core/Trace.h"
 #include "platform/render/SceneRenderer.h"
+#include "PlayOptions.h"
 
 using namespace Vantrel;
 
@@ -82,17 +83,6 @@ void* Alloc(std::size_t n) {
     throw std::bad_alloc();
 }
 
-app::Options Options() {
-    app::Options o;
-    o.headless = true;
-    o.autoplay = app::AutoplayMode::Perfect;
-    o.autostart = true;
-    o.screenW = 1080;
-    o.screenH = 1920;
-    o.now = vt::ParseIso("2026-01-01T12:00:00");
-    return o;
-}
-
 // The frame's offset in its object (what addr2line takes) and its exported name, if any.
 void PrintFrame(void* addr) {
     Dl_info info;
@@ -128,7 +118,7 @@ int main(int argc, char** argv) {
         void* warm[4];
         backtrace(warm, 4);  // loads the unwinder before anything is recorded
     }
-    app::GameSession session(Options(), vt::Prefs(vt::Prefs::Map{{"launched", 1},
+    app::GameSession session(bench::PlayOptions(), vt::Prefs(vt::Prefs::Map{{"launched", 1},
                                                                  {"tutorialComplete", 1},
                                                                  {"level", level},
                                                                  {"soundOn", 0},

@@ -14,21 +14,11 @@
 #include "app/GameSession.h"
 #include "platform/core/Trace.h"
 #include "platform/render/SceneRenderer.h"
+#include "PlayOptions.h"
 
 using namespace Vantrel;
 
 namespace {
-
-app::Options FrameOptions() {
-    app::Options o;
-    o.headless = true;
-    o.autoplay = app::AutoplayMode::Perfect;
-    o.autostart = true;
-    o.screenW = 1080;
-    o.screenH = 1920;
-    o.now = vt::ParseIso("2026-01-01T12:00:00");
-    return o;
-}
 
 struct FrameCost {
     app::GameSession session;
@@ -37,7 +27,7 @@ struct FrameCost {
     vt::DrawList list;
 
     explicit FrameCost(int level)
-        : session(FrameOptions(), vt::Prefs(vt::Prefs::Map{{"launched", 1}, {"tutorialComplete", 1}, {"level", level},
+        : session(bench::PlayOptions(), vt::Prefs(vt::Prefs::Map{{"launched", 1}, {"tutorialComplete", 1}, {"level", level},
                                                            {"soundOn", 0}, {"vibrateOn", 0}})),
           bot(app::AutoplayMode::Perfect, 0, *session.scene, session.world) {
         vt::SetTraceSink([](const vt::TraceLine&) {});

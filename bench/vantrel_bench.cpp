@@ -46,6 +46,7 @@
 #include "platform/sdl/RendererBackend.h"
 #include "platform/scene/World.h"
 #include "platform/time/Tween.h"
+#include "PlayOptions.h"
 
 extern char** environ;
 
@@ -267,17 +268,6 @@ long long FileSize(const std::string& path) {
 
 // ---- in-process play -----------------------------------------------------------------------
 
-app::Options PlayOptions() {
-    app::Options o;
-    o.headless = true;
-    o.autoplay = app::AutoplayMode::Perfect;
-    o.autostart = true;
-    o.screenW = 1080;
-    o.screenH = 1920;
-    o.now = vt::ParseIso("2026-01-01T12:00:00");
-    return o;
-}
-
 vt::Prefs AtLevel(int level) {
     return vt::Prefs(vt::Prefs::Map{{"launched", 1}, {"tutorialComplete", 1}, {"level", level}, {"soundOn", 0}, {"vibrateOn", 0}});
 }
@@ -290,7 +280,7 @@ struct Play {
     vt::DrawList list;
     std::function<void(std::string_view)> onEvent;
 
-    explicit Play(int level) : session(PlayOptions(), AtLevel(level)), bot(app::AutoplayMode::Perfect, 0, *session.scene, session.world) {
+    explicit Play(int level) : session(bench::PlayOptions(), AtLevel(level)), bot(app::AutoplayMode::Perfect, 0, *session.scene, session.world) {
         vt::SetTraceSink([this](const vt::TraceLine& line) {
             const std::string_view ev = vt::TraceEventName(line.Members());
             if (onEvent) onEvent(ev);
