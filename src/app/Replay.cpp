@@ -21,6 +21,7 @@
 #include "game/lanes/Lane.h"
 #include "game/lanes/LanesManager.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/InsertionSort.h"
 #include "platform/core/StandardStreams.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/Prefs.h"
@@ -604,7 +605,7 @@ std::vector<int64_t> BoardRuns::Scores() {
     std::vector<int64_t> scores;
     for (const std::string& name : shelf_.Names(kBoardRunPrefix))
         if (auto s = ScoreInName(name)) scores.push_back(*s);
-    std::sort(scores.rbegin(), scores.rend());
+    vt::InsertionSort(scores.begin(), scores.end(), [](int64_t a, int64_t b) { return a > b; });
     return scores;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/core/InsertionSort.h"
 #include "platform/core/Json.h"
 #include "platform/scene/World.h"
 #include "game/screens/ScreenTrace.h"
@@ -21,7 +22,7 @@ bool PlainDate(const std::string& d) {
     return true;
 }
 void SortAndKeepBest(std::vector<LocalLeaderboard::Entry>& entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
+    vt::InsertionSort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
     if (entries.size() > LocalLeaderboard::kKept) entries.resize(LocalLeaderboard::kKept);
 }
 

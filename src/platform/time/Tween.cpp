@@ -708,12 +708,20 @@ void TweenEngine::Step(bool realTime) {
 
 // ---- engine: by target and by id ------------------------------------------------------------
 
+// One order type for every kind of kill: each would otherwise carry its own copy of the sort.
+namespace {
+struct BySeq {
+    template <class G>
+    bool operator()(const G& a, const G& b) const { return a.seq < b.seq; }
+};
+}  // namespace
+
 // Kills the snapshot scratch_[base..] (oldest first) whose tweens still match; callbacks may
 // make or kill tweens meanwhile, and nested kills stack their own snapshots above this one.
 template <class Pred>
 int TweenEngine::KillGathered(size_t base, bool complete, Pred stillMatches) {
     const size_t end = scratch_.size();
-    std::sort(scratch_.begin() + long(base), scratch_.end(), [](const Gathered& a, const Gathered& b) { return a.seq < b.seq; });
+    std::sort(scratch_.begin() + long(base), scratch_.end(), BySeq{});
     int n = 0;
     for (size_t k = base; k < end; ++k) {
         const Gathered g = scratch_[k];
