@@ -187,6 +187,7 @@ public:
     void KeepAside(const std::string& why);
 
 private:
+    class FileSide;
     class FileStore;
 
     void Write(std::string_view key, Value value);
@@ -204,7 +205,7 @@ private:
     // Keys whose number was adjusted when read, with the number as it was written.
     std::map<std::string, std::string, std::less<>> asWritten_;
     std::optional<std::filesystem::path> path_;
-    std::unique_ptr<FileStore> file_;
+    std::unique_ptr<FileSide> file_;
     std::ostream* warnings_ = nullptr;
     // Keys already warned about since their last write: a reader that reads twice warns once.
     mutable std::set<std::string, std::less<>> warned_;
