@@ -47,6 +47,8 @@ bool Component::IsInvoking(const std::string& name) const { return world().sched
 Node::Node(World& world, std::string n) : name(std::move(n)), world_(world) {}
 Node::~Node() = default;
 
+Node* Node::CreateChild(const char* childName) { return CreateChild(std::string(childName)); }
+
 Node* Node::CreateChild(std::string childName) {
     auto child = std::make_unique<Node>(world_, std::move(childName));
     Node* raw = child.get();

@@ -170,6 +170,8 @@ public:
     // scene visits, however many switched-off children (broken lanes) a node keeps.
     const std::vector<Node*>& ActiveChildren() const;
     Node* CreateChild(std::string childName);
+    // A literal name costs each call only its pointer: scenes are built from hundreds of them.
+    Node* CreateChild(const char* childName);
     // Room for `count` children in the node's lists (a container that holds a level's lanes).
     void ReserveChildren(size_t count) {
         children_.reserve(count);

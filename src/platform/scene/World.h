@@ -40,6 +40,7 @@ public:
 
     Node& Root() { return *root_; }
     Node* CreateNode(std::string name, Node* parent = nullptr);
+    Node* CreateNode(const char* name, Node* parent = nullptr);  // a literal's pointer, as CreateChild
     // The screen-space widgets live in a tree of their own: its children are canvases, drawn
     // over the scene in screen pixels, never through the camera.
     Node& UiRoot() { return *uiRoot_; }
