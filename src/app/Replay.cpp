@@ -1,4 +1,5 @@
 #include "app/Replay.h"
+#include "platform/core/Function.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -418,8 +419,8 @@ int QueueFrame(vt::World& world, const vt::replay::Frame& f) {
 }
 
 std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, std::optional<std::string>* record,
-                                       const std::function<void(uint64_t)>& perFrame,
-                                       const std::function<bool()>& keepGoing) {
+                                       const vt::Function<void(uint64_t)>& perFrame,
+                                       const vt::Function<bool()>& keepGoing) {
     using WallClock = std::chrono::steady_clock;
     const auto begun = WallClock::now();
     auto setup = OpenReplay(std::move(bytes), error);
@@ -609,7 +610,7 @@ std::vector<int64_t> BoardRuns::Scores() {
     return scores;
 }
 
-bool BoardRuns::Offer(int score, const std::function<std::string()>& replay, const std::vector<int64_t>& board,
+bool BoardRuns::Offer(int score, const vt::Function<std::string()>& replay, const std::vector<int64_t>& board,
                       size_t places) {
     bool ok = true;
     const bool onBoard = std::find(board.begin(), board.end(), int64_t(score)) != board.end();

@@ -1,4 +1,5 @@
 #include "game/services/LocalLeaderboard.h"
+#include "platform/core/Function.h"
 
 #include <algorithm>
 #include <charconv>
@@ -211,7 +212,7 @@ void LocalLeaderboard::Awake() {
     if (obj_panel) obj_panel->SetActive(false);
 }
 
-void LocalLeaderboard::SignIn(std::function<void(bool ok)> done) {
+void LocalLeaderboard::SignIn(vt::Function<void(bool ok)> done) {
     signedIn_ = signInSucceeds;
     if (vt::Tracing()) vt::Trace(vt::TraceLine("leaderboard").Add("call", "sign_in").Add("ok", signedIn_));
     if (done) done(signedIn_);

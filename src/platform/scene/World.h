@@ -6,6 +6,7 @@
 //   -> trigger contacts -> LateUpdate -> (the app draws) -> destroyed nodes are freed.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <memory>
 #include <vector>
 
@@ -62,7 +63,7 @@ public:
     const std::vector<bool>& PendingFocus() const { return focusQueue_; }
 
     // Hook for the app: runs after LateUpdate, before destroyed nodes are freed.
-    std::function<void()> onFrameEnd;
+    vt::Function<void()> onFrameEnd;
 
     Clock clock;
     Input input;
