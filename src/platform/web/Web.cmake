@@ -15,7 +15,7 @@ add_compile_options(-Oz -Wno-deprecated-experimental-coroutine)
 # what the source marks inline - those small ones - and nothing else: about 13 KB less gzip.
 add_compile_options(-finline-hint-functions)
 # No RTTI: the engine has its own type identity (VT_KIND), and without RTTI game.wasm carries
-# no type names, neither for the classes nor for every lambda a std::function holds.
+# no type names, neither for the classes nor for every lambda a stored callback holds.
 add_compile_options(-fno-rtti)
 add_link_options(-Oz)
 option(VANTREL_WEB_LTO "Link the browser build with link-time optimisation" ON)
