@@ -37,7 +37,9 @@ public:
     template <class F, class = Accepts<F>>
     Function(F&& f) {  // NOLINT: implicit, as std::function
         using D = std::decay_t<F>;
-        if constexpr (std::is_constructible_v<bool, const D&>) {
+        if constexpr (std::is_function_v<std::remove_reference_t<F>>) {
+            // a function itself, never null
+        } else if constexpr (std::is_constructible_v<bool, const D&>) {
             if (!static_cast<bool>(f)) return;  // a null pointer or an empty std::function
         }
         if constexpr (kInPlace<D>) {

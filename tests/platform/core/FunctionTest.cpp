@@ -48,6 +48,7 @@ TYPED_TEST(Kept, CallsCopiesMovesAndDestroysAsOften) {
     }
     const int* sum = std::is_same_v<TypeParam, PlainBytes> ? &plainSum : token.get();
     const long before = token.use_count();
+    const long perCopy = std::is_same_v<TypeParam, PlainBytes> ? 0 : 1;  // plain bytes hold no token
     {
         Function<int(int)> f(made);
         EXPECT_EQ(f(2), 6);
@@ -57,7 +58,7 @@ TYPED_TEST(Kept, CallsCopiesMovesAndDestroysAsOften) {
         EXPECT_FALSE(f);  // NOLINT: moved from
         EXPECT_TRUE(f == nullptr);  // NOLINT
         EXPECT_EQ(moved(1), 12);
-        if constexpr (!std::is_same_v<TypeParam, PlainBytes>) EXPECT_EQ(token.use_count(), before + 2);
+        EXPECT_EQ(token.use_count(), before + 2 * perCopy);
         copy = moved;  // over a held one
         copy = copy;   // NOLINT: onto itself
         moved = nullptr;
@@ -66,7 +67,7 @@ TYPED_TEST(Kept, CallsCopiesMovesAndDestroysAsOften) {
         copy.swap(moved);
         EXPECT_FALSE(copy);
         EXPECT_EQ(moved(0), 18);
-        if constexpr (!std::is_same_v<TypeParam, PlainBytes>) EXPECT_EQ(token.use_count(), before + 1);
+        EXPECT_EQ(token.use_count(), before + perCopy);
     }
     EXPECT_EQ(token.use_count(), before);
     EXPECT_EQ(*sum, 18);
@@ -78,8 +79,9 @@ TEST(FunctionTest, EmptyFromNullsAndEmptyStandardFunctions) {
     int (*none)(int) = nullptr;
     const Function<int(int)> cases[] = {{}, nullptr, none, std::function<int(int)>()};
     for (const auto& f : cases) EXPECT_FALSE(f);
-    Function<int(int)> fromPointer = &Twice, fromStandard = std::function<int(int)>(&Twice);
+    Function<int(int)> fromPointer = &Twice, fromFunction = Twice, fromStandard = std::function<int(int)>(&Twice);
     EXPECT_EQ(fromPointer(4), 8);
+    EXPECT_EQ(fromFunction(3), 6);
     EXPECT_EQ(fromStandard(5), 10);
 }
 
