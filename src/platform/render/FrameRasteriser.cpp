@@ -189,6 +189,56 @@ inline void BlendBilinear(uint32_t& d, const uint32_t* r0, const uint32_t* r1, c
     }
     d = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out))) & 0xFFFFFFu;
 }
+
+// n pixels of `d`: texels `top` over `bottom` (already mixed across) mixed `w` of 256 down,
+// times the tint, blended in; what BlendBilinear makes of the same texels, four at a time.
+inline __m128i MixAndBlend4(__m128i dst, __m128i top, __m128i bottom, __m128i wTop, __m128i wBottom, const SimdTint& tint,
+                            __m128i tint2) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    auto mix = [&](__m128i t, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(t, wTop), _mm_mullo_epi16(b, wBottom)), half), 8);
+    };
+    __m128i lo = mix(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero));
+    __m128i hi = mix(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero));
+    if (!tint.white) {
+        lo = Div255x16(_mm_mullo_epi16(lo, tint2));
+        hi = Div255x16(_mm_mullo_epi16(hi, tint2));
+    }
+    const __m128i dlo = _mm_unpacklo_epi8(dst, zero), dhi = _mm_unpackhi_epi8(dst, zero);
+    if (tint.additive) {
+        lo = _mm_add_epi16(dlo, lo);
+        hi = _mm_add_epi16(dhi, hi);
+    } else {
+        const __m128i full = _mm_set1_epi16(255);
+        auto alphas = [](__m128i s) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)); };
+        lo = _mm_add_epi16(Div255x16(_mm_mullo_epi16(dlo, _mm_sub_epi16(full, alphas(lo)))), lo);
+        hi = _mm_add_epi16(Div255x16(_mm_mullo_epi16(dhi, _mm_sub_epi16(full, alphas(hi)))), hi);
+    }
+    return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0xFFFFFF));
+}
+inline void MixAndBlend(uint32_t* d, const uint32_t* top, const uint32_t* bottom, int n, uint32_t w, const SimdTint& tint) {
+    const __m128i wTop = _mm_set1_epi16(short(256 - w)), wBottom = _mm_set1_epi16(short(w));
+    const __m128i tint2 = _mm_unpacklo_epi64(tint.color, tint.color);
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(t, b), _mm_setzero_si128())) == 0xFFFF) continue;  // clear texels
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), MixAndBlend4(p, t, b, wTop, wBottom, tint, tint2));
+    }
+    if (x == n) return;
+    uint32_t dt[4] = {}, tt[4] = {}, bt[4] = {};
+    for (int k = 0; x + k < n; ++k) {
+        dt[k] = d[x + k];
+        tt[k] = top[x + k];
+        bt[k] = bottom[x + k];
+    }
+    const __m128i out = MixAndBlend4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dt)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(tt)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(bt)), wTop, wBottom, tint, tint2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dt), out);
+    for (int k = 0; x + k < n; ++k) d[x + k] = dt[k];
+}
 #endif
 
 // One colour blended into a run of pixels: the same bytes as Blend on each. A colour that is
@@ -249,6 +299,7 @@ struct Job {
     RectI clip;  // inclusive of x, exclusive of x + w
     const PixelTarget* target;
     std::vector<Tap>* columns;  // scratch, kept from frame to frame
+    std::vector<uint32_t>* texelRows;
 };
 
 // A texture coordinate stepped along a row in texels, 32.32 fixed point: the texel under a
@@ -291,19 +342,22 @@ void TexSpan(uint32_t* row, int xs, int xe, const FrameRasteriser::Texels& tex, 
 #if VT_RASTER_SSE2
     if (tex.width >= 2 && tex.height >= 2 && g_vectorPath.load(std::memory_order_relaxed)) {
         const SimdTint tint = TintOf(col, blend);
-        // A run whose taps all fall inside the texture needs no clamping at either end: the
-        // coordinates are straight lines, so their ends bound them.
-        const int64_t n = xe - xs, uEnd = fu + su.step * n, vEnd = fv + sv.step * n;
-        auto within = [](int64_t a, int64_t b, int size) {
-            return std::min(a, b) >= 0 && (std::max(a, b) >> 32) + 1 <= size - 1;
-        };
-        if (su.smooth && sv.smooth && within(fu, uEnd, tex.width) && within(fv, vEnd, tex.height)) {
+        if (su.smooth && sv.smooth) {
+            // Where a pixel's taps fall inside the texture (most of a run: all but where it
+            // meets the picture's edges), they need neither clamping nor pairing.
+            const uint64_t insideU = uint64_t(tex.width - 1) << 32, insideV = uint64_t(tex.height - 1) << 32;
             for (int x = xs; x <= xe; ++x, fu += su.step, fv += sv.step) {
-                const int i = int(fu >> 32), j = int(fv >> 32);
-                const uint32_t wx = uint32_t(((fu & 0xFFFFFFFF) + (1 << 23)) >> 24);
-                const uint32_t wy = uint32_t(((fv & 0xFFFFFFFF) + (1 << 23)) >> 24);
-                const uint32_t* r0 = tex.argb.data() + size_t(j) * size_t(tex.width);
-                BlendBilinear(row[x], r0, r0 + tex.width, Tap{i, i + 1, wx}, Weights(wy), tint);
+                if (uint64_t(fu) < insideU && uint64_t(fv) < insideV) {
+                    const int i = int(fu >> 32), j = int(fv >> 32);
+                    const uint32_t wx = uint32_t(((fu & 0xFFFFFFFF) + (1 << 23)) >> 24);
+                    const uint32_t wy = uint32_t(((fv & 0xFFFFFFFF) + (1 << 23)) >> 24);
+                    const uint32_t* r0 = tex.argb.data() + size_t(j) * size_t(tex.width);
+                    BlendBilinear(row[x], r0, r0 + tex.width, Tap{i, i + 1, wx}, Weights(wy), tint);
+                    continue;
+                }
+                const Tap across = Paired(su.At(fu), tex.width), down = Paired(sv.At(fv), tex.height);
+                const uint32_t* r0 = tex.argb.data() + size_t(down.i0) * size_t(tex.width);
+                BlendBilinear(row[x], r0, r0 + tex.width, across, Weights(down.w), tint);
             }
             return;
         }
@@ -507,6 +561,15 @@ bool Rectangle(const Vertex* c[4], const Job& job) {
 #endif
         columns = cols.data() - x0;
     }
+#if VT_RASTER_SSE2
+    int cached[2] = {-1, -1};
+    uint32_t* held[2] = {nullptr, nullptr};
+    if (paired) {
+        job.texelRows->resize(2 * size_t(x1 - x0) + 8);
+        held[0] = job.texelRows->data();
+        held[1] = held[0] + (x1 - x0) + 4;
+    }
+#endif
     for (int y = y0; y < y1; ++y) {
         const float t = std::clamp((float(y) + 0.5f - top) / (bottom - top), 0.0f, 1.0f);
         Src col = a;
@@ -522,12 +585,22 @@ bool Rectangle(const Vertex* c[4], const Job& job) {
         const Tap rowTap = TapsOf(*job.tex, c[0]->uv.y + (c[2]->uv.y - c[0]->uv.y) * t, job.tex->height);
 #if VT_RASTER_SSE2
         if (paired) {
-            const Tap down = Paired(rowTap, job.tex->height);
-            const uint32_t* r0 = job.tex->argb.data() + size_t(down.i0) * size_t(job.tex->width);
-            const uint32_t* r1 = r0 + job.tex->width;
-            const __m128i wy = Weights(down.w);
-            const SimdTint tint = TintOf(col, job.blend);
-            for (int x = x0; x < x1; ++x) BlendBilinear(row[x], r0, r1, columns[x], wy, tint);
+            // Every row mixes two texel rows filtered across by the same columns: each is
+            // filtered once, kept while the rows that read it are drawn, and then mixed down
+            // and blended four pixels at a time. The same sums as one pixel at a time.
+            auto filtered = [&](int texelRow) -> const uint32_t* {
+                for (int k = 0; k < 2; ++k)
+                    if (cached[k] == texelRow) return held[k];
+                const int slot = cached[0] == rowTap.i0 || cached[0] == rowTap.i1 ? 1 : 0;
+                const uint32_t* src = job.tex->argb.data() + size_t(texelRow) * size_t(job.tex->width);
+                uint32_t* out = held[slot];
+                for (int x = x0; x < x1; ++x) out[x - x0] = Lerp(src[columns[x].i0], src[columns[x].i1], columns[x].w);
+                cached[slot] = texelRow;
+                return out;
+            };
+            const uint32_t* top = filtered(rowTap.i0);
+            const uint32_t* bottom = filtered(rowTap.i1);
+            MixAndBlend(row + x0, top, bottom, x1 - x0, rowTap.w, TintOf(col, job.blend));
             continue;
         }
 #endif
@@ -827,7 +900,8 @@ void FrameRasteriser::DrawBand(int band, int bandCount, int thread) {
     const int vertexCount = int(list_->vertices.size());
     const Vertex* verts = verts_;
     for (const Pass& pass : passes_) {
-        Job job{pass.tex, pass.blend, RectI::Intersect(pass.clip, area), &target_, &columns_[size_t(thread)]};
+        Job job{pass.tex, pass.blend, RectI::Intersect(pass.clip, area), &target_, &columns_[size_t(thread)],
+                &texelRows_[size_t(thread)]};
         if (job.clip.Empty()) continue;
         const int* idx = list_->indices.data() + pass.firstIndex;
         auto valid = [&](int k) { return idx[k] >= 0 && idx[k] < vertexCount; };
@@ -922,6 +996,8 @@ void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, floa
     }
     if (columns_.size() < size_t(threads)) columns_.resize(size_t(threads));
     for (auto& c : columns_) c.reserve(size_t(target.width));  // a row is never wider
+    if (texelRows_.size() < size_t(threads)) texelRows_.resize(size_t(threads));
+    for (auto& r : texelRows_) r.reserve(2 * size_t(target.width) + 8);
     if (threads == 1)
         DrawBand(0, 1, 0);
     else

@@ -96,6 +96,7 @@ private:
     std::vector<Vertex> mapped_;
     std::vector<Pass> passes_;
     std::vector<std::vector<Tap>> columns_;  // per thread
+    std::vector<std::vector<uint32_t>> texelRows_;  // per thread: texel rows filtered across
     // The frame being drawn, for the bands.
     const DrawList* list_ = nullptr;
     const Vertex* verts_ = nullptr;

@@ -199,6 +199,14 @@ DrawList SpriteMix(const Sprite& smooth, const Sprite& blocky) {
         list.AddSprite(i % 5 == 2 ? blocky : smooth, xf, Styled(tint, i % 3 == 1 ? BlendMode::Additive : BlendMode::Alpha));
         if (i == 7) list.PopClip();
     }
+    // Upright ones, which are drawn as rectangles: every blend, tint and sampling, widths that
+    // are not a multiple of four pixels, magnified and shrunk.
+    for (int i = 0; i < 8; ++i) {
+        const float k = float(i), size = 0.45f + 0.55f * k;
+        const Color tint = i % 3 == 0 ? Color::White() : Color{0.9f, 0.5f + 0.05f * k, 0.4f, 0.35f + 0.08f * k};
+        list.AddSprite(i % 4 == 3 ? blocky : smooth, Affine2::Translate(12 + 17.7f * k, 150 + 18.3f * k) * Affine2::Scale(size, -size),
+                       Styled(tint, i % 2 == 1 ? BlendMode::Additive : BlendMode::Alpha));
+    }
     return list;
 }
 
