@@ -216,6 +216,23 @@ inline __m128i MixAndBlend4(__m128i dst, __m128i top, __m128i bottom, __m128i wT
     }
     return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0xFFFFFF));
 }
+// A texel row filtered across: out[k] mixes the texel pair at taps[k] (paired: i1 = i0 + 1),
+// Lerp's sums four pixels at a time.
+inline void FilterAcross(uint32_t* out, const uint32_t* src, const Tap* taps, int n) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
+    auto one = [&](const Tap& t) {
+        const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + t.i0));
+        const __m128i across = _mm_unpacklo_epi8(_mm_unpacklo_epi8(p, _mm_srli_epi64(p, 32)), zero);
+        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(across, Weights(t.w)), half), 8);
+    };
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i ab = _mm_packs_epi32(one(taps[k]), one(taps[k + 1]));
+        const __m128i cd = _mm_packs_epi32(one(taps[k + 2]), one(taps[k + 3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(ab, cd));
+    }
+    for (; k < n; ++k) out[k] = Lerp(src[taps[k].i0], src[taps[k].i1], taps[k].w);
+}
 inline void MixAndBlend(uint32_t* d, const uint32_t* top, const uint32_t* bottom, int n, uint32_t w, const SimdTint& tint) {
     const __m128i wTop = _mm_set1_epi16(short(256 - w)), wBottom = _mm_set1_epi16(short(w));
     const __m128i tint2 = _mm_unpacklo_epi64(tint.color, tint.color);
@@ -593,10 +610,9 @@ bool Rectangle(const Vertex* c[4], const Job& job) {
                     if (cached[k] == texelRow) return held[k];
                 const int slot = cached[0] == rowTap.i0 || cached[0] == rowTap.i1 ? 1 : 0;
                 const uint32_t* src = job.tex->argb.data() + size_t(texelRow) * size_t(job.tex->width);
-                uint32_t* out = held[slot];
-                for (int x = x0; x < x1; ++x) out[x - x0] = Lerp(src[columns[x].i0], src[columns[x].i1], columns[x].w);
+                FilterAcross(held[slot], src, columns + x0, x1 - x0);
                 cached[slot] = texelRow;
-                return out;
+                return held[slot];
             };
             const uint32_t* top = filtered(rowTap.i0);
             const uint32_t* bottom = filtered(rowTap.i1);
