@@ -192,14 +192,10 @@ inline void BlendBilinear(uint32_t& d, const uint32_t* r0, const uint32_t* r1, c
 
 // n pixels of `d`: texels `top` over `bottom` (already mixed across) mixed `w` of 256 down,
 // times the tint, blended in; what BlendBilinear makes of the same texels, four at a time.
-inline __m128i MixAndBlend4(__m128i dst, __m128i top, __m128i bottom, __m128i wTop, __m128i wBottom, const SimdTint& tint,
-                            __m128i tint2) {
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    auto mix = [&](__m128i t, __m128i b) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(t, wTop), _mm_mullo_epi16(b, wBottom)), half), 8);
-    };
-    __m128i lo = mix(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero));
-    __m128i hi = mix(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero));
+// Four source pixels, premultiplied, in 16-bit lanes (two in `lo`, two in `hi`), times the
+// tint and blended into the four pixels `dst`: BlendBilinear's last steps, four at a time.
+inline __m128i TintAndBlend4(__m128i dst, __m128i lo, __m128i hi, const SimdTint& tint, __m128i tint2) {
+    const __m128i zero = _mm_setzero_si128();
     if (!tint.white) {
         lo = Div255x16(_mm_mullo_epi16(lo, tint2));
         hi = Div255x16(_mm_mullo_epi16(hi, tint2));
@@ -215,6 +211,32 @@ inline __m128i MixAndBlend4(__m128i dst, __m128i top, __m128i bottom, __m128i wT
         hi = _mm_add_epi16(Div255x16(_mm_mullo_epi16(dhi, _mm_sub_epi16(full, alphas(hi)))), hi);
     }
     return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0xFFFFFF));
+}
+// n pixels of `d`: texels `top` over `bottom` (already mixed across) mixed `w` of 256 down,
+// times the tint, blended in; what BlendBilinear makes of the same texels, four at a time.
+inline __m128i MixAndBlend4(__m128i dst, __m128i top, __m128i bottom, __m128i wTop, __m128i wBottom, const SimdTint& tint,
+                            __m128i tint2) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    auto mix = [&](__m128i t, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(t, wTop), _mm_mullo_epi16(b, wBottom)), half), 8);
+    };
+    return TintAndBlend4(dst, mix(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero)),
+                         mix(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero)), tint, tint2);
+}
+// The texels at (i, i + 1) of rows r0 and r0 + width mixed `wx` across and `wy` down: one
+// pixel's four channels in 32-bit lanes, as BlendBilinear mixes them.
+inline __m128i Bilinear4x32(const uint32_t* r0, int width, int i, uint32_t wx, uint32_t wy, __m128i& any) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
+    const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + i));
+    const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + width + i));
+    any = _mm_or_si128(any, _mm_or_si128(top, bottom));
+    const __m128i w = Weights(wx);
+    __m128i t = _mm_unpacklo_epi8(_mm_unpacklo_epi8(top, _mm_srli_epi64(top, 32)), zero);
+    __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi8(bottom, _mm_srli_epi64(bottom, 32)), zero);
+    t = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(t, w), half), 8);
+    b = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(b, w), half), 8);
+    const __m128i s = _mm_or_si128(t, _mm_slli_epi32(b, 16));
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(s, Weights(wy)), half), 8);
 }
 // A texel row filtered across: out[k] mixes the texel pair at taps[k] (paired: i1 = i0 + 1),
 // Lerp's sums four pixels at a time.
@@ -363,7 +385,26 @@ void TexSpan(uint32_t* row, int xs, int xe, const FrameRasteriser::Texels& tex, 
             // Where a pixel's taps fall inside the texture (most of a run: all but where it
             // meets the picture's edges), they need neither clamping nor pairing.
             const uint64_t insideU = uint64_t(tex.width - 1) << 32, insideV = uint64_t(tex.height - 1) << 32;
-            for (int x = xs; x <= xe; ++x, fu += su.step, fv += sv.step) {
+            const __m128i tint2 = _mm_unpacklo_epi64(tint.color, tint.color);
+            int x = xs;
+            // Four pixels at once where all four read inside (a straight line's ends bound it).
+            for (; x + 3 <= xe; x += 4, fu += 4 * su.step, fv += 4 * sv.step) {
+                const int64_t lastU = fu + 3 * su.step, lastV = fv + 3 * sv.step;
+                if (!(uint64_t(fu) < insideU && uint64_t(fv) < insideV && uint64_t(lastU) < insideU && uint64_t(lastV) < insideV))
+                    break;
+                __m128i px[4], any = _mm_setzero_si128();
+                for (int k = 0; k < 4; ++k) {
+                    const int64_t u = fu + k * su.step, v = fv + k * sv.step;
+                    const uint32_t wx = uint32_t(((u & 0xFFFFFFFF) + (1 << 23)) >> 24);
+                    const uint32_t wy = uint32_t(((v & 0xFFFFFFFF) + (1 << 23)) >> 24);
+                    px[k] = Bilinear4x32(tex.argb.data() + size_t(v >> 32) * size_t(tex.width), tex.width, int(u >> 32), wx, wy, any);
+                }
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF) continue;  // clear texels
+                __m128i* d = reinterpret_cast<__m128i*>(row + x);
+                _mm_storeu_si128(d, TintAndBlend4(_mm_loadu_si128(d), _mm_packs_epi32(px[0], px[1]), _mm_packs_epi32(px[2], px[3]), tint,
+                                                  tint2));
+            }
+            for (; x <= xe; ++x, fu += su.step, fv += sv.step) {
                 if (uint64_t(fu) < insideU && uint64_t(fv) < insideV) {
                     const int i = int(fu >> 32), j = int(fv >> 32);
                     const uint32_t wx = uint32_t(((fu & 0xFFFFFFFF) + (1 << 23)) >> 24);
