@@ -223,13 +223,10 @@ inline __m128i MixAndBlend4(__m128i dst, __m128i top, __m128i bottom, __m128i wT
     return TintAndBlend4(dst, mix(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero)),
                          mix(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero)), tint, tint2);
 }
-// The texels at (i, i + 1) of rows r0 and r0 + width mixed `wx` across and `wy` down: one
-// pixel's four channels in 32-bit lanes, as BlendBilinear mixes them.
-inline __m128i Bilinear4x32(const uint32_t* r0, int width, int i, uint32_t wx, uint32_t wy, __m128i& any) {
+// Texel pairs `top` over `bottom` (each a texel and its right neighbour) mixed `wx` across and
+// `wy` down: one pixel's four channels in 32-bit lanes, as BlendBilinear mixes them.
+inline __m128i Bilinear4x32(__m128i top, __m128i bottom, uint32_t wx, uint32_t wy) {
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
-    const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + i));
-    const __m128i bottom = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + width + i));
-    any = _mm_or_si128(any, _mm_or_si128(top, bottom));
     const __m128i w = Weights(wx);
     __m128i t = _mm_unpacklo_epi8(_mm_unpacklo_epi8(top, _mm_srli_epi64(top, 32)), zero);
     __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi8(bottom, _mm_srli_epi64(bottom, 32)), zero);
@@ -392,14 +389,21 @@ void TexSpan(uint32_t* row, int xs, int xe, const FrameRasteriser::Texels& tex, 
                 const int64_t lastU = fu + 3 * su.step, lastV = fv + 3 * sv.step;
                 if (!(uint64_t(fu) < insideU && uint64_t(fv) < insideV && uint64_t(lastU) < insideU && uint64_t(lastV) < insideV))
                     break;
-                __m128i px[4], any = _mm_setzero_si128();
+                __m128i top[4], bottom[4], any = _mm_setzero_si128();
                 for (int k = 0; k < 4; ++k) {
                     const int64_t u = fu + k * su.step, v = fv + k * sv.step;
-                    const uint32_t wx = uint32_t(((u & 0xFFFFFFFF) + (1 << 23)) >> 24);
-                    const uint32_t wy = uint32_t(((v & 0xFFFFFFFF) + (1 << 23)) >> 24);
-                    px[k] = Bilinear4x32(tex.argb.data() + size_t(v >> 32) * size_t(tex.width), tex.width, int(u >> 32), wx, wy, any);
+                    const uint32_t* r0 = tex.argb.data() + size_t(v >> 32) * size_t(tex.width) + (u >> 32);
+                    top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
+                    bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + tex.width));
+                    any = _mm_or_si128(any, _mm_or_si128(top[k], bottom[k]));
                 }
                 if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF) continue;  // clear texels
+                __m128i px[4];
+                for (int k = 0; k < 4; ++k) {
+                    const int64_t u = fu + k * su.step, v = fv + k * sv.step;
+                    px[k] = Bilinear4x32(top[k], bottom[k], uint32_t(((u & 0xFFFFFFFF) + (1 << 23)) >> 24),
+                                         uint32_t(((v & 0xFFFFFFFF) + (1 << 23)) >> 24));
+                }
                 __m128i* d = reinterpret_cast<__m128i*>(row + x);
                 _mm_storeu_si128(d, TintAndBlend4(_mm_loadu_si128(d), _mm_packs_epi32(px[0], px[1]), _mm_packs_epi32(px[2], px[3]), tint,
                                                   tint2));
