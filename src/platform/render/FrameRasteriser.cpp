@@ -383,12 +383,27 @@ void TexSpan(uint32_t* row, int xs, int xe, const FrameRasteriser::Texels& tex, 
             // meets the picture's edges), they need neither clamping nor pairing.
             const uint64_t insideU = uint64_t(tex.width - 1) << 32, insideV = uint64_t(tex.height - 1) << 32;
             const __m128i tint2 = _mm_unpacklo_epi64(tint.color, tint.color);
+            auto single = [&](int x, int64_t u, int64_t v) {
+                if (uint64_t(u) < insideU && uint64_t(v) < insideV) {
+                    const int i = int(u >> 32), j = int(v >> 32);
+                    const uint32_t wx = uint32_t(((u & 0xFFFFFFFF) + (1 << 23)) >> 24);
+                    const uint32_t wy = uint32_t(((v & 0xFFFFFFFF) + (1 << 23)) >> 24);
+                    const uint32_t* r0 = tex.argb.data() + size_t(j) * size_t(tex.width);
+                    BlendBilinear(row[x], r0, r0 + tex.width, Tap{i, i + 1, wx}, Weights(wy), tint);
+                    return;
+                }
+                const Tap across = Paired(su.At(u), tex.width), down = Paired(sv.At(v), tex.height);
+                const uint32_t* r0 = tex.argb.data() + size_t(down.i0) * size_t(tex.width);
+                BlendBilinear(row[x], r0, r0 + tex.width, across, Weights(down.w), tint);
+            };
             int x = xs;
             // Four pixels at once where all four read inside (a straight line's ends bound it).
             for (; x + 3 <= xe; x += 4, fu += 4 * su.step, fv += 4 * sv.step) {
                 const int64_t lastU = fu + 3 * su.step, lastV = fv + 3 * sv.step;
-                if (!(uint64_t(fu) < insideU && uint64_t(fv) < insideV && uint64_t(lastU) < insideU && uint64_t(lastV) < insideV))
-                    break;
+                if (!(uint64_t(fu) < insideU && uint64_t(fv) < insideV && uint64_t(lastU) < insideU && uint64_t(lastV) < insideV)) {
+                    for (int k = 0; k < 4; ++k) single(x + k, fu + k * su.step, fv + k * sv.step);
+                    continue;
+                }
                 __m128i top[4], bottom[4], any = _mm_setzero_si128();
                 for (int k = 0; k < 4; ++k) {
                     const int64_t u = fu + k * su.step, v = fv + k * sv.step;
@@ -408,19 +423,7 @@ void TexSpan(uint32_t* row, int xs, int xe, const FrameRasteriser::Texels& tex, 
                 _mm_storeu_si128(d, TintAndBlend4(_mm_loadu_si128(d), _mm_packs_epi32(px[0], px[1]), _mm_packs_epi32(px[2], px[3]), tint,
                                                   tint2));
             }
-            for (; x <= xe; ++x, fu += su.step, fv += sv.step) {
-                if (uint64_t(fu) < insideU && uint64_t(fv) < insideV) {
-                    const int i = int(fu >> 32), j = int(fv >> 32);
-                    const uint32_t wx = uint32_t(((fu & 0xFFFFFFFF) + (1 << 23)) >> 24);
-                    const uint32_t wy = uint32_t(((fv & 0xFFFFFFFF) + (1 << 23)) >> 24);
-                    const uint32_t* r0 = tex.argb.data() + size_t(j) * size_t(tex.width);
-                    BlendBilinear(row[x], r0, r0 + tex.width, Tap{i, i + 1, wx}, Weights(wy), tint);
-                    continue;
-                }
-                const Tap across = Paired(su.At(fu), tex.width), down = Paired(sv.At(fv), tex.height);
-                const uint32_t* r0 = tex.argb.data() + size_t(down.i0) * size_t(tex.width);
-                BlendBilinear(row[x], r0, r0 + tex.width, across, Weights(down.w), tint);
-            }
+            for (; x <= xe; ++x, fu += su.step, fv += sv.step) single(x, fu, fv);
             return;
         }
         for (int x = xs; x <= xe; ++x, fu += su.step, fv += sv.step) {
