@@ -190,8 +190,6 @@ inline void BlendBilinear(uint32_t& d, const uint32_t* r0, const uint32_t* r1, c
     d = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out))) & 0xFFFFFFu;
 }
 
-// n pixels of `d`: texels `top` over `bottom` (already mixed across) mixed `w` of 256 down,
-// times the tint, blended in; what BlendBilinear makes of the same texels, four at a time.
 // Four source pixels, premultiplied, in 16-bit lanes (two in `lo`, two in `hi`), times the
 // tint and blended into the four pixels `dst`: BlendBilinear's last steps, four at a time.
 inline __m128i TintAndBlend4(__m128i dst, __m128i lo, __m128i hi, const SimdTint& tint, __m128i tint2) {
@@ -212,8 +210,8 @@ inline __m128i TintAndBlend4(__m128i dst, __m128i lo, __m128i hi, const SimdTint
     }
     return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0xFFFFFF));
 }
-// n pixels of `d`: texels `top` over `bottom` (already mixed across) mixed `w` of 256 down,
-// times the tint, blended in; what BlendBilinear makes of the same texels, four at a time.
+// Four pixels of texels `top` over `bottom` (already mixed across), mixed down by the weights
+// (256 - w, w), tinted and blended into `dst`.
 inline __m128i MixAndBlend4(__m128i dst, __m128i top, __m128i bottom, __m128i wTop, __m128i wBottom, const SimdTint& tint,
                             __m128i tint2) {
     const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
@@ -252,6 +250,8 @@ inline void FilterAcross(uint32_t* out, const uint32_t* src, const Tap* taps, in
     }
     for (; k < n; ++k) out[k] = Lerp(src[taps[k].i0], src[taps[k].i1], taps[k].w);
 }
+// n pixels of `d`: texels `top` over `bottom` (already mixed across) mixed `w` of 256 down,
+// times the tint, blended in; what BlendBilinear makes of the same texels, four at a time.
 inline void MixAndBlend(uint32_t* d, const uint32_t* top, const uint32_t* bottom, int n, uint32_t w, const SimdTint& tint) {
     const __m128i wTop = _mm_set1_epi16(short(256 - w)), wBottom = _mm_set1_epi16(short(w));
     const __m128i tint2 = _mm_unpacklo_epi64(tint.color, tint.color);
@@ -352,7 +352,7 @@ struct Stepper {
         Stepper s;
         s.size = size;
         s.smooth = tex.smooth;
-        s.step = std::llround(std::clamp(slope * double(size), -1e6, 1e6) * 4294967296.0);
+        s.step = std::llround(std::clamp(slope * double(size), -1e5, 1e5) * 4294967296.0);  // no overflow across 16384 pixels
         return s;
     }
     // The fixed-point texel position of coordinate `t`: where bilinear taps start from, half
