@@ -1,0 +1,4 @@
+// The window module's entry point (see RunDesktopModule).
+#include "app/Desktop.h"
+
+extern "C" int vantrel_window_run(const Vantrel::app::Options* options) { return Vantrel::app::RunDesktop(*options); }
