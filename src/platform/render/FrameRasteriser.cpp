@@ -515,6 +515,37 @@ void FrameRasteriser::PaintAhead() {
 #endif
 }
 
+// The first frame uses several dozen pictures at once: their copies (a pass over every pixel
+// of each) are shared out to every core rather than made one after the other as the passes
+// meet them. From the first frame on the painting-ahead thread copies, under its lock.
+void FrameRasteriser::CopyFirstUses(const DrawList& list) {
+#if VANTREL_THREADS
+    if (ahead_) return;
+    std::vector<std::pair<Texels*, TextureRef>> due;
+    const TextureId white = Textures::White()->id;
+    for (const DrawCommand& cmd : list.commands) {
+        if (cmd.indexCount <= 0 || cmd.texture == kNoTexture || cmd.texture == white || cache_.count(cmd.texture)) continue;
+        TextureRef source = lookup_ ? lookup_(cmd.texture) : nullptr;
+        if (!source || source->Width() <= 0 || source->Height() <= 0) continue;
+        due.emplace_back(&cache_[cmd.texture], std::move(source));  // a map's entries stay where they are
+    }
+    const size_t workers = std::min<size_t>(due.size(), UsableCores());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < due.size();) {
+            Copy(due[i].second, *due[i].first);
+            due[i].second->ReleasePixels();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+#else
+    (void)list;
+#endif
+}
+
 const FrameRasteriser::Texels* FrameRasteriser::Resolve(TextureId id) {
     auto it = cache_.find(id);
     if (it != cache_.end()) {
@@ -657,6 +688,7 @@ void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, floa
 #if VANTREL_THREADS
     if (ahead_) ahead_->HandOver(cache_);
 #endif
+    CopyFirstUses(list);
     bounds = RectI::Intersect(bounds, {0, 0, target.width, target.height});
     if (list.commands.empty() || bounds.Empty()) return;
     const Vertex* verts = list.vertices.data();

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -69,32 +69,22 @@ std::optional<std::filesystem::path> FollowLinks(std::filesystem::path p, std::s
 
 namespace {
 
-// The names in a folder as last read, and the folder's identity and change time then. Every
-// store of a folder sweeps it as it opens (the preferences, the leaderboard, ...): one read
-// serves them all while the folder has not changed. Files' times come from a clock that
-// advances in ticks, so a change in the same tick as the read would leave the time as it was:
-// a read is trusted only when the folder had last changed well before it.
+// The names in a folder as last read. Every store of a folder sweeps it as it opens (the
+// preferences, the leaderboard, ...), one after the other at start-up: one reading serves
+// them all for a moment (a folder such as /tmp can hold thousands of names). A name read
+// before its store's lock was taken is still safe to remove once the lock is held (no writer
+// of that file is left); a leftover that appears after the reading waits for the next sweep.
 struct FolderNames {
     std::string dir;
     dev_t device = 0;
     ino_t inode = 0;
-    struct timespec changed {};
-    bool settled = false;  // the change was a good while before the read
+    std::chrono::steady_clock::time_point read;
     std::vector<std::string> names;
 };
 
-bool LongBefore(const struct timespec& changed, const struct timespec& now) {
-    const long long ms = (long long)(now.tv_sec - changed.tv_sec) * 1000 + (now.tv_nsec - changed.tv_nsec) / 1000000;
-    return ms >= 100;
-}
-
+constexpr auto kFolderReadingLasts = std::chrono::seconds(1);
 std::mutex g_folderMutex;
 FolderNames g_folder;
-
-bool SameFolder(const FolderNames& f, const std::string& dir, const struct stat& st) {
-    return f.settled && f.dir == dir && f.device == st.st_dev && f.inode == st.st_ino && f.changed.tv_sec == st.st_mtim.tv_sec &&
-           f.changed.tv_nsec == st.st_mtim.tv_nsec;
-}
 
 }  // namespace
 
@@ -105,24 +95,28 @@ void RemoveStaleTemporaries(const std::filesystem::path& path) {
     std::lock_guard<std::mutex> hold(g_folderMutex);
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) return;
-    if (!SameFolder(g_folder, dir.string(), st)) {
-        struct timespec now {};
-        ::clock_gettime(CLOCK_REALTIME, &now);
-        g_folder = {dir.string(), st.st_dev, st.st_ino, st.st_mtim, LongBefore(st.st_mtim, now), {}};
+    const auto now = std::chrono::steady_clock::now();
+    if (g_folder.dir != dir.string() || g_folder.device != st.st_dev || g_folder.inode != st.st_ino ||
+        now - g_folder.read > kFolderReadingLasts) {
+        g_folder = {dir.string(), st.st_dev, st.st_ino, now, {}};
         std::error_code ec;
-        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-            g_folder.names.push_back(it->path().filename().string());
+        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            if (name.find(".tmp") != std::string::npos) g_folder.names.push_back(std::move(name));
+        }
         if (ec) g_folder = {};
     }
-    bool removed = false;
-    for (const std::string& name : g_folder.names) {
-        if (name.rfind(prefix, 0) != 0) continue;
-        const std::filesystem::path file = dir / name;
+    for (auto it = g_folder.names.begin(); it != g_folder.names.end();) {
+        if (it->rfind(prefix, 0) != 0) {
+            ++it;
+            continue;
+        }
+        const std::filesystem::path file = dir / *it;
         std::error_code ignored;
         if (std::filesystem::symlink_status(file, ignored).type() == std::filesystem::file_type::regular)
-            removed = std::filesystem::remove(file, ignored) || removed;
+            std::filesystem::remove(file, ignored);
+        it = g_folder.names.erase(it);
     }
-    if (removed) g_folder = {};
 }
 
 std::optional<std::string> ReplaceFile(const char* file, const char* folder, std::string& temporary,

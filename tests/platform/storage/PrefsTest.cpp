@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <csignal>
 #include <poll.h>
 #include <sys/stat.h>
@@ -447,33 +444,20 @@ TEST_F(PrefsFileTest, LeftoverTemporariesFromKilledWritesAreIgnoredAndRemoved) {
     EXPECT_EQ(warnings.str(), "");
 }
 
-// The stores of one folder share its reading; each still finds its own leftovers, whether they
-// were there before the first store opened or came after it (the folder long unchanged, so
-// that what was read of it is kept).
+// The stores of one folder share its reading as they open one after the other; each still
+// removes its own leftovers, and only those.
 TEST_F(PrefsFileTest, EveryStoreOfAFolderRemovesItsOwnLeftoversOnly) {
-    const fs::path board = dir / "board.json";
-    auto age = [&] {
-        const struct timespec old[2] = {{1700000000, 0}, {1700000000, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), old, 0), 0);
-    };
-    // The locks as the stores leave them: opening a store then changes nothing in the folder.
-    WriteFile(dir / "prefs.json.lock", "");
-    WriteFile(dir / "board.json.lock", "");
-    struct Case {
-        const char* what;
-        bool firstsLeftover, secondsAfterFirstOpen;
-    };
-    for (const Case c : {Case{"both left before", true, false}, Case{"the second's left after the first opened", false, true}}) {
-        SCOPED_TRACE(c.what);
-        if (c.firstsLeftover) WriteFile(dir / "prefs.json.tmp-4242-7", "{");
-        WriteFile(dir / "other.json.tmp-1-1", "not ours");
-        if (!c.secondsAfterFirstOpen) WriteFile(dir / "board.json.tmp-4242-8", "{");
-        age();
-        Prefs a = Prefs::OpenFile(path, warnings);
-        if (c.secondsAfterFirstOpen) WriteFile(dir / "board.json.tmp-4242-8", "{");
-        Prefs b = Prefs::OpenFile(board, warnings);
-        EXPECT_EQ(Entries(dir), (std::vector<std::string>{"board.json.lock", "other.json.tmp-1-1", "prefs.json.lock"}));
-    }
+    WriteFile(dir / "prefs.json.tmp-4242-7", "{");
+    WriteFile(dir / "prefs.json.tmp", "{");
+    WriteFile(dir / "board.json.tmp-4242-8", "{");
+    WriteFile(dir / "other.json.tmp-1-1", "not ours");
+    fs::create_directory(dir / "board.json.tmp-1-2");  // not a file: left alone
+    Prefs a = Prefs::OpenFile(path, warnings);
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"board.json.tmp-1-2", "board.json.tmp-4242-8", "other.json.tmp-1-1",
+                                                      "prefs.json.lock"}));
+    Prefs b = Prefs::OpenFile(dir / "board.json", warnings);
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"board.json.lock", "board.json.tmp-1-2", "other.json.tmp-1-1",
+                                                      "prefs.json.lock"}));
     EXPECT_EQ(warnings.str(), "");
 }
 
