@@ -50,24 +50,16 @@ private:
 
 }  // namespace
 
-int RunDesktop(const Options& o) {
+int RunDesktop(const Options& o, DesktopStart& start) {
     std::string error;
     if (!CheckOutputPaths(o, &error) || !CheckScreenshotFiles(o.screenshots, &error)) {
         std::cerr << "vantrel: " << error << "\n";
         return 2;
     }
-    // The text font is loaded on a worker while the session and the scene are made (the first
-    // screen's draw list needs it); without threads, here.
-    vt::SceneRenderer scene;
-#if VANTREL_THREADS
-    std::thread fontLoader([&scene] { scene.TextFont(); });
-    struct Join {
-        std::thread& t;
-        ~Join() { if (t.joinable()) t.join(); }
-    } joinFont{fontLoader};
-#else
-    scene.TextFont();
-#endif
+    // The text font is being loaded on a worker (see DesktopStart) while the session and the
+    // scene are made.
+    vt::SceneRenderer& scene = start.scene;
+    std::thread& fontLoader = start.fontLoader;
     // --replay: a recorded run watched in the window; the window's touches do not steer it.
     std::optional<ReplaySetup> watched;
     if (o.replay) {
