@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,7 +75,7 @@ namespace {
 // them all for a moment (a folder such as /tmp can hold thousands of names). A name read
 // before its store's lock was taken is still safe to remove once the lock is held (no writer
 // of that file is left); a leftover that appears after the reading waits for the next sweep.
-struct FolderNames {
+struct FolderReading {
     std::string dir;
     dev_t device = 0;
     ino_t inode = 0;
@@ -84,9 +85,21 @@ struct FolderNames {
 
 constexpr auto kFolderReadingLasts = std::chrono::seconds(1);
 std::mutex g_folderMutex;
-FolderNames g_folder;
+FolderReading g_folder;
 
 }  // namespace
+
+std::vector<std::string> FolderNames(const std::filesystem::path& dir, const std::function<bool(std::string_view)>& keep) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name(e->d_name);
+        if (name != "." && name != ".." && keep(name)) names.emplace_back(name);
+    }
+    ::closedir(d);
+    return names;
+}
 
 void RemoveStaleTemporaries(const std::filesystem::path& path) {
     std::filesystem::path dir = path.parent_path();
@@ -98,13 +111,8 @@ void RemoveStaleTemporaries(const std::filesystem::path& path) {
     const auto now = std::chrono::steady_clock::now();
     if (g_folder.dir != dir.string() || g_folder.device != st.st_dev || g_folder.inode != st.st_ino ||
         now - g_folder.read > kFolderReadingLasts) {
-        g_folder = {dir.string(), st.st_dev, st.st_ino, now, {}};
-        std::error_code ec;
-        for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            std::string name = it->path().filename().string();
-            if (name.find(".tmp") != std::string::npos) g_folder.names.push_back(std::move(name));
-        }
-        if (ec) g_folder = {};
+        g_folder = {dir.string(), st.st_dev, st.st_ino, now,
+                    FolderNames(dir, [](std::string_view name) { return name.find(".tmp") != std::string_view::npos; })};
     }
     for (auto it = g_folder.names.begin(); it != g_folder.names.end();) {
         if (it->rfind(prefix, 0) != 0) {
