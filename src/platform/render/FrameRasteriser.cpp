@@ -402,10 +402,17 @@ void FrameRasteriser::Copy(const TextureRef& source, Texels& t) {
     t.smooth = source->smooth;
     t.source = source;
     t.argb.resize(img.pixels.size());
+    // Most of a picture is opaque or empty, where premultiplying changes nothing or gives 0
+    // (the same bytes as the division, which is exact there): a first frame copies millions.
     for (size_t i = 0; i < img.pixels.size(); ++i) {
         const Rgba8 p = img.pixels[i];
         const uint32_t a = p.a;
-        t.argb[i] = (a << 24) | (Div255(p.r * a) << 16) | (Div255(p.g * a) << 8) | Div255(p.b * a);
+        if (a == 255)
+            t.argb[i] = 0xFF000000u | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b;
+        else if (a == 0)
+            t.argb[i] = 0;
+        else
+            t.argb[i] = (a << 24) | (Div255(p.r * a) << 16) | (Div255(p.g * a) << 8) | Div255(p.b * a);
     }
 }
 
