@@ -213,6 +213,7 @@ int RunDesktop(const Options& o, DesktopStart& start) {
     window = vt::GameWindow::Open(wo, &error);
     if (!window) {
         std::cerr << "vantrel: " << error << "\n";
+        closeSession();  // the recorder first, as at the end
         return 1;
     }
     if (titleWarns) window->SetTitle(warningTitle);
