@@ -9,7 +9,8 @@
 //   fsyncs per minute of steady play; the stripped release binary and the browser's wasm.
 // Distributions print as median, p99 and max. The launches run the real executable (its
 // path compiled in, or VANTREL_EXE); the rest run in this process.
-//   vantrel_bench [--quick] [--render]   (--render: the software renderer's frames alone)
+//   vantrel_bench [--quick] [--render] [--startup]   (--render: the software renderer's frames
+//   alone; --startup: the start-up figures alone)
 #include <sched.h>
 #include "platform/core/Function.h"
 #include <sys/resource.h>
@@ -577,10 +578,11 @@ void SoftwareRendererFigures(bool quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, renderOnly = false;
+    bool quick = false, renderOnly = false, startupOnly = false;
     for (int i = 1; i < argc; ++i) {
         quick = quick || std::strcmp(argv[i], "--quick") == 0;
         renderOnly = renderOnly || std::strcmp(argv[i], "--render") == 0;
+        startupOnly = startupOnly || std::strcmp(argv[i], "--startup") == 0;
     }
     const std::string exe = Exe();
     std::printf("vantrel_bench: %s\n", exe.c_str());
@@ -649,6 +651,7 @@ int main(int argc, char** argv) {
     }
 
     pinned.reset();
+    if (startupOnly) return 0;
 
     // ---- memory -------------------------------------------------------------------------------
     // Launched while this process is still small: a child's peak counts its parent's size at

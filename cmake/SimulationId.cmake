@@ -30,7 +30,7 @@ function(vantrel_simulation_id target)
   # and hear what the simulation did, and the score server, which only plays it.
   file(GLOB_RECURSE sim RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
-  list(FILTER sim EXCLUDE REGEX "^src/platform/(sdl|web|posix)/|^src/app/scores/|^src/app/(main|Desktop|Web[^/]*|Screenshot|ScoresMain)\\.")
+  list(FILTER sim EXCLUDE REGEX "^src/platform/(sdl|web|posix)/|^src/app/scores/|^src/app/(main|Desktop[^/]*|Web[^/]*|Screenshot|ScoresMain)\\.")
   list(SORT sim)
   set(listFile ${CMAKE_BINARY_DIR}/generated/simulation-sources.txt)
   string(REPLACE ";" "\n" lines "${sim}")

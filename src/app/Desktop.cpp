@@ -39,35 +39,27 @@ using Clock = std::chrono::steady_clock;
 // percent-encoded), and a one-line notice says so.
 class ClipboardShare final : public vt::IShare {
 public:
-    explicit ClipboardShare(vt::GameWindow& window) : window_(window) {}
+    explicit ClipboardShare(const std::unique_ptr<vt::GameWindow>& window) : window_(window) {}
     void Share(std::string_view text) override {
-        ShowShareCopied(window_.SetClipboardText(vt::PercentDecode(text)));
+        ShowShareCopied(window_ && window_->SetClipboardText(vt::PercentDecode(text)));
     }
 
 private:
-    vt::GameWindow& window_;
+    const std::unique_ptr<vt::GameWindow>& window_;
 };
 
 }  // namespace
 
-int RunDesktop(const Options& o) {
+int RunDesktop(const Options& o, DesktopStart& start) {
     std::string error;
     if (!CheckOutputPaths(o, &error) || !CheckScreenshotFiles(o.screenshots, &error)) {
         std::cerr << "vantrel: " << error << "\n";
         return 2;
     }
-    // The text font is loaded on a worker while the window opens and the scene is made (the
-    // first frame's draw list needs it); without threads, here.
-    vt::SceneRenderer scene;
-#if VANTREL_THREADS
-    std::thread fontLoader([&scene] { scene.TextFont(); });
-    struct Join {
-        std::thread& t;
-        ~Join() { if (t.joinable()) t.join(); }
-    } joinFont{fontLoader};
-#else
-    scene.TextFont();
-#endif
+    // The text font is being loaded on a worker (see DesktopStart) while the session and the
+    // scene are made.
+    vt::SceneRenderer& scene = start.scene;
+    std::thread& fontLoader = start.fontLoader;
     // --replay: a recorded run watched in the window; the window's touches do not steer it.
     std::optional<ReplaySetup> watched;
     if (o.replay) {
@@ -91,17 +83,14 @@ int RunDesktop(const Options& o) {
     wo.virtualHeight = watched ? watched->options.screenH : o.screenH;
     wo.fitDisplay = true;
     wo.vsync = true;
-    std::unique_ptr<vt::GameWindow> window = vt::GameWindow::Open(wo, &error);
-    if (!window) {
-        std::cerr << "vantrel: " << error << "\n";
-        return 1;
-    }
+    // Opened once the first screen's pictures are being painted (below).
+    std::unique_ptr<vt::GameWindow> window;
 
     // Analytics events go to a bounded local file beside the preferences.
     // Links open in the desktop's browser; anything but the game's own kinds of address is refused.
     vt::posix::SystemUrlOpener links({std::begin(content::services::kAllowedSchemes), std::end(content::services::kAllowedSchemes)},
                               std::cerr);
-    ClipboardShare clipboard(*window);
+    ClipboardShare clipboard(window);
     std::unique_ptr<GameSession> session;
     std::unique_ptr<vt::posix::FileAnalytics> analytics;
     std::optional<Autoplay> bot;
@@ -113,6 +102,7 @@ int RunDesktop(const Options& o) {
     WatchRequests requests;
     std::optional<std::filesystem::path> bestPath;
     bool titleWarns = false;
+    std::string warningTitle;
 
     auto openPlayer = [&] {
         session = std::make_unique<GameSession>(o);
@@ -132,7 +122,8 @@ int RunDesktop(const Options& o) {
         titleWarns = !session->prefs.Saves();
         if (titleWarns) {
             const std::string notice = "progress is not being saved: " + session->prefs.NotSavingReason();
-            window->SetTitle(wo.title + " - " + notice);
+            warningTitle = wo.title + " - " + notice;
+            if (window) window->SetTitle(warningTitle);
             vt::Trace(vt::TraceLine("notice").Add("text", notice));
         }
         bestPath = BestRun::PathBeside(session->prefs);
@@ -184,20 +175,9 @@ int RunDesktop(const Options& o) {
     FrameExit frameExit;
     std::vector<vt::PlatformEvent> events;
     auto last = Clock::now();
-    while (running) {
+    // A frame's simulation, its input handed over: the step, then what follows it.
+    auto simulate = [&](double dt) {
         vt::World& world = session->world;
-        const auto frameStart = Clock::now();
-        events.clear();
-        window->PollEvents(events);
-        for (const vt::PlatformEvent& e : events) {
-            if (e.type == vt::PlatformEvent::Type::Quit) running = false;
-            else session->Input(e);
-        }
-        if (!running) break;
-
-        const double dt = session->FrameStep(std::chrono::duration<double>(frameStart - last).count(), firstFrame);
-        last = frameStart;
-
         if (bot) bot->BeforeFrame();
         if (watched) {
             StepRecorded(world, *watched->reader);  // run out, the last frame stays on screen
@@ -211,9 +191,51 @@ int RunDesktop(const Options& o) {
         // The other copy gone, this one saves again: the title stops saying otherwise.
         if (titleWarns && session->prefs.Saves()) {
             titleWarns = false;
-            window->SetTitle(wo.title);
+            if (window) window->SetTitle(wo.title);
         }
         shots.AfterFrame(world);
+    };
+
+    // The first frame is simulated before the window opens (its step is of a fixed length,
+    // and no input can come before there is a window), and its pictures (most of a start-up's
+    // work) are painted on every core while the window opens, which is mostly waiting on the
+    // display server.
+    simulate(session->FrameStep(0, true));
+    bool simulated = true;
+#if VANTREL_THREADS
+    scene.Build(session->world, list);
+    std::thread painter([&list] { PaintAhead(list); });
+    struct JoinPainter {
+        std::thread& t;
+        ~JoinPainter() { if (t.joinable()) t.join(); }
+    } joinPainter{painter};
+#endif
+    window = vt::GameWindow::Open(wo, &error);
+    if (!window) {
+        std::cerr << "vantrel: " << error << "\n";
+        closeSession();  // the recorder first, as at the end
+        return 1;
+    }
+    if (titleWarns) window->SetTitle(warningTitle);
+#if VANTREL_THREADS
+    painter.join();
+#endif
+
+    while (running) {
+        vt::World& world = session->world;
+        const auto frameStart = Clock::now();
+        if (!simulated) {
+            events.clear();
+            window->PollEvents(events);
+            for (const vt::PlatformEvent& e : events) {
+                if (e.type == vt::PlatformEvent::Type::Quit) running = false;
+                else session->Input(e);
+            }
+            if (!running) break;
+            simulate(session->FrameStep(std::chrono::duration<double>(frameStart - last).count(), firstFrame));
+        }
+        simulated = false;
+        last = frameStart;
 
         list.Clear();
         scene.Build(world, list);

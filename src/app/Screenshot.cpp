@@ -12,7 +12,6 @@
 #include "app/GameSession.h"
 #include "platform/core/Trace.h"
 #include "platform/render/Png.h"
-#include "platform/sdl/RendererBackend.h"
 
 namespace Vantrel::app {
 
@@ -21,16 +20,22 @@ FrameCapture::~FrameCapture() = default;
 
 bool FrameCapture::Capture(vt::World& world, vt::Image& out, std::string* error) {
     const int w = world.screen.width, h = world.screen.height;
-    if (!target_ || target_->Width() != w || target_->Height() != h) {
-        target_ = vt::OffscreenTarget::Create(w, h, error);
-        if (!target_) return false;
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        if (error) *error = "cannot draw a " + std::to_string(w) + "x" + std::to_string(h) + " screen";
+        return false;
     }
     list_.Clear();
     scene_.Build(world, list_);
     PaintAhead(list_);  // pictures not painted yet, on every core
-    if (!target_->Render(list_, out, kClearColor)) {
-        if (error) *error = target_->LastError();
-        return false;
+    frame_.resize(size_t(w) * size_t(h));
+    const vt::PixelTarget target{frame_.data(), w, h, w};
+    raster_.Clear(target, kClearColor);
+    raster_.Draw(list_, target, 1, 0, 0, {0, 0, w, h});
+    // Opaque everywhere, whatever was blended into it: the frame has no alpha of its own.
+    out = vt::Image(w, h);
+    for (size_t i = 0; i < frame_.size(); ++i) {
+        const uint32_t p = frame_[i];
+        out.pixels[i] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), 255};
     }
     return true;
 }

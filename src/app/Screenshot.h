@@ -1,5 +1,6 @@
-// Pictures of the running game without a display: the frame's draw list rendered by SDL's
-// software renderer, exactly the list the window presents, and the headless runner's
+// Pictures of the running game without a display: the frame's draw list rendered into memory
+// by the rasteriser SDL's software renderer draws with (no SDL itself: a headless run loads
+// no window library), exactly the list the window presents, and the headless runner's
 // --screenshot T:FILE shots taken from it.
 #pragma once
 #include <memory>
@@ -8,13 +9,10 @@
 
 #include "app/Options.h"
 #include "platform/render/DrawList.h"
+#include "platform/render/FrameRasteriser.h"
 #include "platform/render/Image.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/scene/World.h"
-
-namespace vt {
-class OffscreenTarget;
-}
 
 namespace Vantrel::app {
 
@@ -27,7 +25,7 @@ public:
     FrameCapture();
     ~FrameCapture();
 
-    // False with a one-line reason when the software renderer cannot be made or refuses to draw.
+    // False with a one-line reason for a screen size it cannot draw.
     bool Capture(vt::World& world, vt::Image& out, std::string* error = nullptr);
 
     vt::SceneRenderer& Scene() { return scene_; }
@@ -36,7 +34,8 @@ public:
 private:
     vt::SceneRenderer scene_;
     vt::DrawList list_;
-    std::unique_ptr<vt::OffscreenTarget> target_;
+    vt::FrameRasteriser raster_;
+    std::vector<uint32_t> frame_;  // 0x00RRGGBB, the world's screen size
 };
 
 // Whether every shot's file can be written, found before the game starts (a shot is taken

@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
     }
     options->seed = Vantrel::app::SeedToPlay(*options);
     if (options->headless) return Vantrel::app::RunHeadless(*options);
-    return Vantrel::app::RunDesktop(*options);
+    return Vantrel::app::RunDesktopModule(*options);
 }

@@ -63,6 +63,18 @@ TEST(Install, PutsTheGameWhereADesktopFindsItAndTheDesktopsValidatorsAcceptIt) {
     EXPECT_TRUE(st.st_mode & S_IXUSR) << binary;
     EXPECT_EQ(EntryValue(entry, "Icon"), id);
 
+    // The installed game finds its modules where they were installed: it opens a window (on
+    // SDL's display-less driver) and the world board's client (nothing answers on port 9).
+    const std::string prefs = (box.dir / "prefs.json").string();
+    for (const std::string& run : {"SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VANTREL_EXIT_AFTER_FRAMES=1 '" +
+                                       binary.string() + "' --prefs '" + prefs + "'",
+                                   "'" + binary.string() + "' --headless --prefs '" + prefs +
+                                       "' --duration 0.1 --scores http://127.0.0.1:9 --trace /dev/null"}) {
+        const Shell played = Sh("timeout -k 5 60 env " + run, box.dir);
+        EXPECT_EQ(played.status, 0) << run << "\n" << played.output;
+        EXPECT_EQ(played.output.find("module"), std::string::npos) << played.output;
+    }
+
     // The icon at each size the menus ask for, pixel for pixel the game's own painting.
     for (int size : {48, 128, 256, 512}) {
         SCOPED_TRACE(::testing::Message() << size << " px");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <cstdio>
 #include <iterator>
@@ -41,7 +43,8 @@ struct Font::Impl {
     std::array<Glyph, 256> glyphs{};
     std::array<bool, 256> present{};
     int slots = 0;
-    std::vector<float> kerning;  // slots * slots, baked pixels
+    // slots * slots, baked pixels; NaN for a pair not looked up yet (see Kerning).
+    std::unique_ptr<std::atomic<float>[]> kerning;
 };
 
 namespace {
@@ -200,7 +203,8 @@ std::shared_ptr<Font> FontBaking::Finish() {
     for (int i = 0; i < kAsciiCount; ++i) take(kAsciiFirst + i, ascii[size_t(i)]);
     for (int i = 0; i < kLatinCount; ++i) take(kLatinFirst + i, latin[size_t(i)]);
 
-    impl->kerning.assign(size_t(impl->slots) * size_t(impl->slots), 0.0f);
+    const size_t pairsOfSet = size_t(impl->slots) * size_t(impl->slots);
+    impl->kerning = std::make_unique<std::atomic<float>[]>(pairsOfSet);
     // A font with only the old kerning table lists its pairs: read them all at once rather
     // than looking up every pair of the set (the page's font is cut down to that table).
     const int pairs = impl->info.gpos ? 0 : stbtt_GetKerningTableLength(&impl->info);
@@ -220,16 +224,9 @@ std::shared_ptr<Font> FontBaking::Finish() {
             if (a >= 0 && b >= 0) impl->kerning[size_t(a) * size_t(impl->slots) + size_t(b)] = float(e.advance) * impl->scale;
         }
     } else {
-        for (int a = 0; a < 256; ++a) {
-            if (!impl->present[size_t(a)]) continue;
-            for (int b = 0; b < 256; ++b) {
-                if (!impl->present[size_t(b)]) continue;
-                const Glyph& ga = impl->glyphs[size_t(a)];
-                const Glyph& gb = impl->glyphs[size_t(b)];
-                int k = stbtt_GetGlyphKernAdvance(&impl->info, ga.glyphIndex, gb.glyphIndex);
-                impl->kerning[size_t(ga.slot) * size_t(impl->slots) + size_t(gb.slot)] = float(k) * impl->scale;
-            }
-        }
+        // A font with positioning tables (the desktop's DejaVu) is asked pair by pair as text
+        // meets them: the whole set's 36 000 pairs were a third of a window's font loading.
+        for (size_t i = 0; i < pairsOfSet; ++i) impl->kerning[i].store(std::numeric_limits<float>::quiet_NaN(), std::memory_order_relaxed);
     }
 
     int ascent = 0, descent = 0, gap = 0;
@@ -306,7 +303,14 @@ const Font::Glyph* Font::Find(char32_t cp) const {
 
 float Font::Kerning(const Glyph* left, const Glyph* right) const {
     if (!left || !right) return 0;
-    return impl_->kerning[size_t(left->slot) * size_t(impl_->slots) + size_t(right->slot)];
+    // Any thread may ask; two asking at once both store the same value.
+    std::atomic<float>& pair = impl_->kerning[size_t(left->slot) * size_t(impl_->slots) + size_t(right->slot)];
+    float k = pair.load(std::memory_order_relaxed);
+    if (std::isnan(k)) {
+        k = float(stbtt_GetGlyphKernAdvance(&impl_->info, left->glyphIndex, right->glyphIndex)) * impl_->scale;
+        pair.store(k, std::memory_order_relaxed);
+    }
+    return k;
 }
 
 float Font::LineWidth(std::u32string_view line) const {

@@ -732,12 +732,19 @@ void FrameRasteriser::Copy(const TextureRef& source, Texels& t) {
     t.smooth = source->smooth;
     t.source = source;
     t.argb.resize(img.pixels.size());
+    // Most of a picture is opaque or empty, where premultiplying changes nothing or gives 0
+    // (the same bytes as the division, which is exact there): a first frame copies millions.
     uint32_t all = 255;
     for (size_t i = 0; i < img.pixels.size(); ++i) {
         const Rgba8 p = img.pixels[i];
         const uint32_t a = p.a;
         all &= a;
-        t.argb[i] = (a << 24) | (Div255(p.r * a) << 16) | (Div255(p.g * a) << 8) | Div255(p.b * a);
+        if (a == 255)
+            t.argb[i] = 0xFF000000u | (uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b;
+        else if (a == 0)
+            t.argb[i] = 0;
+        else
+            t.argb[i] = (a << 24) | (Div255(p.r * a) << 16) | (Div255(p.g * a) << 8) | Div255(p.b * a);
     }
     t.opaque = all == 255;
 }
@@ -845,6 +852,37 @@ bool FrameRasteriser::PaintingAhead() const {
 void FrameRasteriser::PaintAhead() {
 #if VANTREL_THREADS
     if (!ahead_) ahead_ = std::make_unique<Ahead>();
+#endif
+}
+
+// The first frame uses several dozen pictures at once: their copies (a pass over every pixel
+// of each) are shared out to every core rather than made one after the other as the passes
+// meet them. From the first frame on the painting-ahead thread copies, under its lock.
+void FrameRasteriser::CopyFirstUses(const DrawList& list) {
+#if VANTREL_THREADS
+    if (ahead_) return;
+    std::vector<std::pair<Texels*, TextureRef>> due;
+    const TextureId white = Textures::White()->id;
+    for (const DrawCommand& cmd : list.commands) {
+        if (cmd.indexCount <= 0 || cmd.texture == kNoTexture || cmd.texture == white || cache_.count(cmd.texture)) continue;
+        TextureRef source = lookup_ ? lookup_(cmd.texture) : nullptr;
+        if (!source || source->Width() <= 0 || source->Height() <= 0) continue;
+        due.emplace_back(&cache_[cmd.texture], std::move(source));  // a map's entries stay where they are
+    }
+    const size_t workers = std::min<size_t>(due.size(), UsableCores());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < due.size();) {
+            Copy(due[i].second, *due[i].first);
+            due[i].second->ReleasePixels();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (size_t w = 1; w < workers; ++w) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+#else
+    (void)list;
 #endif
 }
 
@@ -992,6 +1030,7 @@ void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, floa
 #if VANTREL_THREADS
     if (ahead_) ahead_->HandOver(cache_);
 #endif
+    CopyFirstUses(list);
     bounds = RectI::Intersect(bounds, {0, 0, target.width, target.height});
     if (list.commands.empty() || bounds.Empty()) {
         if (clear) Clear(target, *clear);

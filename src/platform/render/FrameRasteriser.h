@@ -89,6 +89,8 @@ private:
     const Texels* Resolve(TextureId id);
     // The premultiplied copy of a texture's pixels (painted now if they are not).
     static void Copy(const TextureRef& source, Texels& out);
+    // The copies of the pictures `list` uses for the first time, made on every core.
+    void CopyFirstUses(const DrawList& list);
     void DrawBand(int band, int bandCount, int thread);
 
     TextureLookup lookup_;

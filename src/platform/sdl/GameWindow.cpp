@@ -2,8 +2,13 @@
 
 #include <SDL.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
 
 namespace vt {
@@ -20,6 +25,34 @@ bool HasGpuDevice() {
 #else
     return true;
 #endif
+}
+
+// An environment variable given a value while SDL starts, then put back as it was (unset).
+class StartupVariable {
+public:
+    StartupVariable(const char* name, const char* value) : name_(name) {
+        if (std::getenv(name)) return;  // the player's own choice stands
+        ::setenv(name, value, 0);
+        set_ = true;
+    }
+    ~StartupVariable() {
+        if (set_) ::unsetenv(name_);
+    }
+    StartupVariable(const StartupVariable&) = delete;
+    StartupVariable& operator=(const StartupVariable&) = delete;
+
+private:
+    const char* name_;
+    bool set_ = false;
+};
+
+// Whether a D-Bus session bus can be found without starting one: an address given, or the
+// socket in the user's runtime folder where systemd and most desktops put it.
+bool SessionBusFound() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    return runtime && ::stat((std::string(runtime) + "/bus").c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -52,7 +85,20 @@ std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& options, std::
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("window: cannot start SDL video");
+    {
+        // The game reads keys, never composed text; yet on X11 SDL opens an input method at
+        // start, which reads the locale's whole table of compose sequences (for en_US.UTF-8
+        // some 60 million instructions, a quarter of the window's start-up): an empty one
+        // instead, unless the player named a table of their own.
+        StartupVariable compose("XCOMPOSEFILE", "/dev/null");
+        // SDL joins the D-Bus session bus as it starts (for the screen saver and input methods).
+        // With none running, the D-Bus library would launch one (a fork and exec of dbus-launch
+        // in the middle of start-up) for a bus no other program would ever talk to: an address
+        // that fails at once instead, and SDL goes on without D-Bus, as it does without one.
+        std::optional<StartupVariable> noBus;
+        if (!SessionBusFound()) noBus.emplace("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/no-session-bus");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("window: cannot start SDL video");
+    }
     w->sdlStarted_ = true;
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;

@@ -1,5 +1,7 @@
 // The desktop's HTTP backend: cpp-httplib's blocking client on one worker thread, requests
-// in the order they were sent, answers handed back through the mailbox.
+// in the order they were sent, answers handed back through the mailbox. It is built as a
+// module of its own (vantrel-net.so, see platform/posix/Module.h): cpp-httplib brings OpenSSL,
+// which reads its configuration as it loads, and most runs never go online.
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -132,10 +134,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IHttp> OpenHttpClient(const std::string& base, std::string* error) {
-    HttpBase parsed;
-    if (!ParseHttpBase(base, parsed, error)) return nullptr;
-    return std::make_unique<DesktopHttp>(parsed);
-}
-
 }  // namespace vt
+
+// The module's one entry point (platform/posix/HttpModule.cpp opens it): a client of the
+// checked address, owned by the caller.
+extern "C" vt::IHttp* vantrel_net_open(const vt::HttpBase* base) { return new vt::DesktopHttp(*base); }

@@ -3,8 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,17 +68,62 @@ std::optional<std::filesystem::path> FollowLinks(std::filesystem::path p, std::s
     return std::nullopt;
 }
 
+namespace {
+
+// The names in a folder as last read. Every store of a folder sweeps it as it opens (the
+// preferences, the leaderboard, ...), one after the other at start-up: one reading serves
+// them all for a moment (a folder such as /tmp can hold thousands of names). A name read
+// before its store's lock was taken is still safe to remove once the lock is held (no writer
+// of that file is left); a leftover that appears after the reading waits for the next sweep.
+struct FolderReading {
+    std::string dir;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::chrono::steady_clock::time_point read;
+    std::vector<std::string> names;
+};
+
+constexpr auto kFolderReadingLasts = std::chrono::seconds(1);
+std::mutex g_folderMutex;
+FolderReading g_folder;
+
+}  // namespace
+
+std::vector<std::string> FolderNames(const std::filesystem::path& dir, const std::function<bool(std::string_view)>& keep) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name(e->d_name);
+        if (name != "." && name != ".." && keep(name)) names.emplace_back(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
 void RemoveStaleTemporaries(const std::filesystem::path& path) {
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     const std::string prefix = path.filename().string() + ".tmp";
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
+    std::lock_guard<std::mutex> hold(g_folderMutex);
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (g_folder.dir != dir.string() || g_folder.device != st.st_dev || g_folder.inode != st.st_ino ||
+        now - g_folder.read > kFolderReadingLasts) {
+        g_folder = {dir.string(), st.st_dev, st.st_ino, now,
+                    FolderNames(dir, [](std::string_view name) { return name.find(".tmp") != std::string_view::npos; })};
+    }
+    for (auto it = g_folder.names.begin(); it != g_folder.names.end();) {
+        if (it->rfind(prefix, 0) != 0) {
+            ++it;
+            continue;
+        }
+        const std::filesystem::path file = dir / *it;
         std::error_code ignored;
-        if (std::filesystem::symlink_status(it->path(), ignored).type() == std::filesystem::file_type::regular)
-            std::filesystem::remove(it->path(), ignored);
+        if (std::filesystem::symlink_status(file, ignored).type() == std::filesystem::file_type::regular)
+            std::filesystem::remove(file, ignored);
+        it = g_folder.names.erase(it);
     }
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
+#include <vector>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,10 @@ std::optional<std::string> ReplaceFile(const char* file, const char* folder, std
 // the link's folder); nullopt with a reason for a loop or a link that cannot be read. The
 // folders above are left alone: the system follows links there by itself.
 std::optional<std::filesystem::path> FollowLinks(std::filesystem::path path, std::string& why);
+// The names in folder `dir` that `keep` keeps, read with the system's own directory calls: a
+// folder such as /tmp can hold thousands of names, which std::filesystem makes a path of each.
+// Empty when the folder cannot be read.
+std::vector<std::string> FolderNames(const std::filesystem::path& dir, const std::function<bool(std::string_view)>& keep);
 // Removes the temporaries writers of `path` left behind (older versions wrote "<name>.tmp").
 // Only for the one writer of the file (the holder of its lock): none of them is then a
 // writer's still at work.

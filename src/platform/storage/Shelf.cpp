@@ -63,12 +63,12 @@ std::string FolderShelf::KeepAside(const std::string& name) {
 }
 
 std::vector<std::string> FolderShelf::Names(const std::string& prefix) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string n = it->path().filename().string();
-        if (n.compare(0, prefix.size(), prefix) == 0 && it->is_regular_file(ec)) names.push_back(n);
-    }
+    std::vector<std::string> names =
+        FolderNames(folder_, [&prefix](std::string_view n) { return n.compare(0, prefix.size(), prefix) == 0; });
+    std::erase_if(names, [this](const std::string& n) {
+        std::error_code ec;
+        return !std::filesystem::is_regular_file(PathOf(n), ec);
+    });
     std::sort(names.begin(), names.end());
     return names;
 }

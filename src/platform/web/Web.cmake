@@ -41,7 +41,7 @@ target_link_libraries(vantrel_game PUBLIC vantrel_platform)
 
 # The front-end glue every runner shares, without the desktop window and the SDL screenshots.
 file(GLOB APP_LIB_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
-list(FILTER APP_LIB_SOURCES EXCLUDE REGEX "/(main|Desktop|Headless|Screenshot|Web[^/]*)\\.cpp$")
+list(FILTER APP_LIB_SOURCES EXCLUDE REGEX "/(main|Desktop[^/]*|Headless|Screenshot|Web[^/]*)\\.cpp$")
 add_library(vantrel_app STATIC ${APP_LIB_SOURCES})
 target_link_libraries(vantrel_app PUBLIC vantrel_game)
 include(cmake/SimulationId.cmake)

@@ -445,6 +445,23 @@ TEST_F(PrefsFileTest, LeftoverTemporariesFromKilledWritesAreIgnoredAndRemoved) {
     EXPECT_EQ(warnings.str(), "");
 }
 
+// The stores of one folder share its reading as they open one after the other; each still
+// removes its own leftovers, and only those.
+TEST_F(PrefsFileTest, EveryStoreOfAFolderRemovesItsOwnLeftoversOnly) {
+    WriteFile(dir / "prefs.json.tmp-4242-7", "{");
+    WriteFile(dir / "prefs.json.tmp", "{");
+    WriteFile(dir / "board.json.tmp-4242-8", "{");
+    WriteFile(dir / "other.json.tmp-1-1", "not ours");
+    fs::create_directory(dir / "board.json.tmp-1-2");  // not a file: left alone
+    Prefs a = Prefs::OpenFile(path, warnings);
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"board.json.tmp-1-2", "board.json.tmp-4242-8", "other.json.tmp-1-1",
+                                                      "prefs.json.lock"}));
+    Prefs b = Prefs::OpenFile(dir / "board.json", warnings);
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"board.json.lock", "board.json.tmp-1-2", "other.json.tmp-1-1",
+                                                      "prefs.json.lock"}));
+    EXPECT_EQ(warnings.str(), "");
+}
+
 // What a kill -9 may lose when the store writes behind: a change of a key that may not wait
 // (what the player is shown as done) is on disk once a frame's time has passed, and a key
 // that may wait (a counter) loses at most the save interval. A child plays frames as fast as
