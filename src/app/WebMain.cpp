@@ -349,8 +349,7 @@ WebGame::Progress WebGame::Continue() {
         return Progress::Going;
     }
     if (!built_) {
-        built_ = true;
-        session_->Build();
+        built_ = session_->world.BuildSceneSome();
         return Progress::Going;
     }
     if (!firstStepped_) {

@@ -55,7 +55,8 @@ TEST(GameSession, AFrameStepIsTheMeasuredOneWithinItsBoundsInWholeTicks) {
 }
 
 TEST(GameSession, ASessionMadeInPartsPlaysAsOneMadeWhole) {
-    // The same seeded run, played by the bot for ten seconds, traced line by line.
+    // The same seeded run, played by the bot for ten seconds, traced line by line: the scene
+    // made and started in parts, or whole.
     auto play = [](bool inParts) {
         Options o = Quiet();
         o.seed = 11;
@@ -73,7 +74,13 @@ TEST(GameSession, ASessionMadeInPartsPlaysAsOneMadeWhole) {
         std::vector<std::string> lines;
         s->TraceTo([&lines](const std::string& members) { lines.push_back(members); }, [] { return std::nullopt; });
         Autoplay bot(AutoplayMode::Perfect, 0, *s->scene, s->world);
-        s->Build();
+        if (inParts) {
+            int buildParts = 1;
+            while (!s->world.BuildSceneSome()) ++buildParts;
+            EXPECT_GT(buildParts, 1);
+        } else {
+            s->Build();
+        }
         for (int i = 0; i < 600; ++i) {
             bot.BeforeFrame();
             s->Step();
