@@ -9,6 +9,7 @@
 // copy (ReleasePixels); asking again repaints them.
 #pragma once
 #include <atomic>
+#include "platform/core/Function.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,12 +25,12 @@ using TextureId = uint32_t;
 inline constexpr TextureId kNoTexture = 0;  // drawn as plain white
 
 // Paints a texture's pixels into an image already sized (and cleared) for it.
-using TexturePainter = std::function<void(Image&)>;
+using TexturePainter = vt::Function<void(Image&)>;
 // Work a painter needs that is shared with other pictures and done once, whichever picture
 // needs it first (a noise field, an overlay every palette's picture lays on): the painter
 // reaches it itself, so running it first changes no pixel. A front end that paints in short
 // steps runs each of a picture's preludes in a step of its own, before the painting.
-using TexturePrelude = std::function<void()>;
+using TexturePrelude = vt::Function<void()>;
 
 struct Texture {
     TextureId id = kNoTexture;
@@ -77,7 +78,7 @@ private:
 using TextureRef = std::shared_ptr<const Texture>;
 
 // Resolves a texture id while drawing; Textures::Find is the usual one.
-using TextureLookup = std::function<TextureRef(TextureId)>;
+using TextureLookup = vt::Function<TextureRef(TextureId)>;
 
 class Textures {
 public:
