@@ -73,6 +73,11 @@ GameSession::GameSession(const Options& o, vt::Prefs p) : GameSession(o, std::mo
 }
 
 GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board)
+    : GameSession(o, std::move(p), std::move(board), InParts{}) {
+    while (!MakeSome()) {}
+}
+
+GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board, InParts)
     : options_(o),
       prefs(std::move(p)),
       leaderboardStore(std::move(board)),
@@ -86,13 +91,20 @@ GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board)
     world.screen = {o.screenW, o.screenH};
     // Never the machine's clock as it goes: a reading of it is an input (see FollowClock).
     world.calendar.SetStart(o.now ? *o.now : vt::Now());
-    scene = std::make_unique<content::GameScene>(world);
+    scene = std::make_unique<content::GameScene>(world, content::GameScene::InParts{});
+}
+
+bool GameSession::MakeSome() {
+    if (made_) return true;
+    if (!scene->BuildSome()) return false;
+    made_ = true;
     // The rewarded videos and the leaderboard are the game's own on this platform.
-    scene->ui.houseAds->mode = HouseMode(o.ads);
+    scene->ui.houseAds->mode = HouseMode(options_.ads);
     world.services.ads = scene->ui.houseAds;
     scene->ui.leaderboard->store = &leaderboardStore;
-    scene->ui.leaderboard->signInSucceeds = !o.signedOut;
+    scene->ui.leaderboard->signInSucceeds = !options_.signedOut;
     world.services.leaderboard = scene->ui.leaderboard;
+    return true;
 }
 
 GameSession::~GameSession() {

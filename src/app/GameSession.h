@@ -33,6 +33,12 @@ public:
     GameSession(const Options& options, vt::Prefs prefs);
     // With the local leaderboard's store given too (a browser keeps both in its storage).
     GameSession(const Options& options, vt::Prefs prefs, vt::Prefs leaderboard);
+    // The same, with its scene made a part at a time by MakeSome (see GameScene::InParts):
+    // nothing but MakeSome may be called until it has returned true.
+    struct InParts {};
+    GameSession(const Options& options, vt::Prefs prefs, vt::Prefs leaderboard, InParts);
+    // Makes the next part of the scene; true once it is whole (and from then on).
+    bool MakeSome();
     ~GameSession();
 
     // Runs creation; before this, observers can be attached to the world and the statics.
@@ -91,6 +97,7 @@ public:
 
 private:
     bool autostartPending_;
+    bool made_ = false;  // the scene is whole
 };
 
 // For the benchmarks: with VANTREL_EXIT_AFTER_FRAMES=N in the environment, a front end stops

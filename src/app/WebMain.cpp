@@ -164,7 +164,13 @@ private:
     void Emit(const std::string& members);
     void TraceControl();
     // Unbuilt, the scene's activation is left to a step of its own.
-    void MakeSession(bool build = true);
+    void MakeSession(bool build = true) {
+        BeginSession(false);
+        FinishSession(build);
+    }
+    // In parts, the scene is left to GameSession::MakeSome before FinishSession.
+    void BeginSession(bool inParts);
+    void FinishSession(bool build);
     bool Open();
     void OpenWorld(const std::string& base);
     void WorldAfterFrame();
@@ -212,7 +218,7 @@ private:
     bool pageOpen_ = false, fontStarted_ = false, baked_ = false;
     std::unique_ptr<vt::FontBaking> bake_;
     vt::TextureRef atlas_;  // the font's, to upload before the first frame
-    bool built_ = false, firstStepped_ = false, listed_ = false;
+    bool sessionMade_ = false, sessionReady_ = false, built_ = false, firstStepped_ = false, listed_ = false;
     double frameStart_ = 0;
     std::vector<vt::TextureRef> firstPictures_;  // the first frame's, not painted yet
     vt::TextureRef ahead_;  // the picture idle moments are painting and uploading, while one is
@@ -330,12 +336,20 @@ WebGame::Progress WebGame::Continue() {
     }
     if (probe_ && !link_) probe_->Deliver();
     if (!session_) {
-        MakeSession(false);
+        BeginSession(true);
+        return Progress::Going;
+    }
+    if (!sessionMade_) {
+        sessionMade_ = session_->MakeSome();
+        return Progress::Going;
+    }
+    if (!sessionReady_) {
+        sessionReady_ = true;
+        FinishSession(false);
         return Progress::Going;
     }
     if (!built_) {
-        built_ = true;
-        session_->Build();
+        built_ = session_->world.BuildSceneSome();
         return Progress::Going;
     }
     if (!firstStepped_) {
@@ -409,11 +423,16 @@ void WebGame::WorldAfterFrame() {
     if (autostart) session_->AutostartOnce();
 }
 
-void WebGame::MakeSession(bool build) {
+void WebGame::BeginSession(bool inParts) {
     const Options& o = options_;
     store_.SetMergeRule(MergeStoredProgress);
     boardStore_.SetTextForm(LocalLeaderboard::StoredForm());
-    session_ = std::make_unique<GameSession>(o, store_.Load(), boardStore_.Load());
+    if (inParts) session_ = std::make_unique<GameSession>(o, store_.Load(), boardStore_.Load(), GameSession::InParts{});
+    else session_ = std::make_unique<GameSession>(o, store_.Load(), boardStore_.Load());
+}
+
+void WebGame::FinishSession(bool build) {
+    const Options& o = options_;
     vt::World& world = session_->world;
     // Seeded from the world board's ticket in hand, before the recorder below keeps the seed.
     if (link_) link_->Prepare(*session_);

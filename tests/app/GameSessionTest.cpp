@@ -5,9 +5,13 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "app/Press.h"
 #include "game/content/ReplayMark.h"
@@ -48,6 +52,47 @@ TEST(GameSession, AFrameStepIsTheMeasuredOneWithinItsBoundsInWholeTicks) {
         EXPECT_DOUBLE_EQ(step * GameSession::kStepTicks, std::round(step * GameSession::kStepTicks)) << c.name;
         EXPECT_GE(step, tick) << c.name;
     }
+}
+
+TEST(GameSession, ASessionMadeInPartsPlaysAsOneMadeWhole) {
+    // The same seeded run, played by the bot for ten seconds, traced line by line: the scene
+    // made and started in parts, or whole.
+    auto play = [](bool inParts) {
+        Options o = Quiet();
+        o.seed = 11;
+        o.autostart = true;
+        auto prefs = [] { return vt::Prefs(vt::Prefs::Map{{"launched", 1}, {"tutorialComplete", 1}}); };
+        std::unique_ptr<GameSession> s;
+        int parts = 1;
+        if (inParts) {
+            s = std::make_unique<GameSession>(o, prefs(), vt::Prefs(), GameSession::InParts{});
+            while (!s->MakeSome()) ++parts;
+            EXPECT_TRUE(s->MakeSome()) << "whole, it stays whole";
+        } else {
+            s = std::make_unique<GameSession>(o, prefs(), vt::Prefs());
+        }
+        std::vector<std::string> lines;
+        s->TraceTo([&lines](const std::string& members) { lines.push_back(members); }, [] { return std::nullopt; });
+        Autoplay bot(AutoplayMode::Perfect, 0, *s->scene, s->world);
+        if (inParts) {
+            int buildParts = 1;
+            while (!s->world.BuildSceneSome()) ++buildParts;
+            EXPECT_GT(buildParts, 1);
+        } else {
+            s->Build();
+        }
+        for (int i = 0; i < 600; ++i) {
+            bot.BeforeFrame();
+            s->Step();
+            s->AutostartAfterFrame();
+        }
+        return std::make_pair(parts, lines);
+    };
+    const auto [wholeParts, whole] = play(false);
+    const auto [parts, inParts] = play(true);
+    EXPECT_GT(parts, 2);
+    ASSERT_GT(whole.size(), 10u) << "the run got going";
+    EXPECT_EQ(inParts, whole);
 }
 
 TEST(GameSession, PlatformEventsReachAPlayedRunButOnlyTheCloseButtonOfAWatchedOne) {

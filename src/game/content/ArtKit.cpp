@@ -12,7 +12,7 @@ vt::SpriteRef ToSprite(Canvas& c, float ppu, std::string name, Vec2 pivot, vt::S
     return vt::Sprite::Create(std::move(texture), ppu, pivot, borders, std::move(name));
 }
 
-vt::TextureRef LazyTexture(int w, int h, PaintFn paint, std::string name) {
+vt::TextureRef LazyTexture(int w, int h, PaintFn paint, std::string name, std::vector<vt::TexturePrelude> preludes) {
     return vt::Textures::CreateLazy(
         w, h,
         [paint = std::move(paint)](vt::Image& out) {
@@ -20,11 +20,12 @@ vt::TextureRef LazyTexture(int w, int h, PaintFn paint, std::string name) {
             paint(c);
             out = std::move(c.image);
         },
-        std::move(name));
+        std::move(name), true, std::move(preludes));
 }
 
-vt::SpriteRef LazySprite(int w, int h, PaintFn paint, float ppu, std::string name, Vec2 pivot, vt::SliceBorders borders) {
-    auto texture = LazyTexture(w, h, std::move(paint), name);
+vt::SpriteRef LazySprite(int w, int h, PaintFn paint, float ppu, std::string name, Vec2 pivot, vt::SliceBorders borders,
+                         std::vector<vt::TexturePrelude> preludes) {
+    auto texture = LazyTexture(w, h, std::move(paint), name, std::move(preludes));
     return vt::Sprite::Create(std::move(texture), ppu, pivot, borders, std::move(name));
 }
 

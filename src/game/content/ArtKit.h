@@ -50,9 +50,11 @@ struct Canvas {
 // reads is captured by value, and any random scatter is seeded inside it.
 using PaintFn = vt::Function<void(Canvas&)>;
 // A texture or sprite of `w` x `h` pixels painted on first use (see vt::Textures::CreateLazy).
-vt::TextureRef LazyTexture(int w, int h, PaintFn paint, std::string name);
+// `preludes`: the shared work the painter reaches, for a front end to run in steps of their own
+// first (see vt::TexturePrelude).
+vt::TextureRef LazyTexture(int w, int h, PaintFn paint, std::string name, std::vector<vt::TexturePrelude> preludes = {});
 vt::SpriteRef LazySprite(int w, int h, PaintFn paint, float ppu, std::string name, Vec2 pivot = {0.5f, 0.5f},
-                         vt::SliceBorders borders = {});
+                         vt::SliceBorders borders = {}, std::vector<vt::TexturePrelude> preludes = {});
 
 // Hands the canvas's pixels to a new texture (the canvas is left empty).
 vt::TextureRef ToTexture(Canvas& c, std::string name);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <tuple>
+#include <vector>
 
 #include "game/content/ArtParts.h"
 #include "game/content/SceneValues.h"
@@ -25,61 +26,91 @@ constexpr float kTopFace = 0.18f;  // share of a slab's height that is its lit t
 
 // ---- Bricks -----------------------------------------------------------------------------------
 
-vt::SpriteRef PaintBrick(const Palette& pal, int colourIndex) {
+namespace {
+
+// A brick slab's layout, the same on every palette.
+struct BrickLayout {
     // Bricks are wide and mostly off screen: a lower density than the panes keeps them cheap.
-    const float ppu = 64;
-    const int H = int(std::lround(kLaneHeight * ppu));
+    static constexpr float kPpu = 64;
+    int H = int(std::lround(kLaneHeight * kPpu));
     // Painted for the widest screen; a narrower one shows the inner end of it (see GameScene).
-    const int W = int(std::ceil(kBrickPaintedWidth * float(H) / kLaneHeight));  // at the sprite's own density
+    int W = int(std::ceil(kBrickPaintedWidth * float(H) / kLaneHeight));  // at the sprite's own density
+    float top = std::round(float(H) * kTopFace);
+    float bottom = float(H) - 3;
+    // Two staggered courses, laid from the inner end (the right edge) so that the bricks end
+    // cleanly where the block meets the pane. The lower course starts with a half brick, so
+    // the joints are staggered and the course still ends flush with the block's end.
+    float mortar = 3, length = 58;
+    float courseH = (bottom - top - 3 * mortar) / 2;
+    // Calls brick(shape, top of its course, its right end) for every brick, right to left.
+    template <class F>
+    void EachBrick(F&& brick) const {
+        for (int row = 0; row < 2; ++row) {
+            const float y = top + mortar + float(row) * (courseH + mortar);
+            float x1 = float(W) - 2, first = row == 1 ? length * 0.5f : length;
+            while (x1 > 0) {
+                const float x0 = std::max(x1 - first, -8.0f);
+                brick(Shape::RoundRect(x0, y, x1 - x0, courseH, 3), y, x1);
+                x1 = x0 - mortar;
+                first = length;
+            }
+        }
+    }
+};
+
+// Grain and the bricks' edges are the same on every palette: painted once, in white and
+// black, and laid over each palette's bricks; the grain first, the edges over it in a step of
+// their own (on a slow phone each is a long step). Only the last few bricks are ever on
+// screen, so only those get edges.
+const vt::Image& BrickGrain() {
+    static const vt::Image grain = [] {
+        const BrickLayout b;
+        Canvas g(b.W, b.H);
+        Mask bricksMask(b.W, b.H);
+        b.EachBrick([&](const Shape& brick, float, float) { bricksMask.Fill(brick); });
+        g.p.SetClip(&bricksMask);
+        g.p.Fill(Shape::Rect(0, b.top, float(b.W), b.bottom - b.top), Paint::Noise(Color{1, 1, 1, 0.07f}, Color{0, 0, 0, 0.09f}, 5, 3, 3));
+        g.p.SetClip(nullptr);
+        return std::move(g.image);
+    }();
+    return grain;
+}
+
+const vt::Image& BrickOverlay() {
+    static const vt::Image overlay = [] {
+        const BrickLayout b;
+        Canvas g(b.W, b.H);
+        g.image = BrickGrain();
+        b.EachBrick([&](const Shape& brick, float, float x1) {
+            if (x1 > float(b.W) - 6 * b.length) Bevel(g, brick, Color{1, 1, 1, 0.38f}, Color{0, 0, 0, 0.28f}, 2.0f, 1.0f);
+        });
+        return std::move(g.image);
+    }();
+    return overlay;
+}
+
+}  // namespace
+
+vt::SpriteRef PaintBrick(const Palette& pal, int colourIndex) {
+    const BrickLayout layout;
+    const int W = layout.W, H = layout.H;
     return LazySprite(W, H, [=](Canvas& c) {
         const Color base = pal.brick;
-        const float top = std::round(H * kTopFace);
-        const float bottom = float(H) - 3;
+        const float top = layout.top;
+        const float bottom = layout.bottom;
 
         // Mortar behind everything: the brick in shadow.
         c.p.Fill(Shape::Rect(0, top, float(W), float(H) - top), Darken(base, 0.45f));
 
-        // Two staggered courses, laid from the inner end (the right edge) so that the bricks end
-        // cleanly where the block meets the pane. The lower course starts with a half brick, so
-        // the joints are staggered and the course still ends flush with the block's end.
-        const float mortar = 3, length = 58;
-        const float courseH = (bottom - top - 3 * mortar) / 2;
-        // Calls brick(shape, top of its course, its right end) for every brick, right to left.
-        auto eachBrick = [&](auto&& brick) {
-            for (int row = 0; row < 2; ++row) {
-                const float y = top + mortar + float(row) * (courseH + mortar);
-                float x1 = float(W) - 2, first = row == 1 ? length * 0.5f : length;
-                while (x1 > 0) {
-                    const float x0 = std::max(x1 - first, -8.0f);
-                    brick(Shape::RoundRect(x0, y, x1 - x0, courseH, 3), y, x1);
-                    x1 = x0 - mortar;
-                    first = length;
-                }
-            }
-        };
+        const float mortar = layout.mortar, length = layout.length, courseH = layout.courseH;
         Rng rng(uint32_t(colourIndex) * 97 + 13);
-        eachBrick([&](const Shape& b, float y, float) {
+        layout.EachBrick([&](const Shape& b, float y, float) {
             const Color tone = vt::ShiftHue(Mix(base, rng.Unit() < 0.5f ? Lighten(base, 0.3f) : Darken(base, 0.3f),
                                                 rng.Range(0.05f, 0.25f)),
                                             rng.Range(-4, 4));
             c.p.Fill(b, Paint::Linear({0, y}, {0, y + courseH}, Lighten(tone, 0.12f), Darken(tone, 0.12f)));
         });
-        // Grain and the bricks' edges are the same on every palette: painted once, in white and
-        // black, and laid over each palette's bricks. Only the last few bricks are ever on screen,
-        // so only those get edges.
-        static const vt::Image overlay = [&] {
-            Canvas g(W, H);
-            Mask bricksMask(W, H);
-            eachBrick([&](const Shape& b, float, float) { bricksMask.Fill(b); });
-            g.p.SetClip(&bricksMask);
-            g.p.Fill(Shape::Rect(0, top, float(W), bottom - top), Paint::Noise(Color{1, 1, 1, 0.07f}, Color{0, 0, 0, 0.09f}, 5, 3, 3));
-            g.p.SetClip(nullptr);
-            eachBrick([&](const Shape& b, float, float x1) {
-                if (x1 > float(W) - 6 * length) Bevel(g, b, Color{1, 1, 1, 0.38f}, Color{0, 0, 0, 0.28f}, 2.0f, 1.0f);
-            });
-            return std::move(g.image);
-        }();
-        vt::Composite(c.image, overlay, 0, 0);
+        vt::Composite(c.image, BrickOverlay(), 0, 0);
 
         // Top face: a slab lid, lighter, with a bright front lip and faint seams.
         c.p.Fill(Shape::Rect(0, 0, float(W), top), Paint::Linear({0, 0}, {0, top}, Lighten(base, 0.42f), Lighten(base, 0.2f)));
@@ -103,7 +134,7 @@ vt::SpriteRef PaintBrick(const Palette& pal, int colourIndex) {
             c.p.FillMask(corner, Color{0, 0, 0, 1});
         }
         c.p.SetBlend(vt::Blend::Over);
-    }, float(H) / kLaneHeight, "brick");
+    }, float(H) / kLaneHeight, "brick", {0.5f, 0.5f}, {}, {[] { BrickGrain(); }, [] { BrickOverlay(); }});
 }
 
 // ---- Glass ------------------------------------------------------------------------------------
@@ -152,6 +183,32 @@ void Crack(Canvas& c, Rng& rng, Vec2 from, float angle, float length, float widt
                       length * 0.4f, width * 0.6f, dark, light, depth - 1);
 }
 
+// Frost is white whatever the palette: one noise field per difficulty serves all nine, made
+// the first time a pane of that difficulty is painted.
+Mask MakeFrost(int d) {
+    const int fw = int(std::lround(kLaneTemplates[size_t(d)].paneWidth * kLanePpu));
+    const int fh = int(std::lround(kLaneHeight * kLanePpu));
+    Mask out(fw, fh);
+    for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x) out.At(x, y) = vt::FractalNoise((float(x) + 0.5f) / 6, (float(y) + 0.5f) / 6, uint32_t(d) + 40, 3);
+    return out;
+}
+
+template <int D>
+const Mask& FrostOf() {
+    static const Mask frost = MakeFrost(D);
+    return frost;
+}
+
+const Mask& Frost(int d) {
+    switch (d) {
+        case 0: return FrostOf<0>();
+        case 1: return FrostOf<1>();
+        case 2: return FrostOf<2>();
+        default: return FrostOf<3>();
+    }
+}
+
 }  // namespace
 
 vt::SpriteRef PaintGlass(const Palette& pal, int difficulty) {
@@ -190,22 +247,7 @@ vt::SpriteRef PaintGlass(const Palette& pal, int difficulty) {
         const Mask innerMask = ShapeMask(c, inner);
         c.p.SetClip(&innerMask);
         c.p.Fill(Paint::Linear({0, iy}, {0, iy + ih}, body.WithAlpha(s.alphaTop), Darken(body, 0.15f).WithAlpha(s.alphaBottom)));
-        if (s.frost > 0) {
-            // Frost is white whatever the palette: one noise field per difficulty serves all nine.
-            static const std::array<Mask, 4> frost = [] {
-                std::array<Mask, 4> out;
-                for (int d = 0; d < 4; ++d) {
-                    const int fw = int(std::lround(kLaneTemplates[size_t(d)].paneWidth * kLanePpu));
-                    const int fh = int(std::lround(kLaneHeight * kLanePpu));
-                    out[size_t(d)] = Mask(fw, fh);
-                    for (int y = 0; y < fh; ++y)
-                        for (int x = 0; x < fw; ++x)
-                            out[size_t(d)].At(x, y) = vt::FractalNoise((float(x) + 0.5f) / 6, (float(y) + 0.5f) / 6, uint32_t(d) + 40, 3);
-                }
-                return out;
-            }();
-            c.p.FillMask(frost[size_t(difficulty)], Color{1, 1, 1, s.frost * 2.5f});
-        }
+        if (s.frost > 0) c.p.FillMask(Frost(difficulty), Color{1, 1, 1, s.frost * 2.5f});
         // The top face: the pane's upper edge seen from above, bright and nearly opaque.
         const float faceH = std::round(h * kTopFace) - iy;
         c.p.Fill(Shape::Rect(ix, iy, iw, faceH), Paint::Linear({0, iy}, {0, iy + faceH}, Lighten(body, 0.55f).WithAlpha(0.8f),
@@ -269,7 +311,7 @@ vt::SpriteRef PaintGlass(const Palette& pal, int difficulty) {
         }
         c.p.SetClip(nullptr);
 
-    }, kLanePpu, "glass", {0.5f, 0.5f}, borders);
+    }, kLanePpu, "glass", {0.5f, 0.5f}, borders, s.frost > 0 ? std::vector<vt::TexturePrelude>{[difficulty] { Frost(difficulty); }} : std::vector<vt::TexturePrelude>{});
 }
 
 // ---- Crack mark -------------------------------------------------------------------------------

@@ -98,44 +98,62 @@ void GameScene::FitCamera(vt::World& w) {
     w.camera.orthographicSize = w.camera.Aspect(w.screen) < kTallAspect ? kCameraSizeTall : kCameraSize;
 }
 
-GameScene::GameScene(vt::World& w) : world(w) {
+GameScene::GameScene(vt::World& w) : GameScene(w, InParts{}) {
+    while (!BuildSome()) {}
+}
+
+GameScene::GameScene(vt::World& w, InParts) : world(w) {
     ResetAllStatics();
     FitCamera(w);
+}
+
+bool GameScene::BuildSome() {
+    vt::World& w = world;
     Node* root = &w.Root();
-    BuildSystems(root);
-    BuildLaneTemplates();
-    backgrounds = BuildBackgrounds(root);
+    switch (partsBuilt_) {
+        case 0: GetArt(); break;  // every picture's recipe (painted later, when first drawn)
+        case 1: BuildSystems(root); break;
+        case 2: BuildLaneTemplates(); break;
+        case 3: {
+            backgrounds = BuildBackgrounds(root);
 
-    lanesParent = w.CreateNode("LanesParent");
-    lanesParent->localPosition = {0, kParentsRestY, 0};
-    lanesContainer = lanesParent->CreateChild("LanesContainer");
-    lanes->tr_lanesContainer = lanesContainer;
-    for (int i = 0; i < 4; ++i) lanes->obj_sampleLanes[size_t(i)] = laneTemplates[size_t(i)];
-    lanes->v3_lanePosAdd = {0, kLanePitch, 0};
-    lanes->moveEase = kMoveEase;
-    lanes->class_backgrounds = backgrounds;
+            lanesParent = w.CreateNode("LanesParent");
+            lanesParent->localPosition = {0, kParentsRestY, 0};
+            lanesContainer = lanesParent->CreateChild("LanesContainer");
+            lanes->tr_lanesContainer = lanesContainer;
+            for (int i = 0; i < 4; ++i) lanes->obj_sampleLanes[size_t(i)] = laneTemplates[size_t(i)];
+            lanes->v3_lanePosAdd = {0, kLanePitch, 0};
+            lanes->moveEase = kMoveEase;
+            lanes->class_backgrounds = backgrounds;
 
-    Node* finish = w.CreateNode("FinishEffect");
-    finish->localPosition = {0, -1.0f, 0};
-    auto* ps = AddParticles(finish, GetArt().shard, 200, {4, 11}, {1.2f, 2.2f}, {0.15f, 0.35f});
-    ps->playOnAwake = true;
-    ps->burstCount = 80;
-    ps->spreadDegrees = 120;
-    ps->gravity = 9;
-    ps->startRotationMax = 180;
-    ps->angularSpeedMax = 360;
-    finish->SetActive(false);
-    lanes->ps_finish = ps;
+            Node* finish = w.CreateNode("FinishEffect");
+            finish->localPosition = {0, -1.0f, 0};
+            auto* ps = AddParticles(finish, GetArt().shard, 200, {4, 11}, {1.2f, 2.2f}, {0.15f, 0.35f});
+            ps->playOnAwake = true;
+            ps->burstCount = 80;
+            ps->spreadDegrees = 120;
+            ps->gravity = 9;
+            ps->startRotationMax = 180;
+            ps->angularSpeedMax = 360;
+            finish->SetActive(false);
+            lanes->ps_finish = ps;
+            break;
+        }
+        case 4:
+            BuildPlayer(root);
+            BuildBooster(root);
+            BuildTutorial(root);
 
-    BuildPlayer(root);
-    BuildBooster(root);
-    BuildTutorial(root);
-
-    gameManager->tr_lanesParent = lanesParent;
-    gameManager->tr_playerParent = playerParent;
-
-    ui = BuildUi(w, lanesParent, playerParent);
-    if (ScoreManager* score = root->GetComponentInChildren<ScoreManager>(true)) score->txt_score = ui.hud->txt_score;
+            gameManager->tr_lanesParent = lanesParent;
+            gameManager->tr_playerParent = playerParent;
+            break;
+        case 5:
+            ui = BuildUi(w, lanesParent, playerParent);
+            if (ScoreManager* score = root->GetComponentInChildren<ScoreManager>(true)) score->txt_score = ui.hud->txt_score;
+            break;
+        default: return true;
+    }
+    return ++partsBuilt_ > 5;
 }
 
 GameScene::~GameScene() {

@@ -38,6 +38,12 @@ class GameScene {
 public:
     // Builds the scene into `world`; call world.BuildScene() afterwards to run creation.
     explicit GameScene(vt::World& world);
+    // Builds nothing yet: BuildSome builds it a part at a time (a front end that must not
+    // stop for long between frames), into the same scene the constructor above builds.
+    struct InParts {};
+    GameScene(vt::World& world, InParts);
+    // Builds the next part; true once the scene is whole (and from then on).
+    bool BuildSome();
     ~GameScene();
     GameScene(const GameScene&) = delete;
 
@@ -70,6 +76,7 @@ public:
     static void FitCamera(vt::World& world);
 
 private:
+    int partsBuilt_ = 0;
     void BuildSystems(vt::Node* root);
     void BuildLaneTemplates();
     vt::Node* BuildLaneTemplate(int difficulty);

@@ -128,20 +128,27 @@ std::unique_ptr<FontBaking> FontBaking::Begin(std::vector<unsigned char> data, f
     s.rects.resize(size_t(kAsciiCount + kLatinCount));
     s.w = 128;
     s.h = 128;
+    // The boxes' sizes do not depend on the atlas's: an atlas with less room than their sum
+    // cannot hold them, and trying it only costs a slow phone a pack that is thrown away.
+    if (!stbtt_PackBegin(&s.pc, nullptr, s.w, s.h, 0, 2, nullptr)) return fail("font: out of memory");
+    stbtt_PackSetOversampling(&s.pc, 1, 1);
+    const int boxes = stbtt_PackFontRangesGatherRects(&s.pc, &impl->info, s.ranges, 2, s.rects.data());
+    stbtt_PackEnd(&s.pc);
+    long long area = 0;
+    for (int i = 0; i < boxes; ++i) area += (long long)s.rects[size_t(i)].w * s.rects[size_t(i)].h;
+    while (area > (long long)s.w * s.h && !(s.w >= 4096 && s.h >= 4096)) (s.w <= s.h ? s.w : s.h) *= 2;
     for (;;) {
         if (!stbtt_PackBegin(&s.pc, nullptr, s.w, s.h, 0, 2, nullptr)) return fail("font: out of memory");
         s.packing = true;
         stbtt_PackSetOversampling(&s.pc, 1, 1);
-        const int n = stbtt_PackFontRangesGatherRects(&s.pc, &impl->info, s.ranges, 2, s.rects.data());
-        stbtt_PackFontRangesPackRects(&s.pc, s.rects.data(), n);
-        if (std::all_of(s.rects.begin(), s.rects.begin() + n, [](const stbrp_rect& r) { return r.was_packed; })) break;
+        // The boxes gathered above: packing moves them, never resizes them.
+        stbtt_PackFontRangesPackRects(&s.pc, s.rects.data(), boxes);
+        if (std::all_of(s.rects.begin(), s.rects.begin() + boxes, [](const stbrp_rect& r) { return r.was_packed; })) break;
         stbtt_PackEnd(&s.pc);
         s.packing = false;
         if (s.w >= 4096 && s.h >= 4096) return fail("font: glyphs do not fit a 4096 atlas");
         (s.w <= s.h ? s.w : s.h) *= 2;
     }
-    s.coverage.assign(size_t(s.w) * size_t(s.h), 0);
-    s.pc.pixels = s.coverage.data();
     s.font = std::shared_ptr<Font>(new Font);
     s.font->pixelHeight_ = pixelHeight;
     s.font->impl_ = std::move(impl);
@@ -154,6 +161,13 @@ constexpr int kRowsPerGlyph = 16;
 bool FontBaking::Step(int glyphs) {
     State& s = *s_;
     const int total = kAsciiCount + kLatinCount;
+    if (s.coverage.empty()) {
+        // Cleared in a step of its own, unless the whole set is asked for at once: a large
+        // atlas's coverage is MBs.
+        s.coverage.assign(size_t(s.w) * size_t(s.h), 0);
+        s.pc.pixels = s.coverage.data();
+        if (glyphs < total) return false;
+    }
     while (glyphs > 0 && s.rendered < total) {
         // A run of the next glyphs inside one range of the set.
         const int range = s.rendered < kAsciiCount ? 0 : 1;
@@ -171,11 +185,17 @@ bool FontBaking::Step(int glyphs) {
     }
     if (s.rendered < total) return false;
     // White glyphs whose alpha is the coverage (vertex colour tints them), a band at a time.
-    if (s.atlas.width == 0) s.atlas = Image(s.w, s.h);
+    // The atlas grows by each band, never cleared first: clearing several MB at once would be
+    // one long step of its own on a slow phone.
+    if (s.atlas.width == 0) {
+        s.atlas.width = s.w;
+        s.atlas.height = s.h;
+        s.atlas.pixels.reserve(size_t(s.w) * size_t(s.h));
+    }
     if (glyphs > 0 && s.converted < s.h) {
         const int rows = std::min(s.h - s.converted, glyphs > s.h ? s.h : glyphs * kRowsPerGlyph);
         const size_t from = size_t(s.converted) * size_t(s.w), to = from + size_t(rows) * size_t(s.w);
-        for (size_t i = from; i < to; ++i) s.atlas.pixels[i] = {255, 255, 255, s.coverage[i]};
+        for (size_t i = from; i < to; ++i) s.atlas.pixels.push_back({255, 255, 255, s.coverage[i]});
         s.converted += rows;
     }
     return s.converted == s.h;

@@ -89,7 +89,8 @@ public:
     FontBaking(const FontBaking&) = delete;
     FontBaking& operator=(const FontBaking&) = delete;
     // Does about as much work as rendering `glyphs` glyphs (rendering them, then filling the
-    // atlas, 16 rows for a glyph); true once the font is ready.
+    // atlas, 16 rows for a glyph; the first step only clears the atlas's coverage, unless it
+    // is asked for the whole set); true once the font is ready.
     bool Step(int glyphs);
     // The font, once Step has returned true; null before (and after it was handed out).
     std::shared_ptr<Font> Finish();

@@ -48,6 +48,19 @@ const Image& Texture::Pixels() const {
     return image_;
 }
 
+bool Texture::PaintSome() const {
+    if (Painted()) return true;
+    {
+        std::lock_guard lock(mutex_);
+        if (preludesRun_ < preludes_.size()) {
+            preludes_[preludesRun_++]();
+            return false;
+        }
+    }
+    Pixels();
+    return true;
+}
+
 void Texture::ReleasePixels() const {
     if (!painter_) return;
     std::lock_guard lock(mutex_);
@@ -85,8 +98,10 @@ TextureRef Textures::Create(const Image& image, std::string name, bool smooth) {
     return Create(Image(image), std::move(name), smooth);
 }
 
-TextureRef Textures::CreateLazy(int width, int height, TexturePainter paint, std::string name, bool smooth) {
+TextureRef Textures::CreateLazy(int width, int height, TexturePainter paint, std::string name, bool smooth,
+                                std::vector<TexturePrelude> preludes) {
     auto texture = std::make_shared<Texture>();
+    texture->preludes_ = std::move(preludes);
     texture->name = std::move(name);
     texture->smooth = smooth;
     texture->width_ = std::max(0, width);

@@ -26,6 +26,11 @@ inline constexpr TextureId kNoTexture = 0;  // drawn as plain white
 
 // Paints a texture's pixels into an image already sized (and cleared) for it.
 using TexturePainter = vt::Function<void(Image&)>;
+// Work a painter needs that is shared with other pictures and done once, whichever picture
+// needs it first (a noise field, an overlay every palette's picture lays on): the painter
+// reaches it itself, so running it first changes no pixel. A front end that paints in short
+// steps runs each of a picture's preludes in a step of its own, before the painting.
+using TexturePrelude = vt::Function<void()>;
 
 struct Texture {
     TextureId id = kNoTexture;
@@ -40,6 +45,9 @@ struct Texture {
     int Height() const { return height_; }
     // The pixels, painted now if they have not been yet (or were released). Thread-safe.
     const Image& Pixels() const;
+    // One more part of the painting: the next prelude not run yet, else the pixels
+    // themselves (as Pixels). True once the pixels are in memory. Thread-safe.
+    bool PaintSome() const;
     // True while the pixels are in memory (painted and not released).
     bool Painted() const { return ready_.load(std::memory_order_acquire); }
     // Whether the pixels can be painted again after ReleasePixels.
@@ -59,6 +67,8 @@ private:
     friend class Textures;
     int width_ = 0, height_ = 0;
     TexturePainter painter_;
+    std::vector<TexturePrelude> preludes_;
+    mutable size_t preludesRun_ = 0;  // under mutex_
     mutable Image image_;
     mutable std::mutex mutex_;
     mutable std::atomic<bool> ready_{false};
@@ -78,7 +88,7 @@ public:
     // A `width` x `height` texture whose pixels `paint` makes on first use (into a
     // transparent image of that size). `paint` must paint the same bytes every time.
     static TextureRef CreateLazy(int width, int height, TexturePainter paint, std::string name = {},
-                                 bool smooth = true);
+                                 bool smooth = true, std::vector<TexturePrelude> preludes = {});
     // The live texture with this id, or null once its last handle went away.
     static TextureRef Find(TextureId id);
     // A 1x1 opaque white texture that lives for the whole program: untextured shapes use it.

@@ -53,16 +53,26 @@ Node* World::CreateNode(std::string name, Node* parent) {
 }
 
 void World::BuildScene() {
-    if (built_) return;
-    built_ = true;
-    // Every component of the scene, switched on or not, takes the memory its play can need
-    // now rather than in the frame that first shows it.
-    std::vector<Component*> all;
-    root_->AllComponentsInSubtree(all);
-    uiRoot_->AllComponentsInSubtree(all);
-    for (Component* c : all) c->ReserveMemory();
-    root_->PropagateActivation(true);
-    uiRoot_->PropagateActivation(true);
+    while (!BuildSceneSome()) {}
+}
+
+bool World::BuildSceneSome() {
+    switch (partsBuilt_) {
+        case 0: {
+            built_ = true;
+            // Every component of the scene, switched on or not, takes the memory its play can
+            // need now rather than in the frame that first shows it.
+            std::vector<Component*> all;
+            root_->AllComponentsInSubtree(all);
+            uiRoot_->AllComponentsInSubtree(all);
+            for (Component* c : all) c->ReserveMemory();
+            break;
+        }
+        case 1: root_->PropagateActivation(true); break;
+        case 2: uiRoot_->PropagateActivation(true); break;
+        default: return true;
+    }
+    return ++partsBuilt_ > 2;
 }
 
 namespace {

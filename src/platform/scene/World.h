@@ -50,6 +50,10 @@ public:
     // Runs creation (Awake, then OnEnable) for everything active, in scene order. Before this,
     // adding components runs no lifecycle; afterwards additions run it at once.
     void BuildScene();
+    // The same a part at a time (the reserves, then the scene's activation, then the screens'),
+    // for a front end that must not stop for long: true once built. Nothing else may be
+    // called on the world between its parts.
+    bool BuildSceneSome();
     bool Built() const { return built_; }
     // Components that take part in the frame: only active, enabled ones ever do.
     size_t ActiveComponentCount() const { return active_.size(); }
@@ -128,6 +132,7 @@ private:
     std::vector<bool> focusQueue_;
     bool focused_ = true;
     bool built_ = false;
+    int partsBuilt_ = 0;
     World* previous_ = nullptr;
 };
 

@@ -200,9 +200,13 @@ bool GlRenderer::PrepareSome(TextureId id, int pixels) {
         if (id == kNoTexture || id == Textures::White()->id || cache_.count(id)) return true;
         TextureRef source = Textures::Find(id);
         if (!source || source->Width() <= 0 || source->Height() <= 0) return true;
-        source->Pixels();  // painted now, in a step of its own
         partial_.id = id;
+        partial_.painted = source->PaintSome();  // painted now, in steps of their own
         partial_.source = std::move(source);
+        return false;
+    }
+    if (!partial_.painted) {
+        partial_.painted = partial_.source->PaintSome();
         return false;
     }
     const Image& all = partial_.source->Pixels();

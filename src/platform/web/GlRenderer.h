@@ -74,6 +74,7 @@ private:
     struct Partial {
         TextureId id = kNoTexture;
         unsigned texture = 0;
+        bool painted = false;
         int row = 0;  // the rows before it are uploaded
         std::shared_ptr<const Texture> source;
     } partial_;

@@ -54,6 +54,21 @@ TEST(ArtLazy, APictureIsTheSameBytesPaintedEarlyLateInAnyOrderOrAgain) {
     }
 }
 
+TEST(ArtLazy, APicturePaintedAPartAtATimeIsTheSameBytesAsOnePaintedWhole) {
+    const Art whole = BuildArt(), parts = BuildArt();
+    const auto a = ArtTextures(whole), b = ArtTextures(parts);
+    ASSERT_EQ(a.size(), b.size());
+    size_t staged = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        int steps = 1;
+        while (!b[i]->PaintSome()) ++steps;
+        if (steps > 1) ++staged;
+        EXPECT_TRUE(a[i]->Pixels().pixels == b[i]->Pixels().pixels) << i << " " << b[i]->name;
+    }
+    // The bricks and the frosted panes at least share work painted in parts of its own.
+    EXPECT_GE(staged, whole.bricks.size() + 3 * whole.palettes.size());
+}
+
 TEST(ArtLazy, AHeadlessGameThatDrawsNothingPaintsNothing) {
     // The screens' pictures too: whatever painted them before (another test drawing a screen)
     // is undone first, so that only this game could paint them again.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace vt {
@@ -42,6 +43,37 @@ TEST(TexturePaintAhead, HandsOutEachNeverPaintedPictureOnceOldestFirst) {
     EXPECT_EQ(ours, (std::vector<TextureId>{a->id, b->id}));
     EXPECT_EQ(paints, (std::vector<int>{1, 1, 1, 1}));
     EXPECT_EQ(Textures::OldestUnpainted(), nullptr);
+}
+
+TEST(TexturePaintSome, RunsEachPreludeOnceInItsOwnPartBeforeThePainting) {
+    std::vector<std::string> done;
+    const TextureRef t = Textures::CreateLazy(
+        2, 1,
+        [&done](Image& img) {
+            done.push_back("paint");
+            img.pixels[1] = {9, 8, 7, 255};
+        },
+        "staged", true, {[&done] { done.push_back("first"); }, [&done] { done.push_back("second"); }});
+    EXPECT_FALSE(t->PaintSome());
+    EXPECT_FALSE(t->Painted());
+    EXPECT_FALSE(t->PaintSome());
+    EXPECT_EQ(done, (std::vector<std::string>{"first", "second"}));
+    EXPECT_TRUE(t->PaintSome());
+    EXPECT_TRUE(t->Painted());
+    EXPECT_EQ(t->Pixels().pixels[1], (Rgba8{9, 8, 7, 255}));
+    EXPECT_TRUE(t->PaintSome()) << "painted already: nothing more to do";
+    // Dropped, it is painted again at once: the preludes' work is kept wherever they keep it.
+    t->ReleasePixels();
+    EXPECT_TRUE(t->PaintSome());
+    EXPECT_EQ(done, (std::vector<std::string>{"first", "second", "paint", "paint"}));
+
+    // Painted whole first, its preludes are never run by the painting itself.
+    done.clear();
+    const TextureRef whole = Textures::CreateLazy(
+        1, 1, [&done](Image&) { done.push_back("paint"); }, "whole", true, {[&done] { done.push_back("first"); }});
+    whole->Pixels();
+    EXPECT_TRUE(whole->PaintSome());
+    EXPECT_EQ(done, (std::vector<std::string>{"paint"}));
 }
 
 }  // namespace
