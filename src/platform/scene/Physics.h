@@ -31,11 +31,18 @@ public:
     void Add(Collider2D* c);
     void Remove(Collider2D* c);
     void Step();
-    // The snapshots take their room at the next step: this one may be walking them now.
-    void Reserve(size_t more) {
+    // Room for `count` colliders of each kind. The snapshots take their room at the next
+    // step: this one may be walking them now.
+    void Reserve(size_t count) {
         for (auto* list : {&triggers_, &bodies_})
-            if (list->capacity() < list->size() + more) list->reserve(list->size() + more);
-        scratchRoom_ = std::max(scratchRoom_, std::max(triggers_.size(), bodies_.size()) + more);
+            if (list->capacity() < count) list->reserve(count);
+        scratchRoom_ = std::max(scratchRoom_, count);
+    }
+    // Outside a step: the room asked for, at once.
+    void TakeSnapshotRoom() {
+        for (auto* list : {&triggerScratch_, &bodyScratch_})
+            if (list->capacity() < scratchRoom_) list->reserve(scratchRoom_);
+        scratchRoom_ = 0;
     }
 
 private:
