@@ -183,6 +183,7 @@ int RunDesktop(const Options& o) {
     bool firstFrame = true;
     FrameExit frameExit;
     std::vector<vt::PlatformEvent> events;
+    events.reserve(vt::Input::kFrameRoom);  // a frame's events, as the world's input takes them
     auto last = Clock::now();
     while (running) {
         vt::World& world = session->world;
