@@ -2,7 +2,6 @@
 // start of a contact between a trigger and a moving body (the ball passing a pickup).
 #pragma once
 #include <algorithm>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -37,6 +36,7 @@ public:
         for (auto* list : {&triggers_, &bodies_})
             if (list->capacity() < count) list->reserve(count);
         scratchRoom_ = std::max(scratchRoom_, count);
+        if (touching_.capacity() < count) touching_.reserve(count);  // a contact for each at once
     }
     // Outside a step: the room asked for, at once.
     void TakeSnapshotRoom() {
@@ -49,7 +49,9 @@ private:
     std::vector<Collider2D*> triggers_, bodies_;
     std::vector<Collider2D*> triggerScratch_, bodyScratch_;  // a step's snapshots, reused
     size_t scratchRoom_ = 0;
-    std::set<std::pair<uint64_t, uint64_t>> touching_;
+    // The pairs (trigger, body) touching now, sorted: room kept, unlike a tree's nodes.
+    std::vector<std::pair<uint64_t, uint64_t>> touching_;
+    std::vector<Component*> entered_;  // a trigger's components told of a contact, reused
 };
 
 }  // namespace vt
