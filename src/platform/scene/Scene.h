@@ -4,6 +4,7 @@
 // Nodes are owned by their parent; Destroy ends their life at once and frees them after the frame.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,7 +85,7 @@ public:
     // Timed sequences and delayed calls owned by this component; they end with it.
     void StartSequence(Sequence sequence);
     void StopAllSequences();
-    void Invoke(std::string name, double delaySeconds, std::function<void()> fn);
+    void Invoke(std::string name, double delaySeconds, vt::Function<void()> fn);
     void CancelInvoke(const std::string& name);
     bool IsInvoking(const std::string& name) const;
 
@@ -170,6 +171,8 @@ public:
     // scene visits, however many switched-off children (broken lanes) a node keeps.
     const std::vector<Node*>& ActiveChildren() const;
     Node* CreateChild(std::string childName);
+    // A literal name costs each call only its pointer: scenes are built from hundreds of them.
+    Node* CreateChild(const char* childName);
     // Room for `count` children in the node's lists (a container that holds a level's lanes).
     void ReserveChildren(size_t count) {
         children_.reserve(count);
