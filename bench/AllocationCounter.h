@@ -1,6 +1,7 @@
 // Counts every heap allocation of the program that includes it, by replacing the global
 // operator new and delete (so only a benchmark binary pays for the counting). Include it in
-// exactly one source file of the binary.
+// exactly one source file of the binary; the binary's other files that read the counts define
+// VT_ALLOCATION_COUNTS_ONLY before including it.
 #pragma once
 #include <algorithm>
 #include <atomic>
@@ -43,6 +44,7 @@ inline void* CountedAligned(std::size_t n, std::align_val_t a) {
 
 }  // namespace bench
 
+#ifndef VT_ALLOCATION_COUNTS_ONLY
 void* operator new(std::size_t n) { return bench::Counted(n); }
 void* operator new[](std::size_t n) { return bench::Counted(n); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
@@ -61,3 +63,4 @@ void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+#endif

@@ -174,6 +174,7 @@ int RunDesktop(const Options& o, DesktopStart& start) {
     bool firstFrame = true;
     FrameExit frameExit;
     std::vector<vt::PlatformEvent> events;
+    events.reserve(vt::Input::kFrameRoom);  // a frame's events, as the world's input takes them
     auto last = Clock::now();
     // A frame's simulation, its input handed over: the step, then what follows it.
     auto simulate = [&](double dt) {

@@ -84,6 +84,9 @@ GameSession::GameSession(const Options& o, vt::Prefs p, vt::Prefs board, InParts
       autostartPending_(o.autostart) {
     // Whichever copy of the game saves last, the player's progress never goes down.
     UseProgressRules(prefs);
+    // A key's first write (a challenge done, a best score) then takes nothing in play.
+    prefs.ReserveRoom();
+    leaderboardStore.ReserveRoom();
     world.prefs = &prefs;
     world.services = services.View();
     world.random.Seed(o.seed);

@@ -1,5 +1,7 @@
 #include "game/effects/ExplosionManager.h"
 
+#include <algorithm>
+
 #include "game/effects/Explosion.h"
 #include "game/flow/GameManager.h"
 #include "platform/core/Trace.h"
@@ -40,6 +42,18 @@ void ExplosionManager::_Explode(vt::Vec3 position, bool isPerfect) {
     burstSystems.clear();
     ps_explosions[k]->node()->GetComponentsInChildren(burstSystems, false);
     for (vt::ParticleSystem* ps : burstSystems) ps->Play();
+}
+
+void ExplosionManager::ReserveMemory() {
+    size_t most = 0;
+    for (vt::ParticleSystem* ps : ps_explosions) {
+        if (!ps) continue;
+        burstSystems.clear();
+        ps->node()->GetComponentsInChildren(burstSystems, true);
+        most = std::max(most, burstSystems.size());
+    }
+    burstSystems.clear();
+    burstSystems.reserve(most);
 }
 
 void ExplosionManager::_SetColor(int i) {

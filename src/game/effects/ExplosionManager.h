@@ -41,6 +41,10 @@ public:
     int NextIndex() const { return index; }
     static void ResetStatics() { instance = nullptr; }
 
+protected:
+    // Room for the largest burst's systems, switched on or not, before the first burst.
+    void ReserveMemory() override;
+
 private:
     void _Explode(vt::Vec3 position, bool isPerfect);
     void _SetColor(int colorIndex);

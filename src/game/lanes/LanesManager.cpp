@@ -32,6 +32,8 @@ constexpr int kColorCount = 9;
 // Broken lanes this far above the working lane are out of every reach of the stack's own
 // steps (the draw order reaches three lanes up): once switched off they are put away.
 constexpr int kKeptAboveWorking = 3;
+// The most reversals a level draws (from level 20 on).
+constexpr int kMostReverseLanes = 5;
 
 // Start palettes of levels 2..10, applied when the player moves on to them.
 constexpr int kLevelStartColor[] = {3, 0, 4, 6, 7, 1, 5, 2, 8};
@@ -39,6 +41,7 @@ constexpr int kLevelStartColor[] = {3, 0, 4, 6, 7, 1, 5, 2, 8};
 
 LanesManager::LanesManager() {
     instance = this;
+    list_reverseLanes.reserve(kMostReverseLanes);
     LevelColors = {
         {4, 6, 3}, {0, 7, 1}, {5, 6, 2}, {4, 0, 8}, {2, 3, 6}, {7, 1, 4}, {0, 2, 1},
         {7, 0, 5}, {2, 8, 3}, {6, 0, 7}, {8, 5, 2}, {4, 6, 3, 5}, {0, 7, 1, 8}, {5, 6, 2, 3},
@@ -205,7 +208,7 @@ void LanesManager::GetReadyForStart() {
     int n = 0;
     if (AttemptManager::attempts <= 6) {
         int level = LevelManager::level;
-        n = level >= 20 ? 5 : level >= 14 ? 3 : level == 13 ? 2 : level == 12 ? 1 : 0;
+        n = level >= 20 ? kMostReverseLanes : level >= 14 ? 3 : level == 13 ? 2 : level == 12 ? 1 : 0;
     }
     self->ReverseLanesSetup(n);
 }

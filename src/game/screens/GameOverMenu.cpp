@@ -43,13 +43,22 @@ void GameOverMenu::SkinUnlocked(int index) {
 }
 
 void GameOverMenu::StoreQueue() {
-    if (vt::W().prefs) WriteIndices(*vt::W().prefs, kQueueKey, QueuedUnlocks());
+    if (!vt::W().prefs) return;
+    GameOverMenu* self = instance;
+    if (!self) {
+        WriteIndices(*vt::W().prefs, kQueueKey, QueuedUnlocks());
+        return;
+    }
+    self->storedQueue_.assign(list_unlockedSkins.begin(), list_unlockedSkins.end());
+    WriteIndices(*vt::W().prefs, kQueueKey, self->storedQueue_);
 }
 
 void GameOverMenu::ContinueGameRejected() {
     vt::Trace("GameOverMenu.ContinueGameRejected");
     if (instance) instance->Show_OnSimple();
 }
+
+void GameOverMenu::ReserveMemory() { storedQueue_.reserve(size_t(Challenges::kChallengeCount)); }
 
 void GameOverMenu::Awake() {
     // Unlocks of earlier sessions that no game-over screen has shown yet (a run that ended

@@ -71,6 +71,7 @@ public:
     static std::vector<int> QueuedUnlocks() { return {list_unlockedSkins.begin(), list_unlockedSkins.end()}; }
 
 protected:
+    void ReserveMemory() override;
     void Awake() override;
 
 private:
@@ -87,6 +88,8 @@ private:
     static void StoreQueue();
     static constexpr const char* kQueueKey = "unseenUnlocks";
     static inline std::deque<int> list_unlockedSkins;
+    // The queue as stored, in room taken with the screen: each challenge is queued once at most.
+    std::vector<int> storedQueue_;
     bool waitingForVideo_ = false;
 };
 

@@ -98,6 +98,8 @@ void Challenges::Load() {
     for (int i = 1; i < kDoneEntries; ++i) challengeDone[size_t(i)] = prefs.GetInt(DoneKey(i)) == 1;
     // Completions the skins menu has not been opened on since, from earlier sessions.
     attentionList = ReadIndices(prefs, kAttentionKey, 1, kChallengeCount - 1);
+    // Each challenge is listed once at most: a completion in play then takes nothing.
+    attentionList.reserve(size_t(kChallengeCount));
 }
 
 void Challenges::SetFirstRunDate() { vt::W().prefs->SetString(kFirstRunKey, vt::FormatGeneral(vt::W().Now())); }

@@ -2,6 +2,7 @@
 #include "platform/core/Function.h"
 
 #include <algorithm>
+#include <span>
 
 namespace vt {
 
@@ -35,7 +36,12 @@ void Event::Reserve(size_t more) {
     const size_t count = listeners_.size() + more;
     if (listeners_.capacity() < count) listeners_.reserve(count);
     if (spare_.capacity() < count) spare_.reserve(count);
-    PoolReserve(SharedBlockBytes<Listener>(), more);
+    // The blocks given before are still the pool's (a listener dropped gives its block back),
+    // so only a larger claim than any before adds to them.
+    if (more > pooled_) {
+        PoolAdd(SharedBlockBytes<Listener>(), more - pooled_);
+        pooled_ = more;
+    }
 }
 
 bool Event::HasListeners() const {
@@ -48,10 +54,21 @@ void Event::Raise() {
     // Drop listeners whose owner died, then dispatch over a snapshot.
     std::erase_if(listeners_, [](const auto& l) { return l->owned && l->owner.expired(); });
     if (listeners_.empty()) return;
-    // The snapshot's memory is kept for the next raise; a raise nested in a listener of this
-    // event finds none and takes its own.
-    std::vector<std::shared_ptr<Listener>> snapshot = std::move(spare_);
-    snapshot.assign(listeners_.begin(), listeners_.end());
+    // Most events have a few listeners: their snapshot is on the stack. A longer one's memory
+    // is kept for the next raise; a raise nested in a listener of this event finds none and
+    // takes its own.
+    constexpr size_t kFew = 8;
+    std::shared_ptr<Listener> few[kFew];
+    std::vector<std::shared_ptr<Listener>> many;
+    std::span<std::shared_ptr<Listener>> snapshot;
+    if (listeners_.size() <= kFew) {
+        std::copy(listeners_.begin(), listeners_.end(), few);
+        snapshot = std::span(few, listeners_.size());
+    } else {
+        many = std::move(spare_);
+        many.assign(listeners_.begin(), listeners_.end());
+        snapshot = many;
+    }
     // A listener may destroy the event itself (a button's click closing its screen): then
     // nothing of it may be touched after the dispatch.
     RaiseFrame frame{false, raising_};
@@ -63,8 +80,8 @@ void Event::Raise() {
         if (frame.eventDestroyed) return;
     }
     raising_ = frame.outer;
-    snapshot.clear();
-    if (snapshot.capacity() > spare_.capacity()) spare_ = std::move(snapshot);
+    for (auto& l : snapshot) l.reset();
+    if (many.capacity() > spare_.capacity()) spare_ = std::move(many);
 }
 
 Event::~Event() {

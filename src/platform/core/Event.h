@@ -35,7 +35,8 @@ public:
     void Raise();
     bool HasListeners() const;
     // Room for `more` listeners beyond those it has (the lists, a raise's snapshot, the pool's
-    // blocks), so that subscribing them takes nothing from the heap.
+    // blocks), so that subscribing them takes nothing from the heap. The pool's blocks are
+    // counted as a claim: asking again for as many or fewer adds none.
     void Reserve(size_t more);
     void Clear() { listeners_.clear(); }
     // Hook for tracing: called at the start of every raise, before any listener.
@@ -55,6 +56,7 @@ private:
         RaiseFrame* outer;
     };
     RaiseFrame* raising_ = nullptr;
+    size_t pooled_ = 0;  // the most listener blocks Reserve has added to the pool
     vt::Function<void()> observer_;
 };
 

@@ -67,6 +67,12 @@ void PoolReserve(std::size_t bytes, std::size_t count) {
     for (; free < count; ++free) PoolRelease(::operator new((c + 1) * kGrain), bytes);
 }
 
+void PoolAdd(std::size_t bytes, std::size_t count) {
+    const std::size_t c = ClassOf(bytes);
+    if (!kPooled || c >= kClasses) return;
+    for (std::size_t i = 0; i < count; ++i) PoolRelease(::operator new((c + 1) * kGrain), bytes);
+}
+
 void PoolRelease(void* block, std::size_t bytes) noexcept {
     if (!block) return;
     const std::size_t c = ClassOf(bytes);

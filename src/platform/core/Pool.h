@@ -15,6 +15,10 @@ void PoolRelease(void* block, std::size_t bytes) noexcept;
 // Makes sure at least `count` blocks for `bytes` are free now, so that as many can be taken
 // later without the heap: for the moment a scene knows how many it will hold at once.
 void PoolReserve(std::size_t bytes, std::size_t count);
+// Adds `count` new blocks for `bytes` to the free ones, whatever is free now: for a holder that
+// keeps count of the blocks it was given, so that the blocks others took meanwhile (the
+// scene's own listeners subscribing as it starts) are not mistaken for its own coming back.
+void PoolAdd(std::size_t bytes, std::size_t count);
 
 namespace pool_detail {
 inline thread_local std::size_t probed = 0;

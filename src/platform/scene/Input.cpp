@@ -4,6 +4,12 @@
 
 namespace vt {
 
+Input::Input() {
+    queue_.reserve(kFrameRoom);
+    events_.reserve(kFrameRoom);
+    keys_.reserve(kFrameRoom);
+}
+
 void Input::QueuePointer(PointerPhase phase, Vec2 screenPosition) {
     queue_.push_back({false, phase, screenPosition, 0});
 }

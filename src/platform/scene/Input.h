@@ -13,6 +13,10 @@ enum class PointerPhase { Down, Move, Up };
 
 class Input {
 public:
+    // A frame's input (a few presses and moves, a key or two at most at any frame rate the
+    // game steps at) fits the room taken here: a frame that queues it takes nothing.
+    static constexpr size_t kFrameRoom = 64;
+    Input();
     // Backend side.
     void QueuePointer(PointerPhase phase, Vec2 screenPosition);
     void QueueKey(char key);

@@ -51,14 +51,19 @@ void Physics2D::Step() {
             b->WorldBox(cb, hb);
             bool overlap = std::fabs(ct.x - cb.x) <= ht.x + hb.x && std::fabs(ct.y - cb.y) <= ht.y + hb.y;
             auto key = std::make_pair(t->Serial(), b->Serial());
+            auto at = std::lower_bound(touching_.begin(), touching_.end(), key);
+            const bool was = at != touching_.end() && *at == key;
             if (!overlap) {
-                touching_.erase(key);
+                if (was) touching_.erase(at);
                 continue;
             }
-            if (!touching_.insert(key).second) continue;
-            std::vector<Component*> comps;
-            for (auto& c : t->node()->Components()) comps.push_back(c.get());
-            for (Component* c : comps)
+            if (was) continue;
+            touching_.insert(at, key);
+            // A callback may add or remove the node's components: told from a copy. A trigger
+            // callback never steps the physics, so one buffer serves every contact.
+            entered_.clear();
+            for (auto& c : t->node()->Components()) entered_.push_back(c.get());
+            for (Component* c : entered_)
                 if (c->Alive() && c->IsActiveAndEnabled()) c->OnTriggerEnter2D(b);
         }
     }

@@ -2,7 +2,6 @@
 // start of a contact between a trigger and a moving body (the ball passing a pickup).
 #pragma once
 #include <algorithm>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -31,18 +30,28 @@ public:
     void Add(Collider2D* c);
     void Remove(Collider2D* c);
     void Step();
-    // The snapshots take their room at the next step: this one may be walking them now.
-    void Reserve(size_t more) {
+    // Room for `count` colliders of each kind. The snapshots take their room at the next
+    // step: this one may be walking them now.
+    void Reserve(size_t count) {
         for (auto* list : {&triggers_, &bodies_})
-            if (list->capacity() < list->size() + more) list->reserve(list->size() + more);
-        scratchRoom_ = std::max(scratchRoom_, std::max(triggers_.size(), bodies_.size()) + more);
+            if (list->capacity() < count) list->reserve(count);
+        scratchRoom_ = std::max(scratchRoom_, count);
+        if (touching_.capacity() < count) touching_.reserve(count);  // a contact for each at once
+    }
+    // Outside a step: the room asked for, at once.
+    void TakeSnapshotRoom() {
+        for (auto* list : {&triggerScratch_, &bodyScratch_})
+            if (list->capacity() < scratchRoom_) list->reserve(scratchRoom_);
+        scratchRoom_ = 0;
     }
 
 private:
     std::vector<Collider2D*> triggers_, bodies_;
     std::vector<Collider2D*> triggerScratch_, bodyScratch_;  // a step's snapshots, reused
     size_t scratchRoom_ = 0;
-    std::set<std::pair<uint64_t, uint64_t>> touching_;
+    // The pairs (trigger, body) touching now, sorted: room kept, unlike a tree's nodes.
+    std::vector<std::pair<uint64_t, uint64_t>> touching_;
+    std::vector<Component*> entered_;  // a trigger's components told of a contact, reused
 };
 
 }  // namespace vt

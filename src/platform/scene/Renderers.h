@@ -154,6 +154,10 @@ public:
     };
     const std::vector<Point>& Points() const { return points_; }
     void Clear() { points_.clear(); }
+    // A point a frame at most, each living `time`: room for a trail's whole life at up to
+    // kFramesPerSecond (a faster display grows it once).
+    static constexpr float kFramesPerSecond = 120;
+    void ReserveMemory() override { points_.reserve(size_t(std::max(0.0f, time) * kFramesPerSecond) + 2); }
 
 protected:
     void LateUpdate() override;

@@ -66,6 +66,11 @@ bool World::BuildSceneSome() {
             root_->AllComponentsInSubtree(all);
             uiRoot_->AllComponentsInSubtree(all);
             for (Component* c : all) c->ReserveMemory();
+            sceneComponents_ = all.size();
+            for (Component* c : all) {
+                if (As<Animated>(c)) ++sceneAnimated_;
+                if (As<Collider2D>(c)) ++sceneColliders_;
+            }
             break;
         }
         case 1: root_->PropagateActivation(true); break;
@@ -83,13 +88,27 @@ void Room(V& list, size_t count) {
 }  // namespace
 
 void World::ReserveComponents(size_t more) {
-    const size_t count = active_.size() + more;
+    // Beyond every component the scene was built with, switched on or not: the screens that
+    // come and go would otherwise make the room asked for at each level a different one.
+    const size_t count = std::max(active_.size(), sceneComponents_) + more;
     for (auto* list : {&active_, &unstarted_, &updaters_, &lateUpdaters_}) Room(*list, count);
     // A step may be walking its snapshots now (a level is generated from a Start or an
     // Update): they take their room before the next step copies into them.
     snapshotRoom_ = std::max(snapshotRoom_, count);
-    animation_->Reserve(more);
-    physics_->Reserve(more);
+    animation_->Reserve(sceneAnimated_ + more);
+    physics_->Reserve(sceneColliders_ + more);
+    if (!stepping_) {  // nothing walks the snapshots now: they take their room at once
+        TakeSnapshotRoom();
+        animation_->TakeSnapshotRoom();
+        physics_->TakeSnapshotRoom();
+    }
+}
+
+void World::TakeSnapshotRoom() {
+    if (!snapshotRoom_) return;
+    Room(snapshot_, snapshotRoom_);
+    Room(startSnapshot_, snapshotRoom_);
+    snapshotRoom_ = 0;
 }
 
 void World::Register(Component* c) {
@@ -131,11 +150,12 @@ void World::Bury(std::unique_ptr<Node> node) { graveyard_.push_back(std::move(no
 void World::QueueFocus(bool focused) { focusQueue_.push_back(focused); }
 
 void World::Step(double realDelta) {
-    if (snapshotRoom_) {
-        Room(snapshot_, snapshotRoom_);
-        Room(startSnapshot_, snapshotRoom_);
-        snapshotRoom_ = 0;
-    }
+    TakeSnapshotRoom();
+    struct Stepping {
+        bool& flag;
+        explicit Stepping(bool& f) : flag(f) { flag = true; }
+        ~Stepping() { flag = false; }
+    } stepping(stepping_);
     clock.Advance(realDelta);
     input.BeginFrame();
     ui_->ProcessPointer(*this);

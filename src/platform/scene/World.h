@@ -99,8 +99,8 @@ public:
     Mixer audio{kAudioVoices};
     AnimationSystem& animation() { return *animation_; }
     Physics2D& physics() { return *physics_; }
-    // Room in the per-frame lists for `more` components beyond those switched on now (the
-    // lanes a level brings), so that switching them on takes nothing from the heap.
+    // Room in the per-frame lists for `more` components beyond those the scene was built with
+    // (the lanes a level brings), so that switching them on takes nothing from the heap.
     void ReserveComponents(size_t more);
 
 private:
@@ -111,6 +111,7 @@ private:
     void Bury(std::unique_ptr<Node> node);
     // Drops every reference the world's systems hold to a dying component.
     void Forget(Component* c);
+    void TakeSnapshotRoom();
 
     Prefs memoryPrefs_;
     std::unique_ptr<Node> root_;
@@ -127,6 +128,9 @@ private:
     int droppedUpdaters_ = 0, droppedLateUpdaters_ = 0;
     std::vector<Component*> snapshot_, startSnapshot_;  // Step's copies of those lists, reused
     size_t snapshotRoom_ = 0;                           // what they are to hold from the next step
+    size_t sceneComponents_ = 0;  // every component the scene was built with
+    size_t sceneAnimated_ = 0, sceneColliders_ = 0;  // of which animated, colliding
+    bool stepping_ = false;  // inside Step: its snapshots may be being walked
     std::vector<Ref<Node>> activationStack_;  // Node::PropagateActivation's copies of children
     std::vector<std::unique_ptr<Node>> graveyard_;
     std::vector<bool> focusQueue_;

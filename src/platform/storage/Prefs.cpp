@@ -311,7 +311,37 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
             Written(it);
             return;
         }
+    if (it == values_.end() && values_.size() < kMaxMembers && JsonStringSize(key) + 2 + JsonStringSize(value) <= kMaxMemberBytes)
+        if (Map::node_type node = TakeRoom(key)) {
+            if (std::string* s = std::get_if<std::string>(&node.mapped()))
+                s->assign(value);
+            else
+                node.mapped() = std::string(value);
+            Written(values_.insert(std::move(node)).position);
+            return;
+        }
     Write(key, std::string(value));
+}
+
+void Prefs::ReserveRoom() {
+    const std::size_t want = values_.size() < kMaxMembers ? kMaxMembers - values_.size() : 0;
+    room_.reserve(want);
+    while (room_.size() < want) {
+        std::string key, text;
+        key.reserve(kRoomKeyBytes);
+        text.reserve(kRoomTextBytes);
+        Map one;
+        one.emplace(std::move(key), std::move(text));
+        room_.push_back(one.extract(one.begin()));
+    }
+}
+
+Prefs::Map::node_type Prefs::TakeRoom(std::string_view key) {
+    if (room_.empty()) return {};
+    Map::node_type node = std::move(room_.back());
+    room_.pop_back();
+    node.key().assign(key);
+    return node;
 }
 
 void Prefs::Write(std::string_view key, Value value) {
@@ -324,10 +354,14 @@ void Prefs::Write(std::string_view key, Value value) {
     }
     // An existing key is assigned in place: the counters written at every break then cost no
     // allocation.
-    if (it != values_.end())
+    if (it != values_.end()) {
         it->second = std::move(value);
-    else
+    } else if (Map::node_type node = TakeRoom(key)) {
+        node.mapped() = std::move(value);
+        it = values_.insert(std::move(node)).position;
+    } else {
         it = values_.emplace(std::string(key), std::move(value)).first;
+    }
     Written(it);
 }
 

@@ -170,6 +170,12 @@ public:
     // Where reading and saving warnings go (one line each); nullptr for none. OpenFile sets it.
     void SetWarnings(std::ostream* warnings) { warnings_ = warnings; }
 
+    // Makes now, for as many members as the store can still hold (kMaxMembers), the memory a
+    // key's first write takes (its entry, a key of kRoomKeyBytes, a text of kRoomTextBytes),
+    // so that first writes in play take nothing from the heap. Changes nothing stored.
+    void ReserveRoom();
+    static constexpr std::size_t kRoomKeyBytes = 40, kRoomTextBytes = 64;
+
     const Map& Values() const { return values_; }
     bool IsFileBacked() const { return file_ != nullptr; }
     // The file read and written: the given path with symbolic links followed.
@@ -192,6 +198,9 @@ private:
     class FileStore;
 
     void Write(std::string_view key, Value value);
+    // A kept entry from ReserveRoom renamed `key` (its value as it was made), or an empty
+    // handle when none is left.
+    Map::node_type TakeRoom(std::string_view key);
     // What every write does once the value is in place.
     void Written(Map::iterator it);
     // One whole "vantrel: " line on `out` (nullptr: none), from any store or writer thread.
@@ -203,6 +212,7 @@ private:
     void HandOver();
 
     Map values_;
+    std::vector<Map::node_type> room_;  // entries made ahead for keys not stored yet
     // Keys whose number was adjusted when read, with the number as it was written.
     std::map<std::string, std::string, std::less<>> asWritten_;
     std::optional<std::filesystem::path> path_;

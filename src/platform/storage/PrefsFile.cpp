@@ -471,6 +471,7 @@ Prefs& Prefs::operator=(Prefs&& other) noexcept {
     if (this != &other) {
         if (file_) Flush();
         values_ = std::move(other.values_);
+        room_ = std::move(other.room_);
         asWritten_ = std::move(other.asWritten_);
         path_ = std::move(other.path_);
         file_ = std::move(other.file_);

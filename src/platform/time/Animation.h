@@ -63,6 +63,7 @@ void SampleClip(const AnimationClip& clip, Node* root, float t, std::vector<Curv
 // What the animation system advances every frame: clip players and state animators.
 class Animated : public Component {
 public:
+    VT_KIND(Animated, Component)
     virtual void Advance(float dt) = 0;
     // Only for the eye: nothing the rules read follows from it (no events, no positions the
     // game reads), so a world that is never drawn need not advance it.
@@ -158,11 +159,16 @@ public:
     void Remove(Component* c);
     // `drawn` false: the looks-only ones stand still.
     void Step(const Clock& clock, bool drawn = true);
-    // The snapshot takes its room at the next step: this one may be walking it now.
-    void Reserve(size_t more) {
-        const size_t count = list_.size() + more;
+    // Room for `count` animated components. The snapshot takes its room at the next step:
+    // this one may be walking it now.
+    void Reserve(size_t count) {
         if (list_.capacity() < count) list_.reserve(count);
         if (snapshotRoom_ < count) snapshotRoom_ = count;
+    }
+    // Outside a step: the room asked for, at once.
+    void TakeSnapshotRoom() {
+        if (snapshot_.capacity() < snapshotRoom_) snapshot_.reserve(snapshotRoom_);
+        snapshotRoom_ = 0;
     }
 
 private:

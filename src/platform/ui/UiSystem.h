@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/render/Affine2.h"
+#include "platform/scene/Input.h"
 #include "platform/scene/Object.h"
 
 namespace vt {
@@ -53,7 +54,7 @@ public:
 private:
     Ref<Node> pressed_;  // the handler node holding the current press; null once it dies
     bool holding_ = false;  // the widgets own the pointer from a press until its release
-    std::vector<bool> taken_;
+    std::vector<bool> taken_ = std::vector<bool>(Input::kFrameRoom);  // a frame's events, reused
     Stats stats_;
 };
 
