@@ -23,7 +23,7 @@ void DrawList::PopClip() {
     if (!clipStack_.empty()) clipStack_.pop_back();
 }
 
-void DrawList::Submit(TextureId texture, BlendMode blend, int indexCount) {
+void DrawList::SubmitSlow(TextureId texture, BlendMode blend, int indexCount) {
     DrawCommand cmd;
     cmd.texture = texture;
     cmd.blend = blend;
@@ -49,24 +49,23 @@ void DrawList::AddTriangles(TextureId texture, BlendMode blend, std::span<const 
                             std::span<const int> triangleIndices) {
     if (triangleIndices.size() < 3) return;
     int base = int(vertices.size());
-    vertices.insert(vertices.end(), verts.begin(), verts.end());
-    size_t count = triangleIndices.size() - triangleIndices.size() % 3;
-    for (size_t i = 0; i < count; ++i) indices.push_back(base + triangleIndices[i]);
+    std::copy(verts.begin(), verts.end(), vertices.Extend(verts.size()));
+    const size_t count = triangleIndices.size() - triangleIndices.size() % 3;
+    int* idx = indices.Extend(count);
+    for (size_t i = 0; i < count; ++i) idx[i] = base + triangleIndices[i];
     Submit(texture, blend, int(count));
 }
 
 void DrawList::AddQuadCorners(TextureId texture, const Vec2 pos[4], const Vec2 uv[4], Color color,
                               BlendMode blend) {
-    Rgba8 c = PremultipliedRgba8(color);
+    const Rgba8 c = PremultipliedRgba8(color);
     if (c.a == 0) return;  // no alpha is no colour either: invisible under both blend modes
     // The commonest shape of all, written in place: four vertices and six indices at once.
-    const size_t vi = vertices.size(), ii = indices.size();
-    vertices.resize(vi + 4);
-    indices.resize(ii + 6);
-    Vertex* v = vertices.data() + vi;
+    const int base = int(vertices.size());
+    Vertex* v = vertices.Extend(4);
     for (int k = 0; k < 4; ++k) v[k] = {pos[k], c, uv[k]};
-    int* idx = indices.data() + ii;
-    for (int k = 0; k < 6; ++k) idx[k] = int(vi) + kQuadIndices[k];
+    int* idx = indices.Extend(6);
+    for (int k = 0; k < 6; ++k) idx[k] = base + kQuadIndices[k];
     Submit(texture, blend, 6);
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/Affine2.h"
+#include "platform/render/DrawBuffer.h"
 #include "platform/render/Image.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
@@ -88,8 +89,8 @@ inline constexpr int kQuadIndices[6] = {0, 1, 3, 1, 2, 3};
 
 class DrawList {
 public:
-    std::vector<Vertex> vertices;
-    std::vector<int> indices;
+    DrawBuffer<Vertex> vertices;
+    DrawBuffer<int> indices;
     std::vector<DrawCommand> commands;
 
     void Clear();
@@ -138,8 +139,20 @@ public:
     void Append(const DrawList& other);
 
 private:
-    // Opens or extends the command for `indexCount` more indices in the current state.
-    void Submit(TextureId texture, BlendMode blend, int indexCount);
+    // Opens or extends the command for `indexCount` more indices in the current state. The
+    // commonest case, more of the same with no clip, is taken here; the rest out of line.
+    void Submit(TextureId texture, BlendMode blend, int indexCount) {
+        if (!breakBatch_ && clipStack_.empty() && !commands.empty()) {
+            DrawCommand& last = commands.back();
+            if (last.texture == texture && last.blend == blend && !last.clipped &&
+                last.firstIndex + last.indexCount == int(indices.size()) - indexCount) {
+                last.indexCount += indexCount;
+                return;
+            }
+        }
+        SubmitSlow(texture, blend, indexCount);
+    }
+    void SubmitSlow(TextureId texture, BlendMode blend, int indexCount);
 
     // Appends the two triangles joining vertex pairs (a, b) and (c, d), a and c on the left.
     void JoinPairs(int a, int c);

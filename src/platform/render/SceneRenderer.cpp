@@ -112,14 +112,21 @@ void SceneRenderer::Build(const Node& root, const Affine2& view, double time, Dr
     if (!root.ActiveInHierarchy()) return;
     const Node* parent = root.Parent();
     queue_.DrawInto(&out);
-    Visit(root, parent ? parent->WorldMatrix() : Affine3{});
+    // Above a tree's top there is nothing to move; above a subtree the parent's matrix is
+    // made here, afresh, and so under a new stamp.
+    if (parent) {
+        const Affine3 parentWorld = parent->WorldMatrix();
+        Visit(root, parentWorld, Node::NewWorldStamp());
+    } else {
+        Visit(root, Affine3{}, Node::kNoParentStamp);
+    }
     queue_.Flatten(out);
     queue_.DrawInto(nullptr);
 }
 
-void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld) {
+void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld, uint64_t parentStamp) {
     ++stats_.nodes;
-    const Affine3 world = node.WorldUnder(parentWorld);
+    const Affine3& world = node.WalkedWorld(parentWorld, parentStamp);
     const SortingGroup* group = nullptr;
     for (const Component* c : node.Drawables())
         if (c->drawKind() == DrawKind::SortingGroup && c->enabled()) {
@@ -128,7 +135,8 @@ void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld) {
         }
     if (group) queue_.BeginGroup(group->sortingLayer, group->sortingOrder);
     if (!node.Drawables().empty()) DrawComponents(node, world);
-    for (const Node* child : node.ActiveChildren()) Visit(*child, world);
+    const uint64_t stamp = node.WorldStamp();
+    for (const Node* child : node.ActiveChildren()) Visit(*child, world, stamp);
     if (group) {
         ++stats_.groups;
         queue_.EndGroup();

@@ -66,13 +66,6 @@ Affine3 Affine3::operator*(const Affine3& o) const {
     return r;
 }
 
-Vec3 Affine3::Apply(Vec3 p) const { return ApplyVector(p) + t; }
-
-Vec3 Affine3::ApplyVector(Vec3 v) const {
-    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
-}
-
 Affine3 Affine3::Inverse() const {
     const auto& a = m;
     float det = Determinant(m);
