@@ -13,6 +13,7 @@ void DrawList::Clear() {
     commands.clear();
     clipStack_.clear();
     breakBatch_ = false;
+    culling_ = false;
 }
 
 void DrawList::PushClip(RectI rect) {
@@ -60,6 +61,16 @@ void DrawList::AddQuadCorners(TextureId texture, const Vec2 pos[4], const Vec2 u
                               BlendMode blend) {
     const Rgba8 c = PremultipliedRgba8(color);
     if (c.a == 0) return;  // no alpha is no colour either: invisible under both blend modes
+    if (culling_) {
+        // Wholly beyond one edge of the area shown (the lanes' gears at the screen's sides,
+        // the stack below it, a burst's particles flying off).
+        const float x0 = cull_.x, y0 = cull_.y, x1 = cull_.Right(), y1 = cull_.Bottom();
+        if ((pos[0].x < x0 && pos[1].x < x0 && pos[2].x < x0 && pos[3].x < x0) ||
+            (pos[0].x > x1 && pos[1].x > x1 && pos[2].x > x1 && pos[3].x > x1) ||
+            (pos[0].y < y0 && pos[1].y < y0 && pos[2].y < y0 && pos[3].y < y0) ||
+            (pos[0].y > y1 && pos[1].y > y1 && pos[2].y > y1 && pos[3].y > y1))
+            return;
+    }
     // The commonest shape of all, written in place: four vertices and six indices at once.
     const int base = int(vertices.size());
     Vertex* v = vertices.Extend(4);

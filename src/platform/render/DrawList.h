@@ -101,6 +101,13 @@ public:
     void PopClip();
     // The next submission starts a new command even if its state matches the last one.
     void BreakBatch() { breakBatch_ = true; }
+    // From now on quads wholly outside `area` (target pixels: the part of the target that is
+    // shown) are left out, as they would draw nothing. Until StopCulling or Clear.
+    void CullOutside(RectF area) {
+        cull_ = area;
+        culling_ = true;
+    }
+    void StopCulling() { culling_ = false; }
 
     // Raw triangles; `triangleIndices` index into `verts`. Positions are taken as given.
     void AddTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> verts,
@@ -159,6 +166,8 @@ private:
 
     std::vector<RectI> clipStack_;
     bool breakBatch_ = false;
+    bool culling_ = false;
+    RectF cull_;
     // Working space kept between calls, so that strips and lines allocate nothing per frame.
     std::vector<StripPoint> stripScratch_, polylineScratch_;
     std::vector<GlyphQuad> glyphScratch_;

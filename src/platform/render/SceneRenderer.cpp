@@ -52,8 +52,11 @@ void DrawParticles(const ParticleSystem& ps, const Affine2& view, const Affine2&
     BlendMode blend = Blend(ps.additive || (m && m->additive));
     // Local-space particles move with their node; world-space ones stay where they were born.
     const Affine2 base = ps.worldSpace ? view : view * nodeXf;
+    const bool overLife = ps.sizeOverLife || ps.alphaOverLife;
     for (const Particle& p : particles) {
-        float life = p.startLifetime > 0 ? std::clamp(1 - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f) : 1;
+        const float life = !overLife ? 1
+                           : p.startLifetime > 0 ? std::clamp(1 - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f)
+                                                 : 1;
         float h = p.startSize * (ps.sizeOverLife ? ps.sizeOverLife(life) : 1);
         if (h <= 0) continue;
         float w = h * aspect;
@@ -100,7 +103,10 @@ const std::shared_ptr<Font>& SceneRenderer::TextFont() {
 }
 
 void SceneRenderer::Build(World& world, DrawList& out) {
+    // Every backend shows the list's screen rectangle and nothing around it.
+    out.CullOutside({0, 0, float(world.screen.width), float(world.screen.height)});
     Build(world.Root(), CameraView(world.camera, world.screen), world.clock.time, out);
+    out.StopCulling();
     // The screens go over the scene, in screen pixels.
     world.ui().Draw(world, out, TextFont().get());
 }

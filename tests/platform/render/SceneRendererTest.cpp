@@ -153,6 +153,37 @@ TEST(RenderScene, KeptWorldMatricesFollowEveryChange) {
     }
 }
 
+// What lies wholly outside the screen is left out of the list; anything that reaches into it,
+// by however little, is drawn whole.
+TEST(RenderScene, LeavesOutOnlyWhatIsWhollyOffScreen) {
+    struct Case {
+        const char* name;
+        Vec3 at;
+        Vec2 size;
+        bool drawn;
+    } cases[] = {
+        {"on screen", {0, 0, 0}, {1, 1}, true},
+        {"past the right edge", {5.6f, 0, 0}, {1, 1}, false},
+        {"past the left edge", {-5.6f, 3, 0}, {1, 1}, false},
+        {"above the top", {0, 10.6f, 0}, {1, 1}, false},
+        {"below the bottom", {2, -10.6f, 0}, {1, 1}, false},
+        {"across the right edge", {5.4f, 0, 0}, {1, 1}, true},
+        {"over the bottom-left corner", {-5.4f, -10.4f, 0}, {1, 1}, true},
+        {"larger than the screen, every corner outside", {0, 0, 0}, {30, 30}, true},
+        {"beside the screen though above and below its ends", {-6, 0, 0}, {1, 40}, false},
+    };
+    for (const Case& c : cases) {
+        World w;
+        SetUpView(w);
+        AddSquare(&w.Root(), c.at, cRed)->size = c.size;
+        SceneRenderer renderer;
+        DrawList list;
+        renderer.Build(w, list);
+        EXPECT_EQ(list.vertices.size(), c.drawn ? 4u : 0u) << c.name;
+        EXPECT_EQ(list.indices.size(), c.drawn ? 6u : 0u) << c.name;
+    }
+}
+
 TEST(RenderScene, DrawOrder) {
     // Each case stacks squares on the origin; the colour seen there is the one drawn last.
     struct Case {
