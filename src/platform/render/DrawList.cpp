@@ -61,6 +61,10 @@ void DrawList::AddQuadCorners(TextureId texture, const Vec2 pos[4], const Vec2 u
                               BlendMode blend) {
     const Rgba8 c = PremultipliedRgba8(color);
     if (c.a == 0) return;  // no alpha is no colour either: invisible under both blend modes
+    AddQuadPremultiplied(texture, pos, uv, c, blend);
+}
+
+void DrawList::AddQuadPremultiplied(TextureId texture, const Vec2 pos[4], const Vec2 uv[4], Rgba8 c, BlendMode blend) {
     if (culling_) {
         // Wholly beyond one edge of the area shown (the lanes' gears at the screen's sides,
         // the stack below it, a burst's particles flying off).
@@ -82,11 +86,13 @@ void DrawList::AddQuadCorners(TextureId texture, const Vec2 pos[4], const Vec2 u
 
 void DrawList::AddQuad(TextureId texture, const Affine2& xf, RectF local, RectF uv, Color color,
                        BlendMode blend) {
+    const Rgba8 c = PremultipliedRgba8(color);
+    if (c.a == 0) return;  // no alpha is no colour either: invisible under both blend modes
     const Vec2 pos[4] = {xf.Apply({local.x, local.y}), xf.Apply({local.Right(), local.y}),
                          xf.Apply({local.Right(), local.Bottom()}), xf.Apply({local.x, local.Bottom()})};
     // Local y grows upward while texture v grows downward: the bottom edge samples uv's bottom.
     const Vec2 tex[4] = {{uv.x, uv.Bottom()}, {uv.Right(), uv.Bottom()}, {uv.Right(), uv.y}, {uv.x, uv.y}};
-    AddQuadCorners(texture, pos, tex, color, blend);
+    AddQuadPremultiplied(texture, pos, tex, c, blend);
 }
 
 void DrawList::AddRect(RectF rect, Color color, const Affine2& xf, BlendMode blend) {
@@ -345,8 +351,18 @@ void DrawList::AddText(const Font& font, std::string_view text, const Affine2& x
 
 void DrawList::AddGlyphs(TextureId atlas, std::span<const GlyphQuad> glyphs, const Affine2& xf, Color color,
                          BlendMode blend) {
-    // Glyphs share one state, so their quads batch into a single command.
-    for (const GlyphQuad& q : glyphs) AddQuad(atlas, xf, q.local, q.uv, color, blend);
+    // Glyphs share one state, so their quads batch into a single command; and one colour,
+    // converted once.
+    const Rgba8 c = PremultipliedRgba8(color);
+    if (c.a == 0) return;
+    for (const GlyphQuad& q : glyphs) {
+        const RectF& l = q.local;
+        const Vec2 pos[4] = {xf.Apply({l.x, l.y}), xf.Apply({l.Right(), l.y}), xf.Apply({l.Right(), l.Bottom()}),
+                             xf.Apply({l.x, l.Bottom()})};
+        const RectF& uv = q.uv;
+        const Vec2 tex[4] = {{uv.x, uv.Bottom()}, {uv.Right(), uv.Bottom()}, {uv.Right(), uv.y}, {uv.x, uv.y}};
+        AddQuadPremultiplied(atlas, pos, tex, c, blend);
+    }
 }
 
 void DrawList::Append(const DrawList& other) {

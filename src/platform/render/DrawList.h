@@ -146,6 +146,8 @@ public:
     void Append(const DrawList& other);
 
 private:
+    // AddQuadCorners with the colour already premultiplied and not wholly transparent.
+    void AddQuadPremultiplied(TextureId texture, const Vec2 pos[4], const Vec2 uv[4], Rgba8 color, BlendMode blend);
     // Opens or extends the command for `indexCount` more indices in the current state. The
     // commonest case, more of the same with no clip, is taken here; the rest out of line.
     void Submit(TextureId texture, BlendMode blend, int indexCount) {

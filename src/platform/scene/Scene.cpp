@@ -58,14 +58,11 @@ Node* Node::CreateChild(std::string childName) {
     return raw;
 }
 
-const std::vector<Node*>& Node::ActiveChildren() const {
-    if (activeChildrenStale_) {
-        activeChildrenStale_ = false;
-        activeChildren_.clear();
-        for (Node* ch : childView_)
-            if (ch->activeSelf_) activeChildren_.push_back(ch);
-    }
-    return activeChildren_;
+void Node::RefreshActiveChildren() const {
+    activeChildrenStale_ = false;
+    activeChildren_.clear();
+    for (Node* ch : childView_)
+        if (ch->activeSelf_) activeChildren_.push_back(ch);
 }
 
 void Node::SetActiveSelf(bool value) {

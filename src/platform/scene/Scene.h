@@ -170,7 +170,10 @@ public:
     const std::vector<Node*>& Children() const { return childView_; }
     // The children whose own activity is on, in sibling order: what a walk over the active
     // scene visits, however many switched-off children (broken lanes) a node keeps.
-    const std::vector<Node*>& ActiveChildren() const;
+    const std::vector<Node*>& ActiveChildren() const {
+        if (activeChildrenStale_) RefreshActiveChildren();
+        return activeChildren_;
+    }
     Node* CreateChild(std::string childName);
     // Room for `count` children in the node's lists (a container that holds a level's lanes).
     void ReserveChildren(size_t count) {
@@ -297,6 +300,7 @@ private:
         return local_.valid && SameBits(local_.euler, localEulerAngles) && SameBits(local_.scale, localScale);
     }
     void RebuildLocal() const;
+    void RefreshActiveChildren() const;
     void ChildrenChanged() {
         activeChildrenStale_ = true;
         // The walks' list keeps room for every child: it grows when a child is added, never

@@ -1,7 +1,10 @@
 #include "platform/scene/Transform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "platform/core/StableMath.h"
 
@@ -33,13 +36,31 @@ float Determinant(const float a[3][3]) {
     return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
 }
+
+
+// stable::SinCos, with the answer for +0 (most nodes turn about one axis, or none) kept from
+// the one call that made it: the same function of the same input, without its series.
+void SinCosDegrees(float degrees, float& s, float& c) {
+    const float radians = degrees * kDeg;
+    if (std::bit_cast<uint32_t>(radians) == 0) {
+        static const auto zero = [] {
+            float zs, zc;
+            stable::SinCos(0.0f, zs, zc);
+            return std::pair{zs, zc};
+        }();
+        s = zero.first;
+        c = zero.second;
+        return;
+    }
+    stable::SinCos(radians, s, c);
+}
 }  // namespace
 
 Affine3 Affine3::TRS(Vec3 tr, Vec3 e, Vec3 s) {
     float cx, sx, cy, sy, cz, sz;
-    stable::SinCos(e.x * kDeg, sx, cx);
-    stable::SinCos(e.y * kDeg, sy, cy);
-    stable::SinCos(e.z * kDeg, sz, cz);
+    SinCosDegrees(e.x, sx, cx);
+    SinCosDegrees(e.y, sy, cy);
+    SinCosDegrees(e.z, sz, cz);
     const float rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
     const float rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
     const float ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
