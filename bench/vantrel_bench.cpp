@@ -11,6 +11,7 @@
 // path compiled in, or VANTREL_EXE); the rest run in this process.
 //   vantrel_bench [--quick] [--render]   (--render: the software renderer's frames alone)
 #include <sched.h>
+#include "platform/core/Function.h"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -278,7 +279,7 @@ struct Play {
     app::Autoplay bot;
     vt::SceneRenderer scene;
     vt::DrawList list;
-    std::function<void(std::string_view)> onEvent;
+    vt::Function<void(std::string_view)> onEvent;
 
     explicit Play(int level) : session(bench::PlayOptions(), AtLevel(level)), bot(app::AutoplayMode::Perfect, 0, *session.scene, session.world) {
         vt::SetTraceSink([this](const vt::TraceLine& line) {

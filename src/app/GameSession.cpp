@@ -1,4 +1,5 @@
 #include "app/GameSession.h"
+#include "platform/core/Function.h"
 
 #include <algorithm>
 #include <atomic>
@@ -146,8 +147,8 @@ double GameSession::FrameStep(double measured, bool firstFrame) const {
     return std::max(1.0, std::round(std::min(measured, kMaxFrameStep) * kStepTicks)) / kStepTicks;
 }
 
-void GameSession::TraceTo(std::function<void(const std::string&)> emit,
-                          std::function<std::optional<std::string>()> saveFailure) {
+void GameSession::TraceTo(vt::Function<void(const std::string&)> emit,
+                          vt::Function<std::optional<std::string>()> saveFailure) {
     if (!saveFailure) saveFailure = [this] { return prefs.LastSaveError(); };
     prefs.SetWriteObserver([emit, saveFailure](const std::string& key, const vt::Prefs::Value& v) {
         emit(PrefsWriteMembers(key, v, saveFailure()));
@@ -155,7 +156,7 @@ void GameSession::TraceTo(std::function<void(const std::string&)> emit,
     TraceServices(services, emit);
 }
 
-TraceSinks::TraceSinks(std::function<void(const std::string&)> emit) : emit_(std::move(emit)) {
+TraceSinks::TraceSinks(vt::Function<void(const std::string&)> emit) : emit_(std::move(emit)) {
     vt::SetTraceSink([this](const vt::TraceLine& line) { emit_(line.Members()); });
     for (auto& [name, event] : GameEvents()) {
         // Built once: an event raised in steady play then costs no allocation.
@@ -252,7 +253,7 @@ std::string PrefsWriteMembers(const std::string& key, const vt::Prefs::Value& v,
     return line.Members();
 }
 
-void TraceServices(vt::RecordingServices& services, const std::function<void(const std::string&)>& emit) {
+void TraceServices(vt::RecordingServices& services, const vt::Function<void(const std::string&)>& emit) {
     auto object = [emit](const std::string& json) {
         if (json.size() >= 2) emit(json.substr(1, json.size() - 2));
     };

@@ -4,6 +4,7 @@
 // step, one frame step, the trace's sinks.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,8 +68,8 @@ public:
     // Sends the trace lines of this session's stored writes and outside requests to `emit`
     // (see PrefsWriteMembers, TraceServices). `saveFailure` says why the latest save was not
     // kept; without it, the preferences' own LastSaveError.
-    void TraceTo(std::function<void(const std::string&)> emit,
-                 std::function<std::optional<std::string>()> saveFailure = {});
+    void TraceTo(vt::Function<void(const std::string&)> emit,
+                 vt::Function<std::optional<std::string>()> saveFailure = {});
 
 
     // Starts the session's gameplay (and looks) from `seed` instead of the options' seed; only
@@ -86,7 +87,7 @@ public:
     std::unique_ptr<content::GameScene> scene;
     // Set for a watched run (see Input).
     bool watched = false;
-    std::function<void()> closeWatched;
+    vt::Function<void()> closeWatched;
 
 private:
     bool autostartPending_;
@@ -119,13 +120,13 @@ std::vector<std::pair<const char*, vt::Event*>> GameEvents();
 // as its members; once it is gone, nothing traces. One at a time in a process.
 class TraceSinks {
 public:
-    explicit TraceSinks(std::function<void(const std::string&)> emit);
+    explicit TraceSinks(vt::Function<void(const std::string&)> emit);
     ~TraceSinks();
     TraceSinks(const TraceSinks&) = delete;
     TraceSinks& operator=(const TraceSinks&) = delete;
 
 private:
-    std::function<void(const std::string&)> emit_;
+    vt::Function<void(const std::string&)> emit_;
 };
 
 // The one-line notice that a share was copied to the clipboard, or that the clipboard refused it.
@@ -137,7 +138,7 @@ std::string PrefsWriteMembers(const std::string& key, const vt::Prefs::Value& va
                               const std::optional<std::string>& failure);
 // Sends every request the game makes of its outside services (analytics, score reports,
 // vibration, links, shares) to `emit` as trace members, the same lines on every front end.
-void TraceServices(vt::RecordingServices& services, const std::function<void(const std::string&)>& emit);
+void TraceServices(vt::RecordingServices& services, const vt::Function<void(const std::string&)>& emit);
 
 
 }  // namespace Vantrel::app

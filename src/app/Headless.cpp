@@ -1,4 +1,5 @@
 #include "app/Headless.h"
+#include "platform/core/Function.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -37,7 +38,7 @@ namespace {
 // Writes trace lines stamped with the simulated real time, whole lines through a buffer.
 class TraceWriter {
 public:
-    TraceWriter(int fd, std::function<double()> now) : out_(fd), now_(std::move(now)) {}
+    TraceWriter(int fd, vt::Function<double()> now) : out_(fd), now_(std::move(now)) {}
 
     // `members` is "\"ev\":...,..." without braces.
     void Write(std::string_view members) {
@@ -49,7 +50,7 @@ public:
 
 private:
     vt::TraceFile out_;
-    std::function<double()> now_;
+    vt::Function<double()> now_;
 };
 
 // Far beyond any script (a line is some 50 bytes); it stops an endless source such as /dev/zero.

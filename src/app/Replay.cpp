@@ -1,4 +1,5 @@
 #include "app/Replay.h"
+#include "platform/core/Function.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +22,7 @@
 #include "game/lanes/Lane.h"
 #include "game/lanes/LanesManager.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/InsertionSort.h"
 #include "platform/core/StandardStreams.h"
 #include "platform/storage/AtomicFile.h"
 #include "platform/storage/Prefs.h"
@@ -417,8 +419,8 @@ int QueueFrame(vt::World& world, const vt::replay::Frame& f) {
 }
 
 std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error, std::optional<std::string>* record,
-                                       const std::function<void(uint64_t)>& perFrame,
-                                       const std::function<bool()>& keepGoing) {
+                                       const vt::Function<void(uint64_t)>& perFrame,
+                                       const vt::Function<bool()>& keepGoing) {
     using WallClock = std::chrono::steady_clock;
     const auto begun = WallClock::now();
     auto setup = OpenReplay(std::move(bytes), error);
@@ -604,11 +606,11 @@ std::vector<int64_t> BoardRuns::Scores() {
     std::vector<int64_t> scores;
     for (const std::string& name : shelf_.Names(kBoardRunPrefix))
         if (auto s = ScoreInName(name)) scores.push_back(*s);
-    std::sort(scores.rbegin(), scores.rend());
+    vt::InsertionSort(scores.begin(), scores.end(), [](int64_t a, int64_t b) { return a > b; });
     return scores;
 }
 
-bool BoardRuns::Offer(int score, const std::function<std::string()>& replay, const std::vector<int64_t>& board,
+bool BoardRuns::Offer(int score, const vt::Function<std::string()>& replay, const std::vector<int64_t>& board,
                       size_t places) {
     bool ok = true;
     const bool onBoard = std::find(board.begin(), board.end(), int64_t(score)) != board.end();

@@ -4,6 +4,7 @@
 // and ends in the frame its run ended: lost (with no continue after it) or finished.
 #pragma once
 #include <cstdint>
+#include "platform/core/Function.h"
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,7 +63,7 @@ public:
     bool LossPending() const { return pendingLoss_.has_value() && !rewardSinceLoss_; }
 
     // Called once per run, as soon as it is known to be over.
-    std::function<void(const RunRecord&)> onRunEnded;
+    vt::Function<void(const RunRecord&)> onRunEnded;
     // The replay file of a run this recorder saw end.
     std::string Replay(const RunRecord& run) const { return writer_.Finish(run.header, run.end); }
     const vt::replay::Frame& LastFrame() const { return frame_; }
@@ -137,8 +138,8 @@ std::optional<ReplaySetup> OpenReplayFile(const std::string& path, std::string* 
 // (a caller's bound on the time one replay may take to check).
 std::optional<ReplayResult> PlayReplay(std::string bytes, std::string* error,
                                        std::optional<std::string>* record = nullptr,
-                                       const std::function<void(uint64_t)>& perFrame = {},
-                                       const std::function<bool()>& keepGoing = {});
+                                       const vt::Function<void(uint64_t)>& perFrame = {},
+                                       const vt::Function<bool()>& keepGoing = {});
 
 // The best run so far (by score), kept as "best.replay" beside the preferences and replaced
 // atomically, like them, whenever a run beats it.
@@ -181,7 +182,7 @@ public:
     // is kept for its score, then removes every kept run whose score is not on the board
     // (but this one's, whose score the board may only take in a later frame). False with one
     // line on `warnings` when the run could not be written.
-    bool Offer(int score, const std::function<std::string()>& replay, const std::vector<int64_t>& board, size_t places);
+    bool Offer(int score, const vt::Function<std::string()>& replay, const std::vector<int64_t>& board, size_t places);
     bool Has(int64_t score) { return shelf_.Has(NameOf(score)); }
     std::vector<int64_t> Scores();
 

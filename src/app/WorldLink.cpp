@@ -1,4 +1,5 @@
 #include "app/WorldLink.h"
+#include "platform/core/Function.h"
 
 #include <chrono>
 #include <filesystem>
@@ -41,7 +42,7 @@ int64_t WallClockMs() {
 }
 
 WorldLink::WorldLink(std::unique_ptr<vt::IHttp> http, vt::Prefs account, WorldBoard::QueueStore queue,
-                     std::function<int64_t()> nowMs)
+                     vt::Function<int64_t()> nowMs)
     : http_(std::move(http)), account_(std::move(account)), board_(http_.get(), account_, std::move(queue), std::move(nowMs)) {}
 
 WorldLink::~WorldLink() {

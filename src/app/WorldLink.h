@@ -9,6 +9,7 @@
 //     moment anyway. Without a ticket play simply goes on in the same session, unposted.
 #pragma once
 #include <cstdint>
+#include "platform/core/Function.h"
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,7 +32,7 @@ struct RunRecord;
 class WorldLink {
 public:
     WorldLink(std::unique_ptr<vt::IHttp> http, vt::Prefs account, WorldBoard::QueueStore queue,
-              std::function<int64_t()> nowMs);
+              vt::Function<int64_t()> nowMs);
     ~WorldLink();
 
     // The desktop's and the runner's: the server --scores names, the account (world.json) and

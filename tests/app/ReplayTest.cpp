@@ -4,6 +4,7 @@
 // world that would be drawn and the playback in one that is not (what only shows is skipped
 // there), so this also holds that skipping it never changes a run.
 #include <gtest/gtest.h>
+#include "platform/core/Function.h"
 
 #include <functional>
 #include <optional>
@@ -215,7 +216,7 @@ TEST(ReplayTest, AReplayWhoseRunWasChangedIsInconsistent) {
     };
     struct Change {
         const char* name;
-        std::function<void(vt::replay::Header&, vt::replay::Frame&, uint64_t)> apply;
+        vt::Function<void(vt::replay::Header&, vt::replay::Frame&, uint64_t)> apply;
     };
     const Change changes[] = {
         {"a pointer moved", [](auto&, vt::replay::Frame& f, uint64_t) {
@@ -246,7 +247,7 @@ TEST(ReplayTest, WhatAReplayMayAskForDependsOnItsLevel) {
     std::string error;
     ASSERT_TRUE(vt::replay::Reader::Open(rec.run->bytes, ReplayLimits(), &error)) << error;
     // The frames as recorded, then `padSeconds` more of one-second steps without input.
-    auto rewrite = [&](int64_t padSeconds, std::function<void(vt::replay::Header&)> change) {
+    auto rewrite = [&](int64_t padSeconds, vt::Function<void(vt::replay::Header&)> change) {
         auto r = vt::replay::Reader::Open(rec.run->bytes, ReplayLimits(), &error);
         vt::replay::Header h = r->GetHeader();
         vt::replay::Writer w;

@@ -2,6 +2,7 @@
 // cannot be read or written, stored values the game cannot play, a second copy of the game.
 // Nothing hangs, nothing aborts, and no progress is lost.
 #include <gtest/gtest.h>
+#include "platform/core/Function.h"
 
 #include <algorithm>
 #include <climits>
@@ -203,7 +204,7 @@ TEST(HostileTest, ExtremeStoredValuesStillPlay) {
 }
 
 // Waits up to `seconds` for `ready`, looking every millisecond.
-bool WaitFor(const std::function<bool()>& ready, double seconds = 30) {
+bool WaitFor(const vt::Function<bool()>& ready, double seconds = 30) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!ready()) {
         if (std::chrono::steady_clock::now() > until) return false;

@@ -1,4 +1,5 @@
 #include "app/scores/Service.h"
+#include "platform/core/Function.h"
 
 #include <cctype>
 #include <chrono>
@@ -56,7 +57,7 @@ public:
 private:
     void Loop() {
         for (;;) {
-            std::function<void()> job;
+            vt::Function<void()> job;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
@@ -69,7 +70,7 @@ private:
     }
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<vt::Function<void()>> jobs_;
     bool stop_ = false;
     std::thread thread_;
 };

@@ -4,6 +4,7 @@
 // simulation's state is the process's own).
 #pragma once
 #include <cstdint>
+#include "platform/core/Function.h"
 #include <functional>
 #include <map>
 #include <string>
@@ -38,7 +39,7 @@ struct Settings {
     // Processor time one replay may take to verify; a replay that needs more is refused.
     double verifyCpuSeconds = 2.0;
     // Milliseconds since the Unix epoch; the system clock when empty (tests give their own).
-    std::function<int64_t()> clockMs;
+    vt::Function<int64_t()> clockMs;
 };
 
 class Service {

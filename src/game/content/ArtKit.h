@@ -4,6 +4,7 @@
 // Internal to src/game/content/Art*.cpp.
 #pragma once
 #include <cstdint>
+#include "platform/core/Function.h"
 #include <functional>
 #include <numbers>
 #include <string>
@@ -47,7 +48,7 @@ struct Canvas {
 // Paints a canvas of the texture's size; called on the picture's first use, perhaps again
 // after its pixels were dropped, so it must paint the same bytes every time: everything it
 // reads is captured by value, and any random scatter is seeded inside it.
-using PaintFn = std::function<void(Canvas&)>;
+using PaintFn = vt::Function<void(Canvas&)>;
 // A texture or sprite of `w` x `h` pixels painted on first use (see vt::Textures::CreateLazy).
 vt::TextureRef LazyTexture(int w, int h, PaintFn paint, std::string name);
 vt::SpriteRef LazySprite(int w, int h, PaintFn paint, float ppu, std::string name, Vec2 pivot = {0.5f, 0.5f},

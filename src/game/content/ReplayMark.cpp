@@ -1,11 +1,12 @@
 #include "game/content/ReplayMark.h"
+#include "platform/core/Function.h"
 
 #include "game/content/ArtUi.h"
 #include "game/content/UiKit.h"
 
 namespace Vantrel::content {
 
-void AddReplayMark(vt::World& w, std::function<void()> onClose) {
+void AddReplayMark(vt::World& w, vt::Function<void()> onClose) {
     using namespace uikit;
     Node* canvas = w.UiRoot().CreateChild("ReplayCanvas");
     canvas->AddComponent<vt::ui::Canvas>();

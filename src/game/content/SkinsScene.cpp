@@ -5,6 +5,7 @@
 // Positions are canvas units of the 1080 x 1920 reference canvas, y up, from the centre.
 // Node names are the runner's press names (btn_skinsClose, cell_skin_3, tgl_page_2, ...).
 #include <array>
+#include "platform/core/Function.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -423,7 +424,7 @@ std::vector<vt::Node*> BuildSkinsScreen(vt::World&, vt::Node* canvas, SkinsManag
     root->SetActive(false);
     // Tall screens draw the pages smaller; their targets grow to match, so that a thumb's
     // target stays a thumb's target there too.
-    std::function<void(Node*)> grow = [&grow](Node* n) {
+    vt::Function<void(Node*)> grow = [&grow](Node* n) {
         for (auto& c : n->Components())
             if (auto* g = vt::As<ui::Graphic>(c.get()); g && g->minHitSize.x > 0)
                 g->minHitSize = {kMinHit / DisplayManager::kTallPageScale, kMinHit / DisplayManager::kTallPageScale};

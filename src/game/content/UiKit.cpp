@@ -17,8 +17,8 @@ void Feedback(Node* n, float pressedScale) {
     n->AddComponent<OnButtonClickSound>();
 }
 
-Node* Elem(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor) {
-    Node* n = parent->CreateChild(name);
+Node* Elem(Node* parent, std::string_view name, Vec2 pos, Vec2 size, Vec2 anchor) {
+    Node* n = parent->CreateChild(std::string(name));
     auto* r = n->AddComponent<ui::RectElement>();
     r->SetAnchor(anchor);
     r->anchoredPosition = pos;
@@ -26,8 +26,8 @@ Node* Elem(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anch
     return n;
 }
 
-Node* Stretch(Node* parent, const std::string& name) {
-    Node* n = parent->CreateChild(name);
+Node* Stretch(Node* parent, std::string_view name) {
+    Node* n = parent->CreateChild(std::string(name));
     n->AddComponent<ui::RectElement>()->Stretch();
     return n;
 }
@@ -41,11 +41,11 @@ ui::Image* Img(Node* n, const vt::SpriteRef& sprite, Color color, bool raycast) 
     return img;
 }
 
-ui::Image* ImgNode(Node* parent, const std::string& name, Vec2 pos, Vec2 size, const vt::SpriteRef& sprite, Color color) {
+ui::Image* ImgNode(Node* parent, std::string_view name, Vec2 pos, Vec2 size, const vt::SpriteRef& sprite, Color color) {
     return Img(Elem(parent, name, pos, size), sprite, color);
 }
 
-ui::Text* Txt(Node* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& text, float fontSize,
+ui::Text* Txt(Node* parent, std::string_view name, Vec2 pos, Vec2 size, std::string_view text, float fontSize,
               Color color) {
     auto* t = Elem(parent, name, pos, size)->AddComponent<ui::Text>();
     t->text = text;
@@ -55,7 +55,7 @@ ui::Text* Txt(Node* parent, const std::string& name, Vec2 pos, Vec2 size, const 
     return t;
 }
 
-ui::Image* Dim(Node* parent, const std::string& name, bool blocks) {
+ui::Image* Dim(Node* parent, std::string_view name, bool blocks) {
     Node* n = Stretch(parent, name);
     // Larger than any screen, so a tall phone's extra height is covered too.
     n->GetComponent<ui::RectElement>()->sizeDelta = {400, 1400};
@@ -63,7 +63,7 @@ ui::Image* Dim(Node* parent, const std::string& name, bool blocks) {
     return img;
 }
 
-ui::Button* RoundButton(Node* parent, const std::string& name, Vec2 pos, float diameter, const vt::SpriteRef& icon,
+ui::Button* RoundButton(Node* parent, std::string_view name, Vec2 pos, float diameter, const vt::SpriteRef& icon,
                         Color face, Color iconColor) {
     const UiArt& art = GetUiArt();
     Node* n = Elem(parent, name, pos, {diameter, diameter});
@@ -75,7 +75,7 @@ ui::Button* RoundButton(Node* parent, const std::string& name, Vec2 pos, float d
     return b;
 }
 
-ui::Button* PillButton(Node* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& label,
+ui::Button* PillButton(Node* parent, std::string_view name, Vec2 pos, Vec2 size, std::string_view label,
                        Color face, Color labelColor, const vt::SpriteRef& icon) {
     const UiArt& art = GetUiArt();
     Node* n = Elem(parent, name, pos, size);
@@ -95,7 +95,7 @@ ui::Button* PillButton(Node* parent, const std::string& name, Vec2 pos, Vec2 siz
     return b;
 }
 
-ui::Toggle* RoundToggle(Node* parent, const std::string& name, Vec2 pos, float diameter, const vt::SpriteRef& on,
+ui::Toggle* RoundToggle(Node* parent, std::string_view name, Vec2 pos, float diameter, const vt::SpriteRef& on,
                         const vt::SpriteRef& off) {
     const UiArt& art = GetUiArt();
     Node* n = Elem(parent, name, pos, {diameter, diameter});

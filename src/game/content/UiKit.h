@@ -3,6 +3,7 @@
 // what the player should press. Internal to src/game/content/*Scene.cpp.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "platform/render/Sprite.h"
 #include "platform/scene/Scene.h"
@@ -30,25 +31,25 @@ inline const Vec2 kCentre{0.5f, 0.5f};
 inline const Vec2 kTop{0.5f, 1};
 inline const Vec2 kLeft{0, 0.5f};
 
-Node* Elem(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Vec2 anchor = kCentre);
-Node* Stretch(Node* parent, const std::string& name);
+Node* Elem(Node* parent, std::string_view name, Vec2 pos, Vec2 size, Vec2 anchor = kCentre);
+Node* Stretch(Node* parent, std::string_view name);
 vt::ui::Image* Img(Node* n, const vt::SpriteRef& sprite, Color color, bool raycast = false);
-vt::ui::Image* ImgNode(Node* parent, const std::string& name, Vec2 pos, Vec2 size, const vt::SpriteRef& sprite, Color color);
-vt::ui::Text* Txt(Node* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& text, float fontSize,
+vt::ui::Image* ImgNode(Node* parent, std::string_view name, Vec2 pos, Vec2 size, const vt::SpriteRef& sprite, Color color);
+vt::ui::Text* Txt(Node* parent, std::string_view name, Vec2 pos, Vec2 size, std::string_view text, float fontSize,
                   Color color = Color::White());
 // A full-screen dimming layer, transparent until a screen fades it in.
-vt::ui::Image* Dim(Node* parent, const std::string& name, bool blocks);
+vt::ui::Image* Dim(Node* parent, std::string_view name, bool blocks);
 // The pressed scale, the click sound and the thumb-sized target every button has (its face
 // must be made first).
 void Feedback(Node* n, float pressedScale);
 // A round button: a face, an icon, the feedback.
-vt::ui::Button* RoundButton(Node* parent, const std::string& name, Vec2 pos, float diameter, const vt::SpriteRef& icon,
+vt::ui::Button* RoundButton(Node* parent, std::string_view name, Vec2 pos, float diameter, const vt::SpriteRef& icon,
                             Color face = kButtonFace, Color iconColor = kInk);
 // A wide pill button with a label (and an optional icon before it).
-vt::ui::Button* PillButton(Node* parent, const std::string& name, Vec2 pos, Vec2 size, const std::string& label,
+vt::ui::Button* PillButton(Node* parent, std::string_view name, Vec2 pos, Vec2 size, std::string_view label,
                            Color face, Color labelColor, const vt::SpriteRef& icon = nullptr);
 // A toggle on a round face: one icon while on, another while off.
-vt::ui::Toggle* RoundToggle(Node* parent, const std::string& name, Vec2 pos, float diameter, const vt::SpriteRef& on,
+vt::ui::Toggle* RoundToggle(Node* parent, std::string_view name, Vec2 pos, float diameter, const vt::SpriteRef& on,
                             const vt::SpriteRef& off);
 
 }  // namespace Vantrel::content::uikit

@@ -3,6 +3,7 @@
 // finish sequence, dies and revives, and wears the chosen skin.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <vector>
 
 #include "game/flow/Speed_SO.h"
@@ -38,9 +39,9 @@ public:
     vt::Node* tr_playerParent = nullptr;
     vt::Node* tr_player = nullptr;
     vt::TrailRenderer* class_trail = nullptr;
-    std::function<float(float)> curve_trail_normal;
-    std::function<float(float)> curve_trail_perfect;
-    std::function<float(float)> curve_dying;
+    vt::Function<float(float)> curve_trail_normal;
+    vt::Function<float(float)> curve_trail_perfect;
+    vt::Function<float(float)> curve_dying;
     std::vector<vt::Node*> obj_skins;  // one per skin index, each with an Animator
     vt::SpriteRenderer* sr_perfectLine = nullptr;
     vt::SpriteRenderer* sr_perfectCircle = nullptr;

@@ -3,6 +3,7 @@
 // ornaments unlocked during the run, and the way back to the start menu.
 #pragma once
 #include <deque>
+#include "platform/core/Function.h"
 #include <functional>
 #include <vector>
 
@@ -100,7 +101,7 @@ public:
     // video can be shown now (the button then cannot be pressed).
     vt::ui::Text* txt_offerScore = nullptr;
     vt::ui::Text* txt_offerHint = nullptr;
-    std::function<float(float)> curve_scale;
+    vt::Function<float(float)> curve_scale;
 
     void OnContinueButton();
     void OnSkipButton();

@@ -1,6 +1,7 @@
 // Makes a text breathe while it is shown: it fades a little and shrinks back and forth.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 
 #include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
@@ -10,7 +11,7 @@ namespace Vantrel {
 class PlayTextAnimation : public vt::Component {
 public:
     vt::ui::Text* txt_text = nullptr;
-    std::function<float(float)> curve_animation;
+    vt::Function<float(float)> curve_animation;
     float time = 0.6f;
 
 protected:

@@ -4,6 +4,7 @@
 // tabs stay hidden and the leaderboard is this device's alone, as it always was.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
     vt::ui::Button* btn_ok = nullptr;
     vt::ui::Button* btn_close = nullptr;
     // Called once the server has given the player their place.
-    std::function<void()> onRegistered;
+    vt::Function<void()> onRegistered;
 
     void Show();
     void Hide();
@@ -72,7 +73,7 @@ public:
     vt::ui::Button* btn_watch = nullptr;
     vt::ui::Text* txt_watch = nullptr;
     // The front end plays the downloaded run (between frames, like the device's best run).
-    std::function<void(long long run)> onWatch;
+    vt::Function<void(long long run)> onWatch;
 
     void ShowDevice();
     void ShowWorld();

@@ -1,10 +1,12 @@
 #include "game/services/LocalLeaderboard.h"
+#include "platform/core/Function.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 
+#include "platform/core/InsertionSort.h"
 #include "platform/core/Json.h"
 #include "platform/scene/World.h"
 #include "game/screens/ScreenTrace.h"
@@ -21,7 +23,7 @@ bool PlainDate(const std::string& d) {
     return true;
 }
 void SortAndKeepBest(std::vector<LocalLeaderboard::Entry>& entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
+    vt::InsertionSort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.score > b.score; });
     if (entries.size() > LocalLeaderboard::kKept) entries.resize(LocalLeaderboard::kKept);
 }
 
@@ -210,7 +212,7 @@ void LocalLeaderboard::Awake() {
     if (obj_panel) obj_panel->SetActive(false);
 }
 
-void LocalLeaderboard::SignIn(std::function<void(bool ok)> done) {
+void LocalLeaderboard::SignIn(vt::Function<void(bool ok)> done) {
     signedIn_ = signInSucceeds;
     if (vt::Tracing()) vt::Trace(vt::TraceLine("leaderboard").Add("call", "sign_in").Add("ok", signedIn_));
     if (done) done(signedIn_);

@@ -4,6 +4,7 @@
 // unless the build says otherwise.
 #pragma once
 #include <cstdint>
+#include "platform/core/Function.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,15 +44,15 @@ public:
     // "Watch best run": shown only while `hasBestRun` says a kept run exists; pressing it
     // closes the screen and calls `onWatchBest`. The front end that can play a run sets both.
     vt::ui::Button* btn_watchBest = nullptr;
-    std::function<bool()> hasBestRun;
-    std::function<void()> onWatchBest;
+    vt::Function<bool()> hasBestRun;
+    vt::Function<void()> onWatchBest;
     // The same for each place: whether the run of the entry with this score is kept, and
     // what its watch button does (the screen closes first).
-    std::function<bool(int64_t score)> hasRun;
-    std::function<void(int64_t score)> onWatchRun;
+    vt::Function<bool(int64_t score)> hasRun;
+    vt::Function<void(int64_t score)> onWatchRun;
 
     // ILeaderboard
-    void SignIn(std::function<void(bool ok)> done) override;
+    void SignIn(vt::Function<void(bool ok)> done) override;
     void ReportScore(int64_t score) override;
     void ShowLeaderboard() override;
     bool IsSignedIn() const override { return signedIn_; }

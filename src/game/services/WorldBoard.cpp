@@ -1,4 +1,5 @@
 #include "game/services/WorldBoard.h"
+#include "platform/core/Function.h"
 
 #include <algorithm>
 #include <cctype>
@@ -137,7 +138,7 @@ std::string BearerOf(const vt::Prefs& account) { return account.GetString(kToken
 
 }  // namespace
 
-WorldBoard::WorldBoard(vt::IHttp* http, vt::Prefs& account, QueueStore queue, std::function<int64_t()> nowMs)
+WorldBoard::WorldBoard(vt::IHttp* http, vt::Prefs& account, QueueStore queue, vt::Function<int64_t()> nowMs)
     : http_(http), account_(account), queueStore_(std::move(queue)), now_(std::move(nowMs)) {
     if (http_) LoadQueue();
 }
@@ -146,7 +147,7 @@ bool WorldBoard::Registered() const { return account_.GetInt(kId) > 0 && !accoun
 int64_t WorldBoard::PlayerId() const { return account_.GetInt(kId); }
 std::string WorldBoard::PlayerName() const { return account_.GetString(kName); }
 
-void WorldBoard::Trace(const char* step, const std::function<void(vt::TraceLine&)>& more) const {
+void WorldBoard::Trace(const char* step, const vt::Function<void(vt::TraceLine&)>& more) const {
     if (!vt::Tracing()) return;
     vt::TraceLine line("world");
     line.Add("step", step);
@@ -410,7 +411,7 @@ std::optional<WorldBoard::Entry> WorldBoard::Own() const {
     return std::nullopt;
 }
 
-void WorldBoard::FetchReplay(int64_t run, std::function<void(std::optional<std::string>)> done) {
+void WorldBoard::FetchReplay(int64_t run, vt::Function<void(std::optional<std::string>)> done) {
     if (!http_) {
         if (done) done(std::nullopt);
         return;

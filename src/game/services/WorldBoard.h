@@ -8,6 +8,7 @@
 // logged, never shown.
 #pragma once
 #include <cstdint>
+#include "platform/core/Function.h"
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,12 +44,12 @@ public:
 
     // Where the queue of unsent runs is kept: the whole queue, one POST body per line.
     struct QueueStore {
-        std::function<std::string()> load;
-        std::function<void(const std::string&)> save;
+        vt::Function<std::string()> load;
+        vt::Function<void(const std::string&)> save;
     };
 
     // `http` null: the board is off (no server). `account` keeps the player and the ticket.
-    WorldBoard(vt::IHttp* http, vt::Prefs& account, QueueStore queue, std::function<int64_t()> nowMs);
+    WorldBoard(vt::IHttp* http, vt::Prefs& account, QueueStore queue, vt::Function<int64_t()> nowMs);
     WorldBoard(const WorldBoard&) = delete;
 
     bool Enabled() const { return http_ != nullptr; }
@@ -87,14 +88,14 @@ public:
     // The player's own entry on the board, when it is there.
     std::optional<Entry> Own() const;
     // Downloads a posted run's replay; `done` gets the bytes, or nullopt.
-    void FetchReplay(int64_t run, std::function<void(std::optional<std::string>)> done);
+    void FetchReplay(int64_t run, vt::Function<void(std::optional<std::string>)> done);
 
     // Parsers of the server's answers (exposed for tests); nullopt for anything malformed.
     static std::optional<Ticket> ParseTicket(std::string_view json);
     static std::optional<Board> ParseBoard(std::string_view json);
 
 private:
-    void Trace(const char* step, const std::function<void(vt::TraceLine&)>& more = {}) const;
+    void Trace(const char* step, const vt::Function<void(vt::TraceLine&)>& more = {}) const;
     void AskTicket(int level);
     void SendHead();
     void SaveQueue();
@@ -105,7 +106,7 @@ private:
     vt::IHttp* http_;
     vt::Prefs& account_;
     QueueStore queueStore_;
-    std::function<int64_t()> now_;
+    vt::Function<int64_t()> now_;
 
     NameState naming_ = NameState::Idle;
     bool ticketAsked_ = false;

@@ -5,6 +5,7 @@
 // remove objects that belong to one platform only. This build behaves as the Android one.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <vector>
 
 #include "platform/audio/Mixer.h"
@@ -87,7 +88,7 @@ public:
 
 // The switch SoundToggle dresses: its current value, and the event raised after each change.
 struct ToggleRef {
-    std::function<bool()> value;
+    vt::Function<bool()> value;
     vt::Event* valueChanged = nullptr;
 };
 

@@ -4,6 +4,7 @@
 // operations below, reads the cell and arrow state, and runs its animations from the hooks.
 #pragma once
 #include <array>
+#include "platform/core/Function.h"
 #include <functional>
 
 #include "platform/core/Event.h"
@@ -73,11 +74,11 @@ public:
 
     // The screen's animations. Each hook is optional and runs after the state has changed.
     struct Hooks {
-        std::function<void()> opened;                       // slices drop in, close button slides
-        std::function<void()> closed;                       // slices fall out, then the screen goes
-        std::function<void(int from, int to)> pageChanged;  // rows slide out and in
-        std::function<void()> cellsChanged;                 // marks, animations or attention changed
-        std::function<void(int challengeIndex)> challengeInfoOpened;
+        vt::Function<void()> opened;                       // slices drop in, close button slides
+        vt::Function<void()> closed;                       // slices fall out, then the screen goes
+        vt::Function<void(int from, int to)> pageChanged;  // rows slide out and in
+        vt::Function<void()> cellsChanged;                 // marks, animations or attention changed
+        vt::Function<void(int challengeIndex)> challengeInfoOpened;
     };
     Hooks hooks;
 
@@ -94,7 +95,7 @@ private:
     void OpenPage(int index);
     void ShowArrowsFor(int page);
     static void SelectionShown();  // {"ev":"skin",...}
-    static void Call(const std::function<void()>& f) { if (f) f(); }
+    static void Call(const vt::Function<void()>& f) { if (f) f(); }
 
     bool open_ = false;
     int selectedPage = kSkinsPage;

@@ -4,6 +4,7 @@
 // Mix. Both meet under one small mutex. Without a device, Mix/Render/Advance run offline.
 #pragma once
 #include "platform/audio/AudioClip.h"
+#include "platform/core/Function.h"
 
 #include <array>
 #include <atomic>
@@ -112,7 +113,7 @@ public:
 
     // Called on the thread that started the clip (the game thread), once per clip that
     // starts on a voice, after the start has taken effect: the trace logs it.
-    std::function<void(const std::string& clipName)> onClipStarted;
+    vt::Function<void(const std::string& clipName)> onClipStarted;
 
 private:
     friend class Voice;

@@ -1,4 +1,5 @@
 #include "platform/audio/PendingClip.h"
+#include "platform/core/Function.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,7 +26,7 @@ bool PendingClip::Provide(AudioClip made) {
     return true;
 }
 
-PendingClip::PendingClip(std::string name, std::function<AudioClip()> make)
+PendingClip::PendingClip(std::string name, vt::Function<AudioClip()> make)
     : name_(std::move(name)), make_(std::move(make)) {
     standIn_ = ShareClip({name_, std::vector<float>(1, 0.0f), kAudioSampleRate});
 }

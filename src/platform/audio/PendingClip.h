@@ -5,6 +5,7 @@
 // - unless a front end makes the clips elsewhere (a browser's worker) and hands them in.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,7 +20,7 @@ namespace vt {
 
 class PendingClip {
 public:
-    PendingClip(std::string name, std::function<AudioClip()> make);
+    PendingClip(std::string name, vt::Function<AudioClip()> make);
     ~PendingClip();
     PendingClip(const PendingClip&) = delete;
     PendingClip& operator=(const PendingClip&) = delete;
@@ -48,7 +49,7 @@ public:
 
 private:
     std::string name_;
-    std::function<AudioClip()> make_;
+    vt::Function<AudioClip()> make_;
     AudioClipPtr standIn_;
     mutable std::mutex mutex_;
     bool started_ = false;

@@ -1,10 +1,11 @@
 #include "platform/core/Event.h"
+#include "platform/core/Function.h"
 
 #include <algorithm>
 
 namespace vt {
 
-Subscription Event::Subscribe(std::function<void()> listener) {
+Subscription Event::Subscribe(vt::Function<void()> listener) {
     // Panes and blocks subscribe as each lane starts working: from the pool, not the heap.
     auto entry = std::allocate_shared<Listener>(PoolAllocator<Listener>(), Listener{std::move(listener), {}, false});
     listeners_.push_back(entry);
@@ -13,7 +14,7 @@ Subscription Event::Subscribe(std::function<void()> listener) {
     return s;
 }
 
-Subscription Event::Subscribe(const Object* owner, std::function<void()> listener) {
+Subscription Event::Subscribe(const Object* owner, vt::Function<void()> listener) {
     if (!owner) return Subscribe(std::move(listener));
     auto entry = std::allocate_shared<Listener>(PoolAllocator<Listener>(), Listener{std::move(listener), owner->Life(), true});
     listeners_.push_back(entry);

@@ -3,6 +3,7 @@
 // effect from the next one. A listener bound to an owner is dropped once the owner dies.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <memory>
 #include <vector>
 
@@ -27,9 +28,9 @@ public:
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
 
-    Subscription Subscribe(std::function<void()> listener);
+    Subscription Subscribe(vt::Function<void()> listener);
     // The listener lives no longer than `owner`.
-    Subscription Subscribe(const Object* owner, std::function<void()> listener);
+    Subscription Subscribe(const Object* owner, vt::Function<void()> listener);
     void Unsubscribe(Subscription& subscription);
     void Raise();
     bool HasListeners() const;
@@ -38,11 +39,11 @@ public:
     void Reserve(size_t more);
     void Clear() { listeners_.clear(); }
     // Hook for tracing: called at the start of every raise, before any listener.
-    void SetRaiseObserver(std::function<void()> observer) { observer_ = std::move(observer); }
+    void SetRaiseObserver(vt::Function<void()> observer) { observer_ = std::move(observer); }
 
 private:
     struct Listener {
-        std::function<void()> fn;
+        vt::Function<void()> fn;
         std::weak_ptr<char> owner;
         bool owned = false;
     };
@@ -54,7 +55,7 @@ private:
         RaiseFrame* outer;
     };
     RaiseFrame* raising_ = nullptr;
-    std::function<void()> observer_;
+    vt::Function<void()> observer_;
 };
 
 }  // namespace vt

@@ -3,6 +3,7 @@
 // sink, tracing costs one branch.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ private:
 std::string_view TraceEventName(std::string_view members);
 
 // Where trace lines go; empty when nobody traces.
-using TraceSink = std::function<void(const TraceLine&)>;
+using TraceSink = vt::Function<void(const TraceLine&)>;
 void SetTraceSink(TraceSink sink);
 bool Tracing();
 void Trace(const TraceLine& line);

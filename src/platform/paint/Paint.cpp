@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/InsertionSort.h"
 #include "platform/paint/Noise.h"
 
 namespace vt {
@@ -18,7 +19,7 @@ Color Unpremultiply(Color c) {
 }
 
 std::vector<ColorStop> Prepare(std::vector<ColorStop> stops) {
-    std::stable_sort(stops.begin(), stops.end(), [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
+    InsertionSort(stops.begin(), stops.end(), [](const ColorStop& a, const ColorStop& b) { return a.offset < b.offset; });
     for (auto& s : stops) s.color = Premultiply(s.color);
     return stops;
 }

@@ -1,4 +1,5 @@
 #include "platform/posix/FileAnalytics.h"
+#include "platform/core/Function.h"
 
 #include <cstdint>
 #include <fstream>
@@ -14,7 +15,7 @@ namespace vt::posix {
 namespace fs = std::filesystem;
 
 FileAnalytics::FileAnalytics(fs::path path, std::ostream& warnings, std::size_t limitBytes,
-                             std::function<std::string()> stamp)
+                             vt::Function<std::string()> stamp)
     : path_(std::move(path)), warnings_(warnings), limit_(limitBytes), stamp_(std::move(stamp)) {}
 
 fs::path FileAnalytics::BesidePrefs(const fs::path& prefsFile) {

@@ -6,6 +6,7 @@
 // on or fails because of analytics.
 #pragma once
 #include <cstddef>
+#include "platform/core/Function.h"
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -21,7 +22,7 @@ public:
 
     // `stamp`, when given, supplies the "time" member that leads every line.
     FileAnalytics(std::filesystem::path path, std::ostream& warnings, std::size_t limitBytes = kDefaultLimit,
-                  std::function<std::string()> stamp = {});
+                  vt::Function<std::string()> stamp = {});
 
     // "analytics.jsonl" in the folder of the given preferences file.
     static std::filesystem::path BesidePrefs(const std::filesystem::path& prefsFile);
@@ -40,7 +41,7 @@ private:
     std::filesystem::path path_;
     std::ostream& warnings_;
     std::size_t limit_;
-    std::function<std::string()> stamp_;
+    vt::Function<std::string()> stamp_;
     bool lastWriteFailed_ = false;
 };
 

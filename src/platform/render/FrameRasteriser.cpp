@@ -141,6 +141,8 @@ inline Tap Paired(Tap t, int size) {
 }
 
 std::atomic<bool> g_vectorPath{true};
+std::atomic<bool> g_occlusion{true};
+std::atomic<bool> g_spans{true};
 
 #if VT_RASTER_SSE2
 // The same arithmetic as Sample, Modulate and Blend above, the four channels of a pixel at
@@ -187,7 +189,139 @@ inline void BlendBilinear(uint32_t& d, const uint32_t* r0, const uint32_t* r1, c
     }
     d = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, out))) & 0xFFFFFFu;
 }
+
+// Four source pixels, premultiplied, in 16-bit lanes (two in `lo`, two in `hi`), times the
+// tint and blended into the four pixels `dst`: BlendBilinear's last steps, four at a time.
+inline __m128i TintAndBlend4(__m128i dst, __m128i lo, __m128i hi, const SimdTint& tint, __m128i tint2) {
+    const __m128i zero = _mm_setzero_si128();
+    if (!tint.white) {
+        lo = Div255x16(_mm_mullo_epi16(lo, tint2));
+        hi = Div255x16(_mm_mullo_epi16(hi, tint2));
+    }
+    const __m128i dlo = _mm_unpacklo_epi8(dst, zero), dhi = _mm_unpackhi_epi8(dst, zero);
+    if (tint.additive) {
+        lo = _mm_add_epi16(dlo, lo);
+        hi = _mm_add_epi16(dhi, hi);
+    } else {
+        const __m128i full = _mm_set1_epi16(255);
+        auto alphas = [](__m128i s) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)); };
+        lo = _mm_add_epi16(Div255x16(_mm_mullo_epi16(dlo, _mm_sub_epi16(full, alphas(lo)))), lo);
+        hi = _mm_add_epi16(Div255x16(_mm_mullo_epi16(dhi, _mm_sub_epi16(full, alphas(hi)))), hi);
+    }
+    return _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0xFFFFFF));
+}
+// Four pixels of texels `top` over `bottom` (already mixed across), mixed down by the weights
+// (256 - w, w), tinted and blended into `dst`.
+inline __m128i MixAndBlend4(__m128i dst, __m128i top, __m128i bottom, __m128i wTop, __m128i wBottom, const SimdTint& tint,
+                            __m128i tint2) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    auto mix = [&](__m128i t, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(t, wTop), _mm_mullo_epi16(b, wBottom)), half), 8);
+    };
+    return TintAndBlend4(dst, mix(_mm_unpacklo_epi8(top, zero), _mm_unpacklo_epi8(bottom, zero)),
+                         mix(_mm_unpackhi_epi8(top, zero), _mm_unpackhi_epi8(bottom, zero)), tint, tint2);
+}
+// Texel pairs `top` over `bottom` (each a texel and its right neighbour) mixed `wx` across and
+// `wy` down: one pixel's four channels in 32-bit lanes, as BlendBilinear mixes them.
+inline __m128i Bilinear4x32(__m128i top, __m128i bottom, uint32_t wx, uint32_t wy) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
+    const __m128i w = Weights(wx);
+    __m128i t = _mm_unpacklo_epi8(_mm_unpacklo_epi8(top, _mm_srli_epi64(top, 32)), zero);
+    __m128i b = _mm_unpacklo_epi8(_mm_unpacklo_epi8(bottom, _mm_srli_epi64(bottom, 32)), zero);
+    t = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(t, w), half), 8);
+    b = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(b, w), half), 8);
+    const __m128i s = _mm_or_si128(t, _mm_slli_epi32(b, 16));
+    return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(s, Weights(wy)), half), 8);
+}
+// A texel row filtered across: out[k] mixes the texel pair at taps[k] (paired: i1 = i0 + 1),
+// Lerp's sums four pixels at a time.
+inline void FilterAcross(uint32_t* out, const uint32_t* src, const Tap* taps, int n) {
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(128);
+    auto one = [&](const Tap& t) {
+        const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + t.i0));
+        const __m128i across = _mm_unpacklo_epi8(_mm_unpacklo_epi8(p, _mm_srli_epi64(p, 32)), zero);
+        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(across, Weights(t.w)), half), 8);
+    };
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m128i ab = _mm_packs_epi32(one(taps[k]), one(taps[k + 1]));
+        const __m128i cd = _mm_packs_epi32(one(taps[k + 2]), one(taps[k + 3]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(ab, cd));
+    }
+    for (; k < n; ++k) out[k] = Lerp(src[taps[k].i0], src[taps[k].i1], taps[k].w);
+}
+// n pixels of `d`: texels `top` over `bottom` (already mixed across) mixed `w` of 256 down,
+// times the tint, blended in; what BlendBilinear makes of the same texels, four at a time.
+inline void MixAndBlend(uint32_t* d, const uint32_t* top, const uint32_t* bottom, int n, uint32_t w, const SimdTint& tint) {
+    const __m128i wTop = _mm_set1_epi16(short(256 - w)), wBottom = _mm_set1_epi16(short(w));
+    const __m128i tint2 = _mm_unpacklo_epi64(tint.color, tint.color);
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(t, b), _mm_setzero_si128())) == 0xFFFF) continue;  // clear texels
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), MixAndBlend4(p, t, b, wTop, wBottom, tint, tint2));
+    }
+    if (x == n) return;
+    uint32_t dt[4] = {}, tt[4] = {}, bt[4] = {};
+    for (int k = 0; x + k < n; ++k) {
+        dt[k] = d[x + k];
+        tt[k] = top[x + k];
+        bt[k] = bottom[x + k];
+    }
+    const __m128i out = MixAndBlend4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dt)), _mm_loadu_si128(reinterpret_cast<const __m128i*>(tt)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(bt)), wTop, wBottom, tint, tint2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dt), out);
+    for (int k = 0; x + k < n; ++k) d[x + k] = dt[k];
+}
 #endif
+
+// One colour blended into a run of pixels: the same bytes as Blend on each. A colour that is
+// premultiplied (no channel above its alpha) never needs Blend's clamp over, so the sum is
+// the texel's: d * (255 - a) / 255 + s, four pixels at a time where the processor has it.
+void FillSpan(uint32_t* d, int n, const Src& s, BlendMode mode) {
+    if (n <= 0 || (s.a == 0 && s.r == 0 && s.g == 0 && s.b == 0)) return;
+    const uint32_t packed = (std::min(s.r, 255u) << 16) | (std::min(s.g, 255u) << 8) | std::min(s.b, 255u);
+    if (mode == BlendMode::Alpha && s.a == 255) {
+        std::fill_n(d, n, packed);
+        return;
+    }
+    const bool vector = g_vectorPath.load(std::memory_order_relaxed);
+    if (mode == BlendMode::Alpha) {
+        if (s.r > s.a || s.g > s.a || s.b > s.a) {
+            for (int x = 0; x < n; ++x) Blend(d[x], s, mode);
+            return;
+        }
+        const uint32_t k = 255 - s.a;
+        int x = 0;
+#if VT_RASTER_SSE2
+        if (vector) {
+            const __m128i zero = _mm_setzero_si128(), kk = _mm_set1_epi16(short(k)), mask = _mm_set1_epi32(0xFFFFFF);
+            const __m128i src = _mm_unpacklo_epi8(_mm_set1_epi32(int(packed)), zero);
+            for (; x + 4 <= n; x += 4) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+                const __m128i lo = _mm_add_epi16(Div255x16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), kk)), src);
+                const __m128i hi = _mm_add_epi16(Div255x16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), kk)), src);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_and_si128(_mm_packus_epi16(lo, hi), mask));
+            }
+        }
+#endif
+        for (; x < n; ++x) d[x] = (ScalePacked(d[x], k) & 0xFFFFFF) + packed;
+        return;
+    }
+    int x = 0;
+#if VT_RASTER_SSE2
+    if (vector) {
+        const __m128i src = _mm_set1_epi32(int(packed)), mask = _mm_set1_epi32(0xFFFFFF);
+        for (; x + 4 <= n; x += 4) {
+            const __m128i p = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x)), mask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_adds_epu8(p, src));
+        }
+    }
+#endif
+    for (; x < n; ++x) Blend(d[x], s, mode);
+}
 
 float Edge(Vec2 a, Vec2 b, float px, float py) { return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x); }
 // A pixel centre exactly on an edge belongs to one of the two triangles sharing it.
@@ -201,7 +335,107 @@ struct Job {
     RectI clip;  // inclusive of x, exclusive of x + w
     const PixelTarget* target;
     std::vector<Tap>* columns;  // scratch, kept from frame to frame
+    std::vector<uint32_t>* texelRows;
 };
+
+// A texture coordinate stepped along a row in texels, 32.32 fixed point: the texel under a
+// pixel and the share of its neighbour come from shifts instead of a float's floor. Each row
+// starts from the exact coordinate of its first pixel; the step's rounding then drifts it by
+// less than a millionth of a texel across the widest row, so a tap's weight (in 256ths) is
+// at most one off the per-pixel float sum, which itself carries more rounding than that:
+// a colour a level off at the most, on a texel's edge.
+struct Stepper {
+    int64_t step = 0;
+    int size = 1;
+    bool smooth = true;
+    static Stepper Of(const FrameRasteriser::Texels& tex, int size, double slope) {
+        Stepper s;
+        s.size = size;
+        s.smooth = tex.smooth;
+        s.step = std::llround(std::clamp(slope * double(size), -1e5, 1e5) * 4294967296.0);  // no overflow across 16384 pixels
+        return s;
+    }
+    // The fixed-point texel position of coordinate `t`: where bilinear taps start from, half
+    // a texel back; nearest ones read the texel it falls in.
+    int64_t Start(float t) const {
+        const double x = std::clamp(double(smooth ? t * float(size) - 0.5f : t * float(size)), -1e6, 1e6);
+        return int64_t(std::floor(x * 4294967296.0));
+    }
+    Tap At(int64_t f) const {
+        const int i = int(f >> 32);
+        if (!smooth) {
+            const int n = std::clamp(i, 0, size - 1);
+            return {n, n, 0};
+        }
+        const uint32_t w = uint32_t(((f & 0xFFFFFFFF) + (1 << 23)) >> 24);
+        return {std::clamp(i, 0, size - 1), std::clamp(i + 1, 0, size - 1), w};
+    }
+};
+
+// Pixels xs..xe of a row, textured with one colour, the texels stepped from (fu, fv).
+void TexSpan(uint32_t* row, int xs, int xe, const FrameRasteriser::Texels& tex, const Stepper& su, int64_t fu,
+             const Stepper& sv, int64_t fv, const Src& col, BlendMode blend) {
+#if VT_RASTER_SSE2
+    if (tex.width >= 2 && tex.height >= 2 && g_vectorPath.load(std::memory_order_relaxed)) {
+        const SimdTint tint = TintOf(col, blend);
+        if (su.smooth && sv.smooth) {
+            // Where a pixel's taps fall inside the texture (most of a run: all but where it
+            // meets the picture's edges), they need neither clamping nor pairing.
+            const uint64_t insideU = uint64_t(tex.width - 1) << 32, insideV = uint64_t(tex.height - 1) << 32;
+            const __m128i tint2 = _mm_unpacklo_epi64(tint.color, tint.color);
+            auto single = [&](int x, int64_t u, int64_t v) {
+                if (uint64_t(u) < insideU && uint64_t(v) < insideV) {
+                    const int i = int(u >> 32), j = int(v >> 32);
+                    const uint32_t wx = uint32_t(((u & 0xFFFFFFFF) + (1 << 23)) >> 24);
+                    const uint32_t wy = uint32_t(((v & 0xFFFFFFFF) + (1 << 23)) >> 24);
+                    const uint32_t* r0 = tex.argb.data() + size_t(j) * size_t(tex.width);
+                    BlendBilinear(row[x], r0, r0 + tex.width, Tap{i, i + 1, wx}, Weights(wy), tint);
+                    return;
+                }
+                const Tap across = Paired(su.At(u), tex.width), down = Paired(sv.At(v), tex.height);
+                const uint32_t* r0 = tex.argb.data() + size_t(down.i0) * size_t(tex.width);
+                BlendBilinear(row[x], r0, r0 + tex.width, across, Weights(down.w), tint);
+            };
+            int x = xs;
+            // Four pixels at once where all four read inside (a straight line's ends bound it).
+            for (; x + 3 <= xe; x += 4, fu += 4 * su.step, fv += 4 * sv.step) {
+                const int64_t lastU = fu + 3 * su.step, lastV = fv + 3 * sv.step;
+                if (!(uint64_t(fu) < insideU && uint64_t(fv) < insideV && uint64_t(lastU) < insideU && uint64_t(lastV) < insideV)) {
+                    for (int k = 0; k < 4; ++k) single(x + k, fu + k * su.step, fv + k * sv.step);
+                    continue;
+                }
+                __m128i top[4], bottom[4], any = _mm_setzero_si128();
+                for (int k = 0; k < 4; ++k) {
+                    const int64_t u = fu + k * su.step, v = fv + k * sv.step;
+                    const uint32_t* r0 = tex.argb.data() + size_t(v >> 32) * size_t(tex.width) + (u >> 32);
+                    top[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0));
+                    bottom[k] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r0 + tex.width));
+                    any = _mm_or_si128(any, _mm_or_si128(top[k], bottom[k]));
+                }
+                if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF) continue;  // clear texels
+                __m128i px[4];
+                for (int k = 0; k < 4; ++k) {
+                    const int64_t u = fu + k * su.step, v = fv + k * sv.step;
+                    px[k] = Bilinear4x32(top[k], bottom[k], uint32_t(((u & 0xFFFFFFFF) + (1 << 23)) >> 24),
+                                         uint32_t(((v & 0xFFFFFFFF) + (1 << 23)) >> 24));
+                }
+                __m128i* d = reinterpret_cast<__m128i*>(row + x);
+                _mm_storeu_si128(d, TintAndBlend4(_mm_loadu_si128(d), _mm_packs_epi32(px[0], px[1]), _mm_packs_epi32(px[2], px[3]), tint,
+                                                  tint2));
+            }
+            for (; x <= xe; ++x, fu += su.step, fv += sv.step) single(x, fu, fv);
+            return;
+        }
+        for (int x = xs; x <= xe; ++x, fu += su.step, fv += sv.step) {
+            const Tap across = Paired(su.At(fu), tex.width), down = Paired(sv.At(fv), tex.height);
+            const uint32_t* r0 = tex.argb.data() + size_t(down.i0) * size_t(tex.width);
+            BlendBilinear(row[x], r0, r0 + tex.width, across, Weights(down.w), tint);
+        }
+        return;
+    }
+#endif
+    for (int x = xs; x <= xe; ++x, fu += su.step, fv += sv.step) Blend(row[x], Modulate(Sample(tex, su.At(fu), sv.At(fv)), col), blend);
+}
 
 void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Job& job) {
     const Vertex* v[3] = {&a, &b, &c};
@@ -227,11 +461,11 @@ void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Job& job)
 #endif
     const float inv = 1 / area;
     const Vec2 edges[3][2] = {{p1, p2}, {p2, p0}, {p0, p1}};
-    for (int y = y0; y <= y1; ++y) {
-        const float py = float(y) + 0.5f;
-        // The row's span from where each edge crosses it, a pixel wider on each side; the
-        // exact test below decides the pixels at its ends.
-        int xs = x0, xe = x1;
+    // The row's span from where each edge crosses it, a pixel wider on each side; the exact
+    // test decides the pixels at its ends.
+    auto roughSpan = [&](float py, int& xs, int& xe) {
+        xs = x0;
+        xe = x1;
         for (const auto& e : edges) {
             const float dy = e[1].y - e[0].y;
             if (dy == 0) continue;
@@ -242,6 +476,48 @@ void Triangle(const Vertex& a, const Vertex& b, const Vertex& c, const Job& job)
             else
                 xe = std::min(xe, int(std::ceil(cross - 0.5f)) + 1);
         }
+    };
+    auto inside = [&](float px, float py) {
+        const float w0 = Edge(p1, p2, px, py), w1 = Edge(p2, p0, px, py), w2 = Edge(p0, p1, px, py);
+        if (w0 < 0 || w1 < 0 || w2 < 0) return false;
+        return !((w0 == 0 && !own0) || (w1 == 0 && !own1) || (w2 == 0 && !own2));
+    };
+    if (flat && g_spans.load(std::memory_order_relaxed)) {
+        // Along a row each edge's value only grows or only shrinks (as floats too), so the
+        // pixels inside are one run: its two ends are found by the exact test, and the run
+        // between them is filled without one. Texture coordinates are stepped across it.
+        Stepper su, sv;
+        if (job.tex) {
+            const double k0 = -double(p2.y - p1.y), k1 = -double(p0.y - p2.y), k2 = -double(p1.y - p0.y);
+            auto slope = [&](float Vec2::*ch) {
+                return (double(v[0]->uv.*ch) * k0 + double(v[1]->uv.*ch) * k1 + double(v[2]->uv.*ch) * k2) * double(inv);
+            };
+            su = Stepper::Of(*job.tex, job.tex->width, slope(&Vec2::x));
+            sv = Stepper::Of(*job.tex, job.tex->height, slope(&Vec2::y));
+        }
+        for (int y = y0; y <= y1; ++y) {
+            const float py = float(y) + 0.5f;
+            int xs, xe;
+            roughSpan(py, xs, xe);
+            while (xs <= xe && !inside(float(xs) + 0.5f, py)) ++xs;
+            while (xe >= xs && !inside(float(xe) + 0.5f, py)) --xe;
+            if (xs > xe) continue;
+            uint32_t* row = job.target->pixels + size_t(y) * size_t(job.target->pitch);
+            if (!job.tex) {
+                FillSpan(row + xs, xe - xs + 1, flatColor, job.blend);
+                continue;
+            }
+            const float px = float(xs) + 0.5f;
+            const float l0 = Edge(p1, p2, px, py) * inv, l1 = Edge(p2, p0, px, py) * inv, l2 = Edge(p0, p1, px, py) * inv;
+            TexSpan(row, xs, xe, *job.tex, su, su.Start(v[0]->uv.x * l0 + v[1]->uv.x * l1 + v[2]->uv.x * l2), sv,
+                    sv.Start(v[0]->uv.y * l0 + v[1]->uv.y * l1 + v[2]->uv.y * l2), flatColor, job.blend);
+        }
+        return;
+    }
+    for (int y = y0; y <= y1; ++y) {
+        const float py = float(y) + 0.5f;
+        int xs, xe;
+        roughSpan(py, xs, xe);
         uint32_t* row = job.target->pixels + size_t(y) * size_t(job.target->pitch);
         for (int x = xs; x <= xe; ++x) {
             const float px = float(x) + 0.5f;
@@ -318,13 +594,16 @@ bool AsRectangle(const Vertex* v, const int* t, const Vertex* corner[4]) {
 
 // An axis-aligned rectangle whose colour is one or runs top to bottom, and whose texture
 // coordinates (if any) follow its axes: filled row by row without edge tests.
-bool Rectangle(const Vertex* c[4], const Job& job) {
-    const bool solid = Same(c[0]->color, c[1]->color) && Same(c[0]->color, c[2]->color) && Same(c[0]->color, c[3]->color);
+bool RectangleFits(const Vertex* const c[4], bool textured) {
     const bool vertical = Same(c[0]->color, c[1]->color) && Same(c[2]->color, c[3]->color);
-    if (!solid && !vertical) return false;
-    if (job.tex && !(c[0]->uv.y == c[1]->uv.y && c[2]->uv.y == c[3]->uv.y && c[0]->uv.x == c[2]->uv.x &&
-                     c[1]->uv.x == c[3]->uv.x))
-        return false;
+    if (!vertical) return false;  // a solid colour is a vertical run of one
+    return !textured || (c[0]->uv.y == c[1]->uv.y && c[2]->uv.y == c[3]->uv.y && c[0]->uv.x == c[2]->uv.x &&
+                         c[1]->uv.x == c[3]->uv.x);
+}
+
+bool Rectangle(const Vertex* c[4], const Job& job) {
+    if (!RectangleFits(c, job.tex != nullptr)) return false;
+    const bool solid = Same(c[0]->color, c[2]->color);
     const float left = c[0]->position.x, right = c[1]->position.x, top = c[0]->position.y, bottom = c[2]->position.y;
     const RectI& clip = job.clip;
     const int x0 = std::max(FirstPixel(left), clip.x), x1 = std::min(FirstPixel(right), clip.x + clip.w);
@@ -347,6 +626,15 @@ bool Rectangle(const Vertex* c[4], const Job& job) {
 #endif
         columns = cols.data() - x0;
     }
+#if VT_RASTER_SSE2
+    int cached[2] = {-1, -1};
+    uint32_t* held[2] = {nullptr, nullptr};
+    if (paired) {
+        job.texelRows->resize(2 * size_t(x1 - x0) + 8);
+        held[0] = job.texelRows->data();
+        held[1] = held[0] + (x1 - x0) + 4;
+    }
+#endif
     for (int y = y0; y < y1; ++y) {
         const float t = std::clamp((float(y) + 0.5f - top) / (bottom - top), 0.0f, 1.0f);
         Src col = a;
@@ -356,22 +644,27 @@ bool Rectangle(const Vertex* c[4], const Job& job) {
         }
         uint32_t* row = job.target->pixels + size_t(y) * size_t(job.target->pitch);
         if (!job.tex) {
-            if (job.blend == BlendMode::Alpha && col.a == 255) {
-                std::fill(row + x0, row + x1, (std::min(col.r, 255u) << 16) | (std::min(col.g, 255u) << 8) | std::min(col.b, 255u));
-            } else {
-                for (int x = x0; x < x1; ++x) Blend(row[x], col, job.blend);
-            }
+            FillSpan(row + x0, x1 - x0, col, job.blend);
             continue;
         }
         const Tap rowTap = TapsOf(*job.tex, c[0]->uv.y + (c[2]->uv.y - c[0]->uv.y) * t, job.tex->height);
 #if VT_RASTER_SSE2
         if (paired) {
-            const Tap down = Paired(rowTap, job.tex->height);
-            const uint32_t* r0 = job.tex->argb.data() + size_t(down.i0) * size_t(job.tex->width);
-            const uint32_t* r1 = r0 + job.tex->width;
-            const __m128i wy = Weights(down.w);
-            const SimdTint tint = TintOf(col, job.blend);
-            for (int x = x0; x < x1; ++x) BlendBilinear(row[x], r0, r1, columns[x], wy, tint);
+            // Every row mixes two texel rows filtered across by the same columns: each is
+            // filtered once, kept while the rows that read it are drawn, and then mixed down
+            // and blended four pixels at a time. The same sums as one pixel at a time.
+            auto filtered = [&](int texelRow) -> const uint32_t* {
+                for (int k = 0; k < 2; ++k)
+                    if (cached[k] == texelRow) return held[k];
+                const int slot = cached[0] == rowTap.i0 || cached[0] == rowTap.i1 ? 1 : 0;
+                const uint32_t* src = job.tex->argb.data() + size_t(texelRow) * size_t(job.tex->width);
+                FilterAcross(held[slot], src, columns + x0, x1 - x0);
+                cached[slot] = texelRow;
+                return held[slot];
+            };
+            const uint32_t* top = filtered(rowTap.i0);
+            const uint32_t* bottom = filtered(rowTap.i1);
+            MixAndBlend(row + x0, top, bottom, x1 - x0, rowTap.w, TintOf(col, job.blend));
             continue;
         }
 #endif
@@ -382,18 +675,55 @@ bool Rectangle(const Vertex* c[4], const Job& job) {
     return true;
 }
 
+// Whether the pass begins with an opaque rectangle over every pixel of `bounds`: one the
+// rectangle path draws (so its pixels are exactly those it covers), blended over, with an
+// opaque texture or none and opaque colours, so that no pixel under it shows through.
+bool Covers(const Vertex* verts, int vertexCount, const int* idx, const FrameRasteriser::Pass& pass, RectI bounds) {
+    if (pass.indexCount < 6 || pass.blend != BlendMode::Alpha || (pass.tex && !pass.tex->opaque)) return false;
+    if (pass.clip.x > bounds.x || pass.clip.y > bounds.y || pass.clip.x + pass.clip.w < bounds.x + bounds.w ||
+        pass.clip.y + pass.clip.h < bounds.y + bounds.h)
+        return false;
+    for (int k = 0; k < 6; ++k)
+        if (idx[k] < 0 || idx[k] >= vertexCount) return false;
+    const Vertex* c[4];
+    if (!AsRectangle(verts, idx, c) || !RectangleFits(c, pass.tex != nullptr)) return false;
+    for (const Vertex* v : c)
+        if (v->color.a != 255) return false;
+    return FirstPixel(c[0]->position.x) <= bounds.x && FirstPixel(c[1]->position.x) >= bounds.x + bounds.w &&
+           FirstPixel(c[0]->position.y) <= bounds.y && FirstPixel(c[2]->position.y) >= bounds.y + bounds.h;
+}
+
+void FillRows(const PixelTarget& t, RectI r, uint32_t px) {
+    r = RectI::Intersect(r, {0, 0, t.width, t.height});
+    if (r.Empty()) return;
+    for (int y = r.y; y < r.y + r.h; ++y) std::fill_n(t.pixels + size_t(y) * size_t(t.pitch) + r.x, r.w, px);
+}
+
+uint32_t Packed(Rgba8 c) { return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; }
+
+// The target outside `inside`: the bands above and below it, and beside it.
+void FillAround(const PixelTarget& t, RectI inside, uint32_t px) {
+    if (inside.Empty()) {
+        FillRows(t, {0, 0, t.width, t.height}, px);
+        return;
+    }
+    FillRows(t, {0, 0, t.width, inside.y}, px);
+    FillRows(t, {0, inside.y + inside.h, t.width, t.height - (inside.y + inside.h)}, px);
+    FillRows(t, {0, inside.y, inside.x, inside.h}, px);
+    FillRows(t, {inside.x + inside.w, inside.y, t.width - (inside.x + inside.w), inside.h}, px);
+}
+
 }  // namespace
 
 void FrameRasteriser::UseVectorPath(bool on) { g_vectorPath.store(on, std::memory_order_relaxed); }
+void FrameRasteriser::UseOcclusion(bool on) { g_occlusion.store(on, std::memory_order_relaxed); }
+void FrameRasteriser::UseSpans(bool on) { g_spans.store(on, std::memory_order_relaxed); }
 
 FrameRasteriser::FrameRasteriser(TextureLookup lookup) : lookup_(std::move(lookup)) {
     cache_.reserve(512);  // copies handed over later join without growing the table
 }
 
-void FrameRasteriser::Clear(const PixelTarget& t, Rgba8 c) {
-    const uint32_t px = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
-    for (int y = 0; y < t.height; ++y) std::fill_n(t.pixels + size_t(y) * size_t(t.pitch), t.width, px);
-}
+void FrameRasteriser::Clear(const PixelTarget& t, Rgba8 c) { FillRows(t, {0, 0, t.width, t.height}, Packed(c)); }
 
 void FrameRasteriser::Copy(const TextureRef& source, Texels& t) {
     const Image& img = source->Pixels();  // painted now if it was not yet
@@ -402,11 +732,14 @@ void FrameRasteriser::Copy(const TextureRef& source, Texels& t) {
     t.smooth = source->smooth;
     t.source = source;
     t.argb.resize(img.pixels.size());
+    uint32_t all = 255;
     for (size_t i = 0; i < img.pixels.size(); ++i) {
         const Rgba8 p = img.pixels[i];
         const uint32_t a = p.a;
+        all &= a;
         t.argb[i] = (a << 24) | (Div255(p.r * a) << 16) | (Div255(p.g * a) << 8) | Div255(p.b * a);
     }
+    t.opaque = all == 255;
 }
 
 #if VANTREL_THREADS
@@ -627,10 +960,12 @@ void FrameRasteriser::DrawBand(int band, int bandCount, int thread) {
     const int top = bounds_.y + rows * band / bandCount, bottom = bounds_.y + rows * (band + 1) / bandCount;
     if (bottom <= top) return;
     const RectI area{bounds_.x, top, bounds_.w, bottom - top};
+    if (clearBands_) FillRows(target_, area, clearColor_);
     const int vertexCount = int(list_->vertices.size());
     const Vertex* verts = verts_;
     for (const Pass& pass : passes_) {
-        Job job{pass.tex, pass.blend, RectI::Intersect(pass.clip, area), &target_, &columns_[size_t(thread)]};
+        Job job{pass.tex, pass.blend, RectI::Intersect(pass.clip, area), &target_, &columns_[size_t(thread)],
+                &texelRows_[size_t(thread)]};
         if (job.clip.Empty()) continue;
         const int* idx = list_->indices.data() + pass.firstIndex;
         auto valid = [&](int k) { return idx[k] >= 0 && idx[k] < vertexCount; };
@@ -649,7 +984,7 @@ void FrameRasteriser::DrawBand(int band, int bandCount, int thread) {
 }
 
 void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, float scale, float offsetX, float offsetY,
-                           RectI bounds) {
+                           RectI bounds, const Rgba8* clear) {
     if (++drawsSincePurge_ >= 60) {
         drawsSincePurge_ = 0;
         PurgeDeadTextures();
@@ -658,7 +993,10 @@ void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, floa
     if (ahead_) ahead_->HandOver(cache_);
 #endif
     bounds = RectI::Intersect(bounds, {0, 0, target.width, target.height});
-    if (list.commands.empty() || bounds.Empty()) return;
+    if (list.commands.empty() || bounds.Empty()) {
+        if (clear) Clear(target, *clear);
+        return;
+    }
     const Vertex* verts = list.vertices.data();
     if (scale != 1 || offsetX != 0 || offsetY != 0) {
         mapped_.resize(list.vertices.size());
@@ -690,6 +1028,21 @@ void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, floa
         }
         passes_.push_back(pass);
     }
+    // Only what is drawn over the last opaque cover of the whole frame can be seen.
+    bool covered = false;
+    if (g_occlusion.load(std::memory_order_relaxed))
+        for (size_t k = passes_.size(); k-- > 0;)
+            if (Covers(verts, int(list.vertices.size()), list.indices.data() + passes_[k].firstIndex, passes_[k], bounds)) {
+                passes_.erase(passes_.begin(), passes_.begin() + ptrdiff_t(k));
+                covered = true;
+                break;
+            }
+    // The clear outside the bounds here; inside them, each band clears its own rows.
+    clearBands_ = clear && !covered;
+    if (clear) {
+        clearColor_ = Packed(*clear);
+        FillAround(target, bounds, clearColor_);
+    }
     list_ = &list;
     verts_ = verts;
     target_ = target;
@@ -707,6 +1060,8 @@ void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, floa
     }
     if (columns_.size() < size_t(threads)) columns_.resize(size_t(threads));
     for (auto& c : columns_) c.reserve(size_t(target.width));  // a row is never wider
+    if (texelRows_.size() < size_t(threads)) texelRows_.resize(size_t(threads));
+    for (auto& r : texelRows_) r.reserve(2 * size_t(target.width) + 8);
     if (threads == 1)
         DrawBand(0, 1, 0);
     else

@@ -38,9 +38,11 @@ public:
 
     void Clear(const PixelTarget& target, Rgba8 color);
     // Draws the list with its positions mapped to target = list * scale + offset, nothing
-    // outside `bounds` (target pixels) touched.
+    // outside `bounds` (target pixels) touched; with `clear`, the whole target is cleared to
+    // it first. Whatever lies under an opaque rectangle covering all of `bounds` (the sky under
+    // every frame of play) is neither cleared nor drawn: it could not be seen.
     void Draw(const DrawList& list, const PixelTarget& target, float scale, float offsetX, float offsetY,
-              RectI bounds);
+              RectI bounds, const Rgba8* clear = nullptr);
     // Starts painting ahead (see above); idempotent. Without threads, nothing.
     void PaintAhead();
     // Whether that thread has pictures left to paint (they are handed over at the next Draw).
@@ -51,11 +53,19 @@ public:
     // Whether textured pixels take the four-channels-at-once path where the processor has one
     // (the default); off, the plain path draws them, to the same bytes. For tests.
     static void UseVectorPath(bool on);
+    // Whether hidden layers are skipped (the default); off, every command is drawn over the
+    // cleared frame, to the same bytes. For tests.
+    static void UseOcclusion(bool on);
+    // Whether one-colour triangles are filled a row's covered run at a time, their texture
+    // coordinates stepped across it (the default); off, each pixel is tested and its
+    // coordinates found on its own. For tests: the two differ by a level at the most.
+    static void UseSpans(bool on);
 
     struct Texels {
         std::vector<uint32_t> argb;  // premultiplied, 0xAARRGGBB
         int width = 0, height = 0;
         bool smooth = true;
+        bool opaque = false;  // every texel's alpha 255
         std::weak_ptr<const Texture> source;
     };
     // Where a texture coordinate falls: two neighbouring texels and the share of the second
@@ -86,11 +96,14 @@ private:
     std::vector<Vertex> mapped_;
     std::vector<Pass> passes_;
     std::vector<std::vector<Tap>> columns_;  // per thread
+    std::vector<std::vector<uint32_t>> texelRows_;  // per thread: texel rows filtered across
     // The frame being drawn, for the bands.
     const DrawList* list_ = nullptr;
     const Vertex* verts_ = nullptr;
     PixelTarget target_;
     RectI bounds_;
+    bool clearBands_ = false;  // each band clears its rows to clearColor_ before drawing
+    uint32_t clearColor_ = 0;
     std::unique_ptr<Bands> bands_;
     std::unique_ptr<Ahead> ahead_;
     int drawsSincePurge_ = 0;

@@ -9,6 +9,7 @@
 // copy (ReleasePixels); asking again repaints them.
 #pragma once
 #include <atomic>
+#include "platform/core/Function.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,7 +25,7 @@ using TextureId = uint32_t;
 inline constexpr TextureId kNoTexture = 0;  // drawn as plain white
 
 // Paints a texture's pixels into an image already sized (and cleared) for it.
-using TexturePainter = std::function<void(Image&)>;
+using TexturePainter = vt::Function<void(Image&)>;
 
 struct Texture {
     TextureId id = kNoTexture;
@@ -67,7 +68,7 @@ private:
 using TextureRef = std::shared_ptr<const Texture>;
 
 // Resolves a texture id while drawing; Textures::Find is the usual one.
-using TextureLookup = std::function<TextureRef(TextureId)>;
+using TextureLookup = vt::Function<TextureRef(TextureId)>;
 
 class Textures {
 public:

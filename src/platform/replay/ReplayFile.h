@@ -20,6 +20,7 @@
 // screen took a new size (11), its width and height as varints.
 #pragma once
 #include <cstdint>
+#include "platform/core/Function.h"
 #include <functional>
 #include <optional>
 #include <string>
@@ -99,7 +100,7 @@ public:
     // As above, and once the header and the frame count are read (before any frame is decoded)
     // `refine` may tighten the limits from what the header says, or refuse the file with a
     // reason; the tightened limits then hold for the frames.
-    using Refine = std::function<std::optional<std::string>(const Header& header, Limits& limits)>;
+    using Refine = vt::Function<std::optional<std::string>(const Header& header, Limits& limits)>;
     static std::optional<Reader> Open(std::string bytes, const Limits& limits, const Refine& refine,
                                       std::string* error);
     // All the frames' steps together, added up in order.

@@ -4,6 +4,7 @@
 // by (sorting layer, sorting order, scene order); a sorting group draws its subtree as one unit.
 #pragma once
 #include <algorithm>
+#include "platform/core/Function.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -142,7 +143,7 @@ public:
     float width = 0.5f;
     bool emitting = true;
     Gradient colorGradient;
-    std::function<float(float)> widthCurve;  // size over life, 0 = newest
+    vt::Function<float(float)> widthCurve;  // size over life, 0 = newest
     int sortingLayer = 0;
     int sortingOrder = 0;
     float minVertexDistance = 0.05f;
@@ -198,8 +199,8 @@ public:
     Vec2 boxSize;
     float spreadDegrees = 360;  // emission directions around +y
     // Over life (t: 0 born, 1 dead).
-    std::function<float(float)> sizeOverLife;
-    std::function<float(float)> alphaOverLife;
+    vt::Function<float(float)> sizeOverLife;
+    vt::Function<float(float)> alphaOverLife;
     // Look: a quad per particle, startSize high, showing the shared material's "_MainTex",
     // else `texture`, else `sprite`; tinted by the particle's colour and the material's.
     TextureRef texture;

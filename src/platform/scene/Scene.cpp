@@ -1,4 +1,5 @@
 #include "platform/scene/Scene.h"
+#include "platform/core/Function.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ void Component::StartSequence(Sequence sequence) {
     world().scheduler.Start(this, std::move(sequence));
 }
 void Component::StopAllSequences() { world().scheduler.StopAll(this); }
-void Component::Invoke(std::string name, double delay, std::function<void()> fn) {
+void Component::Invoke(std::string name, double delay, vt::Function<void()> fn) {
     world().scheduler.Invoke(this, std::move(name), delay, std::move(fn));
 }
 void Component::CancelInvoke(const std::string& name) { world().scheduler.CancelInvoke(this, name); }
@@ -46,6 +47,8 @@ bool Component::IsInvoking(const std::string& name) const { return world().sched
 
 Node::Node(World& world, std::string n) : name(std::move(n)), world_(world) {}
 Node::~Node() = default;
+
+Node* Node::CreateChild(const char* childName) { return CreateChild(std::string(childName)); }
 
 Node* Node::CreateChild(std::string childName) {
     auto child = std::make_unique<Node>(world_, std::move(childName));

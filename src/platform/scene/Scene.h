@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include "platform/core/Function.h"
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,7 +87,7 @@ public:
     // Timed sequences and delayed calls owned by this component; they end with it.
     void StartSequence(Sequence sequence);
     void StopAllSequences();
-    void Invoke(std::string name, double delaySeconds, std::function<void()> fn);
+    void Invoke(std::string name, double delaySeconds, vt::Function<void()> fn);
     void CancelInvoke(const std::string& name);
     bool IsInvoking(const std::string& name) const;
 
@@ -175,6 +176,8 @@ public:
         return activeChildren_;
     }
     Node* CreateChild(std::string childName);
+    // A literal name costs each call only its pointer: scenes are built from hundreds of them.
+    Node* CreateChild(const char* childName);
     // Room for `count` children in the node's lists (a container that holds a level's lanes).
     void ReserveChildren(size_t count) {
         children_.reserve(count);

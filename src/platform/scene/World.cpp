@@ -43,6 +43,8 @@ World& World::Current() {
 }
 bool World::HasCurrent() { return g_current != nullptr; }
 
+Node* World::CreateNode(const char* name, Node* parent) { return CreateNode(std::string(name), parent); }
+
 Node* World::CreateNode(std::string name, Node* parent) {
     Node* p = parent ? parent : root_.get();
     Node* n = p->CreateChild(std::move(name));

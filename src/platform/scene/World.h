@@ -6,6 +6,7 @@
 //   -> trigger contacts -> LateUpdate -> (the app draws) -> destroyed nodes are freed.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,7 @@ public:
 
     Node& Root() { return *root_; }
     Node* CreateNode(std::string name, Node* parent = nullptr);
+    Node* CreateNode(const char* name, Node* parent = nullptr);  // a literal's pointer, as CreateChild
     // The screen-space widgets live in a tree of their own: its children are canvases, drawn
     // over the scene in screen pixels, never through the camera.
     Node& UiRoot() { return *uiRoot_; }
@@ -61,7 +63,7 @@ public:
     const std::vector<bool>& PendingFocus() const { return focusQueue_; }
 
     // Hook for the app: runs after LateUpdate, before destroyed nodes are freed.
-    std::function<void()> onFrameEnd;
+    vt::Function<void()> onFrameEnd;
 
     Clock clock;
     Input input;

@@ -93,9 +93,10 @@ RendererBackend::~RendererBackend() {
 }
 
 void RendererBackend::Clear(Rgba8 c) {
-    PixelTarget t;
-    if (software_ && BeginFrame(t)) {
-        raster_.Clear(t, c);
+    if (software_) {
+        // Cleared with the next Draw, and only where the frame leaves something to see.
+        pendingClear_ = c;
+        clearPending_ = true;
         return;
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -156,7 +157,9 @@ bool RendererBackend::Draw(const DrawList& list, const RenderMapping& m) {
         PixelTarget t;
         if (!BeginFrame(t)) return false;
         const RectI all{0, 0, t.width, t.height};
-        raster_.Draw(list, t, m.scale, m.offsetX, m.offsetY, m.clipToViewport ? m.viewport : all);
+        raster_.Draw(list, t, m.scale, m.offsetX, m.offsetY, m.clipToViewport ? m.viewport : all,
+                     clearPending_ ? &pendingClear_ : nullptr);
+        clearPending_ = false;
         return EndFrame();
     }
     bool ok = true;

@@ -56,6 +56,7 @@ public:
     RendererBackend(const RendererBackend&) = delete;
     RendererBackend& operator=(const RendererBackend&) = delete;
 
+    // On the software path the frame is cleared with the next Draw (which must follow).
     void Clear(Rgba8 color);
     // False (with LastError) when SDL refused a texture or a draw; the rest is still drawn.
     bool Draw(const DrawList& list, const RenderMapping& mapping = {});
@@ -106,6 +107,8 @@ private:
     int frameW_ = 0, frameH_ = 0;
     bool locked_ = false;
     PixelTarget locked_Target_;
+    Rgba8 pendingClear_;
+    bool clearPending_ = false;
 };
 
 // Renders draw lists into memory with SDL's software renderer: screenshots, benchmarks

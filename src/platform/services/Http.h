@@ -4,6 +4,7 @@
 // frame up. Every backend bounds how long a request may take.
 #pragma once
 #include <cstddef>
+#include "platform/core/Function.h"
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,7 +34,7 @@ struct HttpResponse {
 
 class IHttp {
 public:
-    using Done = std::function<void(const HttpResponse&)>;
+    using Done = vt::Function<void(const HttpResponse&)>;
     virtual ~IHttp() = default;
     // Never blocks. `done` is called from a later Deliver(), never from inside Send().
     virtual void Send(HttpRequest request, Done done) = 0;

@@ -1,4 +1,5 @@
 #include "platform/services/Recording.h"
+#include "platform/core/Function.h"
 
 #include "platform/core/Json.h"
 
@@ -84,7 +85,7 @@ void RecordingLeaderboard::Add(LeaderboardRecord r) {
     if (observer) observer(r);
 }
 
-void RecordingLeaderboard::SignIn(std::function<void(bool ok)> done) {
+void RecordingLeaderboard::SignIn(vt::Function<void(bool ok)> done) {
     signedIn_ = signInResult_;
     Add({LeaderboardRecord::Call::SignIn, 0, signedIn_});
     if (done) done(signedIn_);

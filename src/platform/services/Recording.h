@@ -3,6 +3,7 @@
 // runner. The records have a one-line JSON form for the trace.
 #pragma once
 #include <algorithm>
+#include "platform/core/Function.h"
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -123,7 +124,7 @@ class RecordingVibration final : public IVibration {
 public:
     void Vibrate(std::string_view kind) override;
     RecordWindow<VibrationRecord> records;
-    std::function<void(const VibrationRecord&)> observer;
+    vt::Function<void(const VibrationRecord&)> observer;
 };
 
 // Stands in for a phone's opener: app links are answered (the headless runner plays the phone).
@@ -133,21 +134,21 @@ public:
     bool OpensAppLinks() const override { return opensAppLinks; }
     bool opensAppLinks = true;
     RecordWindow<UrlRecord> records;
-    std::function<void(const UrlRecord&)> observer;
+    vt::Function<void(const UrlRecord&)> observer;
 };
 
 class RecordingShare final : public IShare {
 public:
     void Share(std::string_view text) override;
     std::vector<ShareRecord> records;
-    std::function<void(const ShareRecord&)> observer;
+    vt::Function<void(const ShareRecord&)> observer;
 };
 
 // Sign-in succeeds or fails as configured and answers at once. Score reports and the
 // screen are recorded whether or not signed in: checking that is the caller's business.
 class RecordingLeaderboard final : public ILeaderboard {
 public:
-    void SignIn(std::function<void(bool ok)> done) override;
+    void SignIn(vt::Function<void(bool ok)> done) override;
     void ReportScore(int64_t score) override;
     void ShowLeaderboard() override;
     bool IsSignedIn() const override { return signedIn_; }
@@ -155,7 +156,7 @@ public:
     void SetSignInResult(bool ok) { signInResult_ = ok; }
 
     RecordWindow<LeaderboardRecord> records;
-    std::function<void(const LeaderboardRecord&)> observer;
+    vt::Function<void(const LeaderboardRecord&)> observer;
 
 private:
     void Add(LeaderboardRecord r);
@@ -172,7 +173,7 @@ public:
 
     int initializeCount = 0;
     RecordWindow<AnalyticsRecord> records;
-    std::function<void(const AnalyticsRecord&)> observer;
+    vt::Function<void(const AnalyticsRecord&)> observer;
 
 private:
     void Add(AnalyticsRecord r);
@@ -205,7 +206,7 @@ public:
     int PendingLoads() const { return pendingLoads_; }
 
     RecordWindow<AdsRecord> records;
-    std::function<void(const AdsRecord&)> observer;
+    vt::Function<void(const AdsRecord&)> observer;
 
 private:
     void Add(AdsRecord::What what, bool ok = false);

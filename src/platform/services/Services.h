@@ -3,6 +3,7 @@
 // Everything runs on the main thread; notifications are plain callbacks the game sets.
 #pragma once
 #include <cstdint>
+#include "platform/core/Function.h"
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,23 +67,23 @@ public:
     virtual void LoadConsentDialog() {
         if (onConsentLoaded) onConsentLoaded();
     }
-    std::function<void()> onConsentLoaded;
+    vt::Function<void()> onConsentLoaded;
     virtual void LoadRewarded() = 0;
     virtual bool IsRewardedReady() const = 0;
     virtual void ShowRewarded() = 0;
     virtual void ShowConsentDialog() = 0;
 
-    std::function<void()> onInitialized;     // the SDK is ready for requests
-    std::function<void(bool ok)> onLoaded;   // a requested video loaded or failed to
-    std::function<void()> onReward;          // the video granted its reward (may precede close)
-    std::function<void()> onClosed;          // the video was closed, rewarded or not
-    std::function<void(bool ok)> onConsent;  // the consent dialog was answered
+    vt::Function<void()> onInitialized;     // the SDK is ready for requests
+    vt::Function<void(bool ok)> onLoaded;   // a requested video loaded or failed to
+    vt::Function<void()> onReward;          // the video granted its reward (may precede close)
+    vt::Function<void()> onClosed;          // the video was closed, rewarded or not
+    vt::Function<void(bool ok)> onConsent;  // the consent dialog was answered
 };
 
 class ILeaderboard {
 public:
     virtual ~ILeaderboard() = default;
-    virtual void SignIn(std::function<void(bool ok)> done) = 0;
+    virtual void SignIn(vt::Function<void(bool ok)> done) = 0;
     virtual void ReportScore(int64_t score) = 0;
     virtual void ShowLeaderboard() = 0;
     virtual bool IsSignedIn() const = 0;

@@ -8,6 +8,7 @@
 // sure only one copy of the game saves to a file at a time.
 #pragma once
 #include <filesystem>
+#include "platform/core/Function.h"
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -25,10 +26,10 @@ class Prefs {
 public:
     using Value = std::variant<int, std::string>;
     using Map = std::map<std::string, Value, std::less<>>;
-    using WriteObserver = std::function<void(const std::string& key, const Value& value)>;
+    using WriteObserver = vt::Function<void(const std::string& key, const Value& value)>;
     // How a save combines what is on disk (`stored`) with this store's values (`mine`, changed
     // in place) before writing them: the owner of the keys decides which may never go down.
-    using MergeRule = std::function<void(const Map& stored, Map& mine)>;
+    using MergeRule = vt::Function<void(const Map& stored, Map& mine)>;
 
     // What reading kept in another form, or left out, member by member.
     struct ParseNotes {
@@ -68,8 +69,8 @@ public:
     // How a store is written as text and read back. Unless its owner gives a shape of its own
     // for the file, the JSON object above (Parse, SerialiseInto).
     struct TextForm {
-        std::function<std::optional<Map>(std::string_view text, std::string* error, ParseNotes* notes)> parse;
-        std::function<void(std::string& out, const Map& values)> serialise;
+        vt::Function<std::optional<Map>(std::string_view text, std::string* error, ParseNotes* notes)> parse;
+        vt::Function<void(std::string& out, const Map& values)> serialise;
     };
     static TextForm ObjectForm();
 
@@ -153,7 +154,7 @@ public:
     // For a store whose saving is done elsewhere (the browser's record): called with the whole
     // store wherever a file-backed store would hand it to its writer, by the same rule, so a
     // store without a file writes behind too.
-    using Saver = std::function<void(const Prefs&)>;
+    using Saver = vt::Function<void(const Prefs&)>;
     void SetSaver(Saver saver) { saver_ = std::move(saver); }
     static constexpr double kSaveInterval = 3.0;  // seconds
     void SetSaveInterval(double seconds) { saveInterval_ = seconds; }
@@ -187,6 +188,7 @@ public:
     void KeepAside(const std::string& why);
 
 private:
+    class FileSide;
     class FileStore;
 
     void Write(std::string_view key, Value value);
@@ -204,7 +206,7 @@ private:
     // Keys whose number was adjusted when read, with the number as it was written.
     std::map<std::string, std::string, std::less<>> asWritten_;
     std::optional<std::filesystem::path> path_;
-    std::unique_ptr<FileStore> file_;
+    std::unique_ptr<FileSide> file_;
     std::ostream* warnings_ = nullptr;
     // Keys already warned about since their last write: a reader that reads twice warns once.
     mutable std::set<std::string, std::less<>> warned_;

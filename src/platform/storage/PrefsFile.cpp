@@ -141,7 +141,23 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 }  // namespace
 
-class Prefs::FileStore {
+// What the preferences ask of the file behind them, as an interface: only OpenFile makes the
+// store itself, so a front end whose preferences never open a file (the browser's) links none of
+// the file, lock and directory code.
+class Prefs::FileSide {
+public:
+    virtual ~FileSide() = default;
+    virtual const std::filesystem::path& Path() const = 0;
+    virtual void HandOver(const Map& values) = 0;
+    virtual bool AllSaved() const = 0;
+    virtual void Wait() = 0;
+    virtual void SetMergeRule(MergeRule rule) = 0;
+    virtual std::optional<std::string> LastError() const = 0;
+    virtual std::string NotSavingReason() const = 0;
+    virtual std::optional<std::filesystem::path> MoveAside(std::string& error) = 0;
+};
+
+class Prefs::FileStore final : public Prefs::FileSide {
 public:
     FileStore(std::filesystem::path file, std::ostream* warnings, std::string what, TextForm form)
         : path(std::move(file)), form(std::move(form)), what_(std::move(what)), warnings_(warnings) {
@@ -152,7 +168,7 @@ public:
         temporary_.assign(path.native().size() + kTemporarySuffix, '\0');
     }
 
-    ~FileStore() {
+    ~FileStore() override {
 #if VANTREL_THREADS
         {
             std::lock_guard<std::mutex> hold(mu_);
@@ -165,6 +181,8 @@ public:
 
     const std::filesystem::path path;
     const TextForm form;
+
+    const std::filesystem::path& Path() const override { return path; }
 
     // ---- The game's side ------------------------------------------------------------------
 
@@ -184,7 +202,7 @@ public:
     }
 
     // Saves a copy of `values` off the caller's thread (or at once without threads).
-    void HandOver(const Map& values) {
+    void HandOver(const Map& values) override {
 #if VANTREL_THREADS
         {
             std::lock_guard<std::mutex> hold(mu_);
@@ -201,7 +219,7 @@ public:
     }
 
     // True when everything handed over is saved or has failed; never waits.
-    bool AllSaved() const {
+    bool AllSaved() const override {
 #if VANTREL_THREADS
         std::lock_guard<std::mutex> hold(mu_);
         return saved_ >= handed_;
@@ -211,24 +229,24 @@ public:
     }
 
     // Returns once everything handed over is saved or has failed.
-    void Wait() {
+    void Wait() override {
 #if VANTREL_THREADS
         std::unique_lock<std::mutex> hold(mu_);
         cv_.wait(hold, [this] { return saved_ >= handed_; });
 #endif
     }
 
-    void SetMergeRule(MergeRule rule) {
+    void SetMergeRule(MergeRule rule) override {
         Wait();
         std::lock_guard<std::mutex> hold(mu_);
         merge_ = std::move(rule);
     }
 
-    std::optional<std::string> LastError() const {
+    std::optional<std::string> LastError() const override {
         std::lock_guard<std::mutex> hold(mu_);
         return lastError_;
     }
-    std::string NotSavingReason() const {
+    std::string NotSavingReason() const override {
         std::lock_guard<std::mutex> hold(mu_);
         return notSaving_;
     }
@@ -255,7 +273,7 @@ public:
 
     // Moves the file aside as "<name>.broken-<UTC timestamp>"; the moved-to path, or nullopt
     // with `error` set.
-    std::optional<std::filesystem::path> MoveAside(std::string& error) {
+    std::optional<std::filesystem::path> MoveAside(std::string& error) override {
         std::error_code ec;
         std::filesystem::path aside = path;
         aside += ".broken-" + UtcStamp();
@@ -540,9 +558,9 @@ void Prefs::KeepAside(const std::string& why) {
     if (!Saves()) return;
     std::string error;
     if (auto aside = file_->MoveAside(error))
-        Warn(file_->path.string() + " " + why + "; kept aside as " + aside->string());
+        Warn(file_->Path().string() + " " + why + "; kept aside as " + aside->string());
     else if (error != "No such file or directory")
-        Warn(file_->path.string() + " " + why + ", and could not be kept aside (" + error + ")");
+        Warn(file_->Path().string() + " " + why + ", and could not be kept aside (" + error + ")");
     // What the owner still has is saved afresh.
     changed_ = urgent_ = true;
 }
@@ -555,8 +573,9 @@ Prefs Prefs::OpenFile(std::filesystem::path given, std::ostream& warnings, std::
     std::string why;
     std::optional<std::filesystem::path> resolved = FollowLinks(given, why);
     prefs.path_ = resolved ? *resolved : given;
-    prefs.file_ = std::make_unique<FileStore>(*prefs.path_, &warnings, what, std::move(form));
-    FileStore& file = *prefs.file_;
+    auto store = std::make_unique<FileStore>(*prefs.path_, &warnings, what, std::move(form));
+    FileStore& file = *store;
+    prefs.file_ = std::move(store);
     if (!resolved) {
         file.Refuse("its link cannot be followed");
         prefs.Warn("cannot follow the link " + given.string() + " (" + why + "); " + what +

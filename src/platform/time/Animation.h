@@ -5,6 +5,7 @@
 // normalised time every frame to its behaviours.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,7 @@ struct AnimCurve {
     std::vector<Keyframe> keys;
     // For AnimProperty::Custom: applies the value to the resolved node (must not capture
     // pointers into a template, since animated objects may be cloned).
-    std::function<void(Node*, float)> apply;
+    vt::Function<void(Node*, float)> apply;
     float Sample(float t) const;
 };
 
@@ -40,7 +41,7 @@ struct ClipEvent {
     float time = 0;
     std::string name;
     // Bound operation; without one, OnAnimationEvent(name) goes to the node's components.
-    std::function<void()> fn;
+    vt::Function<void()> fn;
 };
 
 struct AnimationClip {

@@ -1,4 +1,5 @@
 #include "platform/time/Sequence.h"
+#include "platform/core/Function.h"
 
 #include <algorithm>
 
@@ -113,7 +114,7 @@ void Scheduler::Reserve(size_t moreSequences, size_t moreCalls) {
     PoolReserve(SharedBlockBytes<Delayed>(), moreCalls);
 }
 
-void Scheduler::Invoke(Component* owner, std::string name, double delay, std::function<void()> fn) {
+void Scheduler::Invoke(Component* owner, std::string name, double delay, vt::Function<void()> fn) {
     auto d = std::allocate_shared<Delayed>(PoolAllocator<Delayed>());
     d->owner = owner;
     d->life = owner->Life();

@@ -3,6 +3,7 @@
 // its wait is over (scaled seconds, real seconds, or a condition checked once per frame).
 #pragma once
 #include <coroutine>
+#include "platform/core/Function.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +26,7 @@ public:
     struct WaitState {
         enum Kind { None, Scaled, Real, Until, NextFrame } kind = None;
         double until = 0;
-        std::function<bool()> predicate;
+        vt::Function<bool()> predicate;
         int64_t frame = 0;  // frame in which the wait began: never resumed in that same frame
     };
 
@@ -75,8 +76,8 @@ struct WaitReal {
     void await_resume() const noexcept {}
 };
 struct WaitUntil {
-    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
-    std::function<bool()> predicate;
+    explicit WaitUntil(vt::Function<bool()> p) : predicate(std::move(p)) {}
+    vt::Function<bool()> predicate;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const;
     void await_resume() const noexcept {}
@@ -97,7 +98,7 @@ public:
     void StopAll(const Component* owner);
     int RunningCount(const Component* owner) const;
 
-    void Invoke(Component* owner, std::string name, double delay, std::function<void()> fn);
+    void Invoke(Component* owner, std::string name, double delay, vt::Function<void()> fn);
     void CancelInvoke(const Component* owner, const std::string& name);
     void CancelAllInvokes(const Component* owner);
     bool IsInvoking(const Component* owner, const std::string& name) const;
@@ -122,7 +123,7 @@ private:
         std::string name;
         double due;
         int64_t frame;
-        std::function<void()> fn;
+        vt::Function<void()> fn;
         bool cancelled = false;
     };
     bool Due(const Sequence::WaitState& w) const;

@@ -1,4 +1,5 @@
 #include "platform/time/Tween.h"
+#include "platform/core/Function.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ enum Flag : uint16_t {
 
 // How a tween reads and writes its value.
 enum Kind : uint8_t {
-    kFloat,      // std::function<float()> / <void(float)>
+    kFloat,      // vt::Function<float()> / <void(float)>
     kVec2,       // ... Vec2
     kColour,     // ... Color
     kNodeLocal,  // a node's local position, angles or scale, or one axis of it
@@ -78,7 +79,7 @@ struct alignas(64) Hot {
     LoopType Loop() const { return LoopType((flags >> kLoopShift) & 3); }
 };
 static_assert(sizeof(Hot) == 64, "one cache line per tween");
-static_assert(sizeof(std::function<void(float)>) <= 32 && sizeof(NodeLocal) <= 32 && sizeof(NodeAdd) <= 32);
+static_assert(sizeof(vt::Function<void(float)>) <= 32 && sizeof(NodeLocal) <= 32 && sizeof(NodeAdd) <= 32);
 
 // What a step reads only now and then.
 struct Cold {
@@ -87,7 +88,7 @@ struct Cold {
     int32_t loops = 1;
     uint8_t n = 1;
     Callback onUpdate, onComplete, onKill;
-    std::function<float(float)> curve;
+    vt::Function<float(float)> curve;
     std::string id;
     uint64_t seq = 0;
     int64_t bornFrame = 0;
@@ -110,9 +111,9 @@ float& Axis(Vec3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
 // Reads the current value of a tween into v.
 void GetValue(Hot& h, Cold& c, float* v) {
     switch (h.kind) {
-        case kFloat: v[0] = c.Get<std::function<float()>>()(); break;
-        case kVec2: { const Vec2 p = c.Get<std::function<Vec2()>>()(); v[0] = p.x; v[1] = p.y; break; }
-        case kColour: { const Color k = c.Get<std::function<Color()>>()(); v[0] = k.r; v[1] = k.g; v[2] = k.b; v[3] = k.a; break; }
+        case kFloat: v[0] = c.Get<vt::Function<float()>>()(); break;
+        case kVec2: { const Vec2 p = c.Get<vt::Function<Vec2()>>()(); v[0] = p.x; v[1] = p.y; break; }
+        case kColour: { const Color k = c.Get<vt::Function<Color()>>()(); v[0] = k.r; v[1] = k.g; v[2] = k.b; v[3] = k.a; break; }
         case kNodeLocal: {
             NodeLocal& a = h.Set<NodeLocal>();
             Vec3& m = a.node->*a.member;
@@ -134,9 +135,9 @@ void GetValue(Hot& h, Cold& c, float* v) {
 // Writes a tween's value.
 void SetValue(Hot& h, const float* v) {
     switch (h.kind) {
-        case kFloat: h.Set<std::function<void(float)>>()(v[0]); break;
-        case kVec2: h.Set<std::function<void(Vec2)>>()({v[0], v[1]}); break;
-        case kColour: h.Set<std::function<void(Color)>>()({v[0], v[1], v[2], v[3]}); break;
+        case kFloat: h.Set<vt::Function<void(float)>>()(v[0]); break;
+        case kVec2: h.Set<vt::Function<void(Vec2)>>()({v[0], v[1]}); break;
+        case kColour: h.Set<vt::Function<void(Color)>>()({v[0], v[1], v[2], v[3]}); break;
         case kNodeLocal: {
             NodeLocal& a = h.Set<NodeLocal>();
             Vec3& m = a.node->*a.member;
@@ -181,9 +182,9 @@ void DestroyAccess(Hot& h, Cold& c) {
         c.Get<G>().~G();
     };
     switch (h.kind) {
-        case kFloat: both((std::function<void(float)>*)nullptr, (std::function<float()>*)nullptr); break;
-        case kVec2: both((std::function<void(Vec2)>*)nullptr, (std::function<Vec2()>*)nullptr); break;
-        case kColour: both((std::function<void(Color)>*)nullptr, (std::function<Color()>*)nullptr); break;
+        case kFloat: both((vt::Function<void(float)>*)nullptr, (vt::Function<float()>*)nullptr); break;
+        case kVec2: both((vt::Function<void(Vec2)>*)nullptr, (vt::Function<Vec2()>*)nullptr); break;
+        case kColour: both((vt::Function<void(Color)>*)nullptr, (vt::Function<Color()>*)nullptr); break;
         default: break;
     }
 }
@@ -250,7 +251,7 @@ TweenHandle& TweenHandle::SetEase(Ease ease) {
     }
     return *this;
 }
-TweenHandle& TweenHandle::SetEase(std::function<float(float)> c) {
+TweenHandle& TweenHandle::SetEase(vt::Function<float(float)> c) {
     if (TweenEngine* e = Engine()) {
         Hot& h = e->HotAt(slot_);
         h.flags = uint16_t(c ? (h.flags | kCurve) : (h.flags & ~kCurve));
@@ -539,7 +540,7 @@ void TweenEngine::Apply(uint32_t slot, double position) {
         local = float(position / h.duration);
         const float e = EvaluateInline(Ease(h.ease), local);
         if (h.kind == kFloat) {  // the common case: one value, no second record
-            h.Set<std::function<void(float)>>()(h.start0 + h.change0 * e);
+            h.Set<vt::Function<void(float)>>()(h.start0 + h.change0 * e);
             return;
         }
     } else {
@@ -684,7 +685,7 @@ void TweenEngine::Step(bool realTime) {
             // value (as Apply would), handed to Apply otherwise.
             if (h.kind == kFloat && !(h.flags & kCurve)) {
                 const float e = EvaluateInline(Ease(h.ease), float(position / h.duration));
-                h.Set<std::function<void(float)>>()(h.start0 + h.change0 * e);
+                h.Set<vt::Function<void(float)>>()(h.start0 + h.change0 * e);
             } else {
                 Apply(slot, position);
             }
@@ -708,12 +709,20 @@ void TweenEngine::Step(bool realTime) {
 
 // ---- engine: by target and by id ------------------------------------------------------------
 
+// One order type for every kind of kill: each would otherwise carry its own copy of the sort.
+namespace {
+struct BySeq {
+    template <class G>
+    bool operator()(const G& a, const G& b) const { return a.seq < b.seq; }
+};
+}  // namespace
+
 // Kills the snapshot scratch_[base..] (oldest first) whose tweens still match; callbacks may
 // make or kill tweens meanwhile, and nested kills stack their own snapshots above this one.
 template <class Pred>
 int TweenEngine::KillGathered(size_t base, bool complete, Pred stillMatches) {
     const size_t end = scratch_.size();
-    std::sort(scratch_.begin() + long(base), scratch_.end(), [](const Gathered& a, const Gathered& b) { return a.seq < b.seq; });
+    std::sort(scratch_.begin() + long(base), scratch_.end(), BySeq{});
     int n = 0;
     for (size_t k = base; k < end; ++k) {
         const Gathered g = scratch_[k];
@@ -798,18 +807,18 @@ int TweenEngine::Count() const {
 
 namespace Tweens {
 
-TweenHandle Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float end,
+TweenHandle Float(const Object* target, vt::Function<float()> get, vt::Function<void(float)> set, float end,
                   float duration) {
     return Maker::Fns(target, kFloat, 1, &end, duration, std::move(get), std::move(set));
 }
 
-TweenHandle Vector2(const Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
+TweenHandle Vector2(const Object* target, vt::Function<Vec2()> get, vt::Function<void(Vec2)> set, Vec2 end,
                     float duration) {
     const float e[2] = {end.x, end.y};
     return Maker::Fns(target, kVec2, 2, e, duration, std::move(get), std::move(set));
 }
 
-TweenHandle Colour(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color end,
+TweenHandle Colour(const Object* target, vt::Function<Color()> get, vt::Function<void(Color)> set, Color end,
                    float duration) {
     const float e[4] = {end.r, end.g, end.b, end.a};
     return Maker::Fns(target, kColour, 4, e, duration, std::move(get), std::move(set));

@@ -7,6 +7,7 @@
 // Default easing is quadratic ease-out; the scaled clock is the default clock.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,7 +43,7 @@ public:
     TweenHandle() = default;
 
     TweenHandle& SetEase(Ease e);
-    TweenHandle& SetEase(std::function<float(float)> curve);  // a custom curve over [0, 1]
+    TweenHandle& SetEase(vt::Function<float(float)> curve);  // a custom curve over [0, 1]
     TweenHandle& SetDelay(float seconds);
     TweenHandle& SetLoops(int loops, LoopType type = LoopType::Restart);  // -1: forever
     TweenHandle& SetRelative(bool relative = true);
@@ -149,11 +150,11 @@ private:
 
 // Static entry points, after the way the game speaks of animations.
 namespace Tweens {
-TweenHandle Float(const Object* target, std::function<float()> get, std::function<void(float)> set, float end,
+TweenHandle Float(const Object* target, vt::Function<float()> get, vt::Function<void(float)> set, float end,
                   float duration);
-TweenHandle Vector2(const Object* target, std::function<Vec2()> get, std::function<void(Vec2)> set, Vec2 end,
+TweenHandle Vector2(const Object* target, vt::Function<Vec2()> get, vt::Function<void(Vec2)> set, Vec2 end,
                     float duration);
-TweenHandle Colour(const Object* target, std::function<Color()> get, std::function<void(Color)> set, Color end,
+TweenHandle Colour(const Object* target, vt::Function<Color()> get, vt::Function<void(Color)> set, Color end,
                    float duration);
 
 TweenHandle Move(Node* node, Vec3 end, float duration);

@@ -5,6 +5,7 @@
 // of a canvas (Canvas), y up, as on a 1080 x 1920 reference screen.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <string>
 #include <vector>
 
@@ -185,7 +186,7 @@ public:
     // Shown while on, and while off (either may be null).
     Node* graphicOn = nullptr;
     Node* graphicOff = nullptr;
-    std::vector<std::function<void(bool)>> onValueChanged;
+    std::vector<vt::Function<void(bool)>> onValueChanged;
 
     void SetIsOn(bool value);               // notifies when the value changes
     void SetIsOnWithoutNotify(bool value);  // only shows it

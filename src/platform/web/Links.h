@@ -5,6 +5,7 @@
 // request on to `record` too (the trace's recorder) once it has acted.
 #pragma once
 #include <array>
+#include "platform/core/Function.h"
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,7 @@ public:
     void Share(std::string_view text) override;
     // Called (on the page's thread, between frames) once the clipboard took the text or
     // refused it; the share sheet needs no word from the game.
-    static inline std::function<void(bool copied)> onCopied;
+    static inline vt::Function<void(bool copied)> onCopied;
 
 private:
     IShare* record_;

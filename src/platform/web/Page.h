@@ -5,6 +5,7 @@
 // held sideways, and "open in another tab" once a newer tab of the site has taken over.
 #pragma once
 #include <functional>
+#include "platform/core/Function.h"
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ public:
     long touchId = -1;  // the finger that steers; -1 when none
     // Called when the page goes out of sight, after the focus event is queued: a hidden page
     // gets no more animation frames, so this is the last chance to run one.
-    std::function<void()> onHidden;
+    vt::Function<void()> onHidden;
 
 private:
     void FitVirtual(int portraitW, int portraitH);

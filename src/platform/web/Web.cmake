@@ -10,8 +10,12 @@ file(CREATE_LINK ${VANTREL_STB_DIR} ${STB_PARENT}/stb SYMBOLIC)
 
 # Size first: -Oz everywhere (emscripten already leaves exceptions uncaught).
 add_compile_options(-Oz -Wno-deprecated-experimental-coroutine)
+# At -Oz emscripten turns all inlining off, so every one-line accessor, constructor and wrapper
+# written in a class stays a call of its own (hundreds of calls to Color::White() alone). Inline
+# what the source marks inline - those small ones - and nothing else: about 13 KB less gzip.
+add_compile_options(-finline-hint-functions)
 # No RTTI: the engine has its own type identity (VT_KIND), and without RTTI game.wasm carries
-# no type names, neither for the classes nor for every lambda a std::function holds.
+# no type names, neither for the classes nor for every lambda a stored callback holds.
 add_compile_options(-fno-rtti)
 add_link_options(-Oz)
 option(VANTREL_WEB_LTO "Link the browser build with link-time optimisation" ON)

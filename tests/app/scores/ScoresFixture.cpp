@@ -1,4 +1,5 @@
 #include "app/scores/ScoresFixture.h"
+#include "platform/core/Function.h"
 
 #include <libpq-fe.h>
 
@@ -57,8 +58,8 @@ RecordedRun RecordRun(uint64_t seed, int level, int loseAt, double dt, app::Auto
     return out;
 }
 
-std::string Rewrite(const std::string& bytes, const std::function<void(vt::replay::Header&)>& header,
-                    const std::function<void(uint64_t, vt::replay::Frame&)>& frame) {
+std::string Rewrite(const std::string& bytes, const vt::Function<void(vt::replay::Header&)>& header,
+                    const vt::Function<void(uint64_t, vt::replay::Frame&)>& frame) {
     std::string error;
     auto in = vt::replay::Reader::Open(bytes, app::ReplayLimits(), &error);
     if (!in) return {};

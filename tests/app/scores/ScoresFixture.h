@@ -3,6 +3,7 @@
 // VANTREL_TEST_PG names a server, each store in a schema of its own).
 #pragma once
 #include <cstdint>
+#include "platform/core/Function.h"
 #include <memory>
 #include <functional>
 #include <map>
@@ -27,8 +28,8 @@ RecordedRun RecordRun(uint64_t seed, int level, int loseAt = 8, double dt = 1.0 
                       app::AutoplayMode mode = app::AutoplayMode::LoseAt);
 
 // Rewrites a replay file frame by frame: `edit` may change the header and each frame.
-std::string Rewrite(const std::string& bytes, const std::function<void(vt::replay::Header&)>& header,
-                    const std::function<void(uint64_t index, vt::replay::Frame&)>& frame = {});
+std::string Rewrite(const std::string& bytes, const vt::Function<void(vt::replay::Header&)>& header,
+                    const vt::Function<void(uint64_t index, vt::replay::Frame&)>& frame = {});
 
 // A store for one test, removed with it. Null with `skip` set when its kind is not available.
 struct TestStore {

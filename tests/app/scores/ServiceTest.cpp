@@ -2,6 +2,7 @@
 // the replay is posted, and the server plays it through the game's simulation. Every way of
 // faking a run that the server refuses is one row of the table, each from an honest run.
 #include <gtest/gtest.h>
+#include "platform/core/Function.h"
 
 #include <atomic>
 #include <fstream>
@@ -117,7 +118,7 @@ TEST_P(ServiceTest, EveryFakedRunIsRefusedWithItsReason) {
         const char* name;
         const char* reason;
         // From the ticket and an honest run on it: the bytes to post, and how long to wait.
-        std::function<std::string(const Issued&, const RecordedRun&)> bytes;
+        vt::Function<std::string(const Issued&, const RecordedRun&)> bytes;
         double wait = -1;  // seconds; -1: the run's own played time
         int recordLevel = 1;
         uint32_t seedOffset = 0;

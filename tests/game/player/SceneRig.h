@@ -3,6 +3,7 @@
 // needs to keep the ball over the working lane without a finger.
 #pragma once
 #include <algorithm>
+#include "platform/core/Function.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,7 +112,7 @@ struct SceneRig {
         }
     }
     void StepFor(double seconds, double dt = kDt) { Step(int(seconds / dt + 0.5), dt); }
-    bool StepUntil(const std::function<bool()>& done, double maxSeconds, double dt = kDt) {
+    bool StepUntil(const vt::Function<bool()>& done, double maxSeconds, double dt = kDt) {
         for (int i = 0; i < int(maxSeconds / dt); ++i) {
             if (done()) return true;
             Step(1, dt);

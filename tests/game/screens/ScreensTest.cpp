@@ -3,6 +3,7 @@
 // button feedback, the tall-screen fit, the level-passed button and the menu's switches.
 // Presses go through the widgets' hit-testing, as a finger's would.
 #include <gtest/gtest.h>
+#include "platform/core/Function.h"
 
 #include <cmath>
 #include <functional>
@@ -73,7 +74,7 @@ struct Screens {
         for (int i = 0; i < frames; ++i) w().Step(kDt);
     }
     void StepFor(double seconds) { Step(int(seconds / kDt + 0.5)); }
-    bool StepUntil(const std::function<bool()>& done, double maxSeconds) {
+    bool StepUntil(const vt::Function<bool()>& done, double maxSeconds) {
         for (int i = 0; i < int(maxSeconds / kDt); ++i) {
             if (done()) return true;
             Step();
@@ -882,7 +883,7 @@ TEST(ScreenLookTest, TheBestAttemptFlagStandsOutFromAWarmSky) {
 // Every element a player can press on the screen now, by name.
 std::vector<std::string> Pressable(Screens& s) {
     std::vector<std::string> out;
-    std::function<void(vt::Node*)> walk = [&](vt::Node* n) {
+    vt::Function<void(vt::Node*)> walk = [&](vt::Node* n) {
         if (!n->ActiveSelf()) return;
         for (const char* prefix : {"btn_", "tgl_", "cell_"})
             if (n->name.rfind(prefix, 0) == 0 && s.CanPress(n->name.c_str())) out.push_back(n->name);

@@ -2,6 +2,7 @@
 // over the house network, the local leaderboard and its store, and the link opener's
 // address check (never started here: no browser in tests).
 #include <gtest/gtest.h>
+#include "platform/core/Function.h"
 
 #include <filesystem>
 #include <fstream>
@@ -67,7 +68,7 @@ struct ServiceRig {
     void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) w().Step(kDt);
     }
-    bool StepUntil(const std::function<bool()>& done, double maxSeconds) {
+    bool StepUntil(const vt::Function<bool()>& done, double maxSeconds) {
         for (int i = 0; i < int(maxSeconds / kDt); ++i) {
             if (done()) return true;
             Step();

@@ -1,6 +1,7 @@
 // The stored preferences at start-up on the real scene: a first launch writes the defaults, a
 // later one loads what was stored; the settings' own writes; and the keys each owner reads.
 #include <gtest/gtest.h>
+#include "platform/core/Function.h"
 
 #include <functional>
 #include <set>
@@ -96,9 +97,9 @@ TEST(SettingsTest, LaterLaunchLoadsTheSwitchesAndTheTutorialFlagAsStored) {
 TEST(SettingsTest, EachSettingIsWrittenTheMomentItChanges) {
     struct Case {
         const char* name;
-        std::function<void()> change;
+        vt::Function<void()> change;
         std::string write;
-        std::function<bool()> service;  // the switch as the service sees it afterwards
+        vt::Function<bool()> service;  // the switch as the service sees it afterwards
     };
     const Case cases[] = {
         {"sound off", [] { Settings::SetSounds(false); }, "soundOn=0", [] { return !SoundManager::isSoundOn(); }},
@@ -134,7 +135,7 @@ TEST(StoredKeysTest, EachOwnerLoadsItsKeyAtCreation) {
     struct Case {
         const char* key;
         int stored;
-        std::function<int()> loaded;
+        vt::Function<int()> loaded;
         int whenAbsent;
         bool writtenWhenAbsent;
     };

@@ -1,6 +1,7 @@
 // Callbacks: small callables are kept in place, large ones on the heap; either way a callback
 // calls what it was given, moves it along, and destroys it exactly once.
 #include "platform/core/Callback.h"
+#include "platform/core/Function.h"
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,11 @@ TEST(CallbackTest, CallsMovesAndDestroysSmallAndLargeCallablesOnce) {
 TEST(CallbackTest, AnEmptyFunctionOrPointerMakesAnEmptyCallback) {
     EXPECT_FALSE(Callback());
     EXPECT_FALSE(Callback(nullptr));
-    EXPECT_FALSE(Callback(std::function<void()>()));
+    EXPECT_FALSE(Callback(vt::Function<void()>()));
     void (*none)() = nullptr;
     EXPECT_FALSE(Callback(none));
     int calls = 0;
-    Callback wrapped(std::function<void()>([&] { ++calls; }));
+    Callback wrapped(vt::Function<void()>([&] { ++calls; }));
     ASSERT_TRUE(wrapped);
     wrapped();
     EXPECT_EQ(calls, 1);

@@ -199,6 +199,14 @@ DrawList SpriteMix(const Sprite& smooth, const Sprite& blocky) {
         list.AddSprite(i % 5 == 2 ? blocky : smooth, xf, Styled(tint, i % 3 == 1 ? BlendMode::Additive : BlendMode::Alpha));
         if (i == 7) list.PopClip();
     }
+    // Upright ones, which are drawn as rectangles: every blend, tint and sampling, widths that
+    // are not a multiple of four pixels, magnified and shrunk.
+    for (int i = 0; i < 8; ++i) {
+        const float k = float(i), size = 0.45f + 0.55f * k;
+        const Color tint = i % 3 == 0 ? Color::White() : Color{0.9f, 0.5f + 0.05f * k, 0.4f, 0.35f + 0.08f * k};
+        list.AddSprite(i % 4 == 3 ? blocky : smooth, Affine2::Translate(12 + 17.7f * k, 150 + 18.3f * k) * Affine2::Scale(size, -size),
+                       Styled(tint, i % 2 == 1 ? BlendMode::Additive : BlendMode::Alpha));
+    }
     return list;
 }
 
@@ -222,6 +230,131 @@ TEST(RenderSdl, TheVectorPathDrawsTheSameBytesAsThePlainOne) {
     size_t differing = 0;
     for (size_t i = 0; i < plain.pixels.size(); ++i) differing += plain.pixels[i] == vector.pixels[i] ? 0 : 1;
     EXPECT_EQ(differing, 0u);
+}
+
+// The largest difference of any channel between two pictures of the same size, and where.
+struct Worst {
+    int by = 0, x = 0, y = 0;
+};
+Worst Compare(const Image& a, const Image& b) {
+    Worst w;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const Rgba8 p = a.At(x, y), q = b.At(x, y);
+            const int d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            if (d > w.by) w = {d, x, y};
+        }
+    return w;
+}
+
+Image RenderWith(const DrawList& list, int w, int h, void (*use)(bool), bool on, const RenderMapping& m = {}) {
+    use(on);
+    auto target = MakeOffscreen(w, h);
+    Image out;
+    if (target) {
+        EXPECT_TRUE(target->Render(list, out, kBackground, m));
+    }
+    use(true);
+    return out;
+}
+
+TEST(RenderSdl, TrianglesFilledByRunsMatchThePixelByPixelPath) {
+    // Filled a row's run at a time with stepped texture coordinates, against each pixel tested
+    // and sampled on its own: the same pixels covered (an edge pixel gained or lost shows as a
+    // jump of the ground's colour), colours at most a level apart, flat ones the same bytes.
+    const TextureRef smooth = SoftDisc(true), pixelated = SoftDisc(false);
+    const auto sprite = Sprite::Create(smooth, 1, {0.5f, 0.5f});
+    const auto blocky = Sprite::Create(pixelated, 1, {0.5f, 0.5f});
+    struct Case {
+        const char* what;
+        Affine2 xf;
+        const Sprite* sprite;  // none: a plain rectangle
+        SpriteStyle style;
+    } cases[] = {
+        {"turned 33 degrees", Affine2::Translate(60, 70) * Affine2::RotateDegrees(33) * Affine2::Scale(3.1f, -3.1f), sprite.get(), {}},
+        {"turned a little, shrunk", Affine2::Translate(70.4f, 60.3f) * Affine2::RotateDegrees(-4) * Affine2::Scale(0.7f, -0.7f),
+         sprite.get(), {}},
+        {"turned, magnified past the frame's corner", Affine2::Translate(5, 8) * Affine2::RotateDegrees(71) * Affine2::Scale(6, -6),
+         sprite.get(), {}},
+        {"turned, past the frame's far edges", Affine2::Translate(128, 110) * Affine2::RotateDegrees(200) * Affine2::Scale(4, -4),
+         sprite.get(), {}},
+        {"turned, tinted half transparent", Affine2::Translate(60, 60) * Affine2::RotateDegrees(140) * Affine2::Scale(4.4f, -4.4f),
+         sprite.get(), Styled(Color{1, 0.5f, 0.2f, 0.5f})},
+        {"turned, additive", Affine2::Translate(66, 54) * Affine2::RotateDegrees(17) * Affine2::Scale(5, -5), sprite.get(),
+         Styled(Color{0.6f, 0.6f, 0.6f, 1}, BlendMode::Additive)},
+        {"turned, nearest sampling", Affine2::Translate(64, 64) * Affine2::RotateDegrees(23) * Affine2::Scale(4.7f, -4.7f),
+         blocky.get(), {}},
+        {"a plain rectangle turned", Affine2::Translate(64, 64) * Affine2::RotateDegrees(29), nullptr,
+         Styled(Color{0.9f, 0.2f, 0.4f, 0.6f})},
+        {"a plain rectangle turned, additive, off the frame", Affine2::Translate(120, 10) * Affine2::RotateDegrees(-52),
+         nullptr, Styled(Color{0.3f, 0.2f, 0.6f, 1}, BlendMode::Additive)},
+    };
+    DrawList groundOnly;
+    groundOnly.AddRect({0, 0, 128, 128}, Color{0.2f, 0.3f, 0.8f, 1});
+    const Image ground = RenderWith(groundOnly, 128, 128, &FrameRasteriser::UseSpans, true);
+    for (const Case& c : cases) {
+        DrawList list = groundOnly;
+        if (c.sprite)
+            list.AddSprite(*c.sprite, c.xf, c.style);
+        else
+            list.AddRect({-50, -20, 100, 40}, c.style.color, c.xf, c.style.blend);
+        const Image runs = RenderWith(list, 128, 128, &FrameRasteriser::UseSpans, true);
+        const Image pixels = RenderWith(list, 128, 128, &FrameRasteriser::UseSpans, false);
+        ASSERT_EQ(runs.pixels.size(), pixels.pixels.size());
+        const Worst w = Compare(runs, pixels);
+        EXPECT_LE(w.by, c.sprite ? 1 : 0) << c.what << ": off by " << w.by << " at " << w.x << "," << w.y;
+        EXPECT_GT(Compare(runs, ground).by, 20) << c.what << ": drawn nowhere";
+    }
+}
+
+TEST(RenderSdl, LayersUnderAnOpaqueCoverAreSkippedWithTheSamePicture) {
+    // What a frame draws under a rectangle that hides all of it, against drawing everything:
+    // the same bytes, letterbox bars included; covers that let anything through hide nothing.
+    Image ground(4, 4, Rgba8{90, 160, 70, 255});
+    const TextureRef opaque = Textures::Create(ground, "opaque ground");
+    ground.At(2, 1).a = 200;
+    const TextureRef holed = Textures::Create(ground, "ground with a translucent texel");
+    const auto disc = Sprite::Create(SoftDisc(true), 1, {0.5f, 0.5f});
+    struct Case {
+        const char* what;
+        TextureId texture;
+        Color top, bottom;
+        RectF rect;
+    } cases[] = {
+        {"a plain opaque cover", kNoTexture, Color{0.5f, 0.7f, 0.9f, 1}, Color{0.5f, 0.7f, 0.9f, 1}, {-10, -10, 120, 140}},
+        {"an opaque gradient", kNoTexture, Color{1, 0.8f, 0.5f, 1}, Color{0.2f, 0.1f, 0.5f, 1}, {0, 0, 100, 120}},
+        {"an opaque texture", opaque->id, Color::White(), Color::White(), {0, 0, 100, 120}},
+        {"a texture with a translucent texel", holed->id, Color::White(), Color::White(), {0, 0, 100, 120}},
+        {"a cover almost opaque", kNoTexture, Color{1, 1, 1, 0.99f}, Color{1, 1, 1, 0.99f}, {0, 0, 100, 120}},
+        {"a cover a pixel short", kNoTexture, Color::White(), Color::White(), {0, 0, 100, 119}},
+    };
+    // A 100x120 virtual screen in a 240x150 target: bars left and right.
+    const RenderMapping m = RenderMapping::Letterbox(100, 120, 240, 150);
+    for (const Case& c : cases) {
+        DrawList list;
+        list.AddRect({10, 10, 60, 60}, Color{1, 0, 0, 1});
+        list.AddSprite(*disc, Affine2::Translate(50, 60) * Affine2::Scale(2, -2));
+        if (c.texture == kNoTexture && c.top.r == c.bottom.r) {
+            list.AddRect(c.rect, c.top);
+        } else {
+            const Vec2 pos[4] = {{c.rect.x, c.rect.y + c.rect.h}, {c.rect.x + c.rect.w, c.rect.y + c.rect.h},
+                                 {c.rect.x + c.rect.w, c.rect.y}, {c.rect.x, c.rect.y}};
+            const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+            const size_t first = list.vertices.size();
+            list.AddQuadCorners(c.texture == kNoTexture ? Textures::White()->id : c.texture, pos, uv, c.top);
+            const Rgba8 bottom = PremultipliedRgba8(c.bottom);
+            list.vertices[first].color = bottom;
+            list.vertices[first + 1].color = bottom;
+        }
+        list.AddSprite(*disc, Affine2::Translate(30, 90) * Affine2::RotateDegrees(20) * Affine2::Scale(1.5f, -1.5f),
+                       Styled(Color{1, 1, 1, 0.6f}));
+        const Image skipped = RenderWith(list, 240, 150, &FrameRasteriser::UseOcclusion, true, m);
+        const Image drawn = RenderWith(list, 240, 150, &FrameRasteriser::UseOcclusion, false, m);
+        ASSERT_EQ(skipped.pixels.size(), drawn.pixels.size());
+        const Worst w = Compare(skipped, drawn);
+        EXPECT_EQ(w.by, 0) << c.what << ": off by " << w.by << " at " << w.x << "," << w.y;
+        EXPECT_EQ(skipped.At(10, 75), kBackground) << c.what;
+    }
 }
 
 #if VANTREL_THREADS

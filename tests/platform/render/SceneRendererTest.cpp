@@ -2,6 +2,7 @@
 // (sorting layer, sorting order, scene order, sorting groups as one unit), what is skipped,
 // how materials change a sprite, and the other renderers (lines, text, particles, trails).
 #include "platform/render/SceneRenderer.h"
+#include "platform/core/Function.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ TEST(RenderScene, DrawOrder) {
     // Each case stacks squares on the origin; the colour seen there is the one drawn last.
     struct Case {
         const char* name;
-        std::function<void(World&)> build;
+        vt::Function<void(World&)> build;
         Rgba8 top;
     } cases[] = {
         {"higher order wins though earlier in the scene",

@@ -1,6 +1,7 @@
 // The scene graph: lifecycle order, activity, transforms through the hierarchy, cloning a
 // template subtree and destroying a subtree safely (also from the dying object's own callbacks).
 #include "platform/scene/Scene.h"
+#include "platform/core/Function.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ using Log = std::vector<std::string>;
 class Probe : public vt::Cloneable<Probe> {
 public:
     Probe(Log* log, std::string tag) : log_(log), tag_(std::move(tag)) {}
-    std::function<void(Probe&)> onUpdate, onDisable, onDestroy;
+    vt::Function<void(Probe&)> onUpdate, onDisable, onDestroy;
     Log* LogOf() const { return log_; }
     bool* destructed = nullptr;
     ~Probe() override {
@@ -219,7 +220,7 @@ TEST_F(SceneTest, MatricesFollowEveryChangeOfRotationAndScale) {
     auto fresh = [](const Node* x) { return vt::Affine3::TRS(x->localPosition, x->localEulerAngles, x->localScale); };
     struct Change {
         const char* what;
-        std::function<void()> apply;
+        vt::Function<void()> apply;
     } changes[] = {
         {"first read", [] {}},
         {"parent moves", [&] { p->localPosition = {4, -1, 0}; }},

@@ -1,4 +1,5 @@
 #include "platform/storage/AtomicFile.h"
+#include "platform/core/Function.h"
 #include "platform/storage/Prefs.h"
 
 #include <gtest/gtest.h>
@@ -541,7 +542,7 @@ TEST_F(PrefsFileTest, CountersWaitAndEverythingElseIsOnDiskByTheNextFrame) {
         p.SetSaveInterval(3600);
         struct Step {
             const char* what;
-            std::function<void()> act;
+            vt::Function<void()> act;
             int level, count;  // on disk two frames later (-1: absent)
         } steps[] = {
             {"a key that may not wait", [&] { p.SetInt("level", 1); }, 1, -1},

@@ -1,6 +1,7 @@
 // The clocks, timed sequences and delayed calls by name: waits on scaled and real time and on a
 // condition, stopping (also from inside), and nothing running for a deactivated or dead owner.
 #include "platform/time/Sequence.h"
+#include "platform/core/Function.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +203,7 @@ TEST_F(SequenceTest, DelayedCallsFireAfterScaledSecondsAndCanBeCancelledByName) 
 }
 
 TEST_F(SequenceTest, ADelayedCallMayReschedule) {
-    std::function<void()> again = [&] {
+    vt::Function<void()> again = [&] {
         log.push_back("tick");
         if (log.size() < 3) runner->Invoke("Tick", 0.25, again);
     };
