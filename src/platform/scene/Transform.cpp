@@ -1,9 +1,9 @@
 #include "platform/scene/Transform.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/core/StableMath.h"
@@ -42,7 +42,9 @@ float Determinant(const float a[3][3]) {
 // the one call that made it: the same function of the same input, without its series.
 void SinCosDegrees(float degrees, float& s, float& c) {
     const float radians = degrees * kDeg;
-    if (std::bit_cast<uint32_t>(radians) == 0) {
+    uint32_t bits;
+    std::memcpy(&bits, &radians, sizeof bits);  // the browser's library has no std::bit_cast
+    if (bits == 0) {
         static const auto zero = [] {
             float zs, zc;
             stable::SinCos(0.0f, zs, zc);
