@@ -37,6 +37,9 @@ struct Affine2 {
     static Affine2 Translate(float x, float y) { return {1, 0, 0, 1, x, y}; }
     // Counter-clockwise when y points up (clockwise on a y-down screen).
     static Affine2 Rotate(float radians) {
+        // Most things drawn are not turned: cos(+-0) is 1 and sin(+-0) is +-0, exactly, without
+        // the calls (a particle of every burst comes here).
+        if (radians == 0) return {1, radians, -radians, 1, 0, 0};
         float cs = std::cos(radians), sn = std::sin(radians);
         return {cs, sn, -sn, cs, 0, 0};
     }

@@ -13,6 +13,7 @@ void DrawList::Clear() {
     commands.clear();
     clipStack_.clear();
     breakBatch_ = false;
+    culling_ = false;
 }
 
 void DrawList::PushClip(RectI rect) {
@@ -23,7 +24,7 @@ void DrawList::PopClip() {
     if (!clipStack_.empty()) clipStack_.pop_back();
 }
 
-void DrawList::Submit(TextureId texture, BlendMode blend, int indexCount) {
+void DrawList::SubmitSlow(TextureId texture, BlendMode blend, int indexCount) {
     DrawCommand cmd;
     cmd.texture = texture;
     cmd.blend = blend;
@@ -49,34 +50,49 @@ void DrawList::AddTriangles(TextureId texture, BlendMode blend, std::span<const 
                             std::span<const int> triangleIndices) {
     if (triangleIndices.size() < 3) return;
     int base = int(vertices.size());
-    vertices.insert(vertices.end(), verts.begin(), verts.end());
-    size_t count = triangleIndices.size() - triangleIndices.size() % 3;
-    for (size_t i = 0; i < count; ++i) indices.push_back(base + triangleIndices[i]);
+    std::copy(verts.begin(), verts.end(), vertices.Extend(verts.size()));
+    const size_t count = triangleIndices.size() - triangleIndices.size() % 3;
+    int* idx = indices.Extend(count);
+    for (size_t i = 0; i < count; ++i) idx[i] = base + triangleIndices[i];
     Submit(texture, blend, int(count));
 }
 
 void DrawList::AddQuadCorners(TextureId texture, const Vec2 pos[4], const Vec2 uv[4], Color color,
                               BlendMode blend) {
-    Rgba8 c = PremultipliedRgba8(color);
+    const Rgba8 c = PremultipliedRgba8(color);
     if (c.a == 0) return;  // no alpha is no colour either: invisible under both blend modes
+    AddQuadPremultiplied(texture, pos, uv, c, blend);
+}
+
+void DrawList::AddQuadPremultiplied(TextureId texture, const Vec2 pos[4], const Vec2 uv[4], Rgba8 c, BlendMode blend) {
+    if (culling_) {
+        // Wholly beyond one edge of the area shown (the lanes' gears at the screen's sides,
+        // the stack below it, a burst's particles flying off).
+        const float x0 = cull_.x, y0 = cull_.y, x1 = cull_.Right(), y1 = cull_.Bottom();
+        if ((pos[0].x < x0 && pos[1].x < x0 && pos[2].x < x0 && pos[3].x < x0) ||
+            (pos[0].x > x1 && pos[1].x > x1 && pos[2].x > x1 && pos[3].x > x1) ||
+            (pos[0].y < y0 && pos[1].y < y0 && pos[2].y < y0 && pos[3].y < y0) ||
+            (pos[0].y > y1 && pos[1].y > y1 && pos[2].y > y1 && pos[3].y > y1))
+            return;
+    }
     // The commonest shape of all, written in place: four vertices and six indices at once.
-    const size_t vi = vertices.size(), ii = indices.size();
-    vertices.resize(vi + 4);
-    indices.resize(ii + 6);
-    Vertex* v = vertices.data() + vi;
+    const int base = int(vertices.size());
+    Vertex* v = vertices.Extend(4);
     for (int k = 0; k < 4; ++k) v[k] = {pos[k], c, uv[k]};
-    int* idx = indices.data() + ii;
-    for (int k = 0; k < 6; ++k) idx[k] = int(vi) + kQuadIndices[k];
+    int* idx = indices.Extend(6);
+    for (int k = 0; k < 6; ++k) idx[k] = base + kQuadIndices[k];
     Submit(texture, blend, 6);
 }
 
 void DrawList::AddQuad(TextureId texture, const Affine2& xf, RectF local, RectF uv, Color color,
                        BlendMode blend) {
+    const Rgba8 c = PremultipliedRgba8(color);
+    if (c.a == 0) return;  // no alpha is no colour either: invisible under both blend modes
     const Vec2 pos[4] = {xf.Apply({local.x, local.y}), xf.Apply({local.Right(), local.y}),
                          xf.Apply({local.Right(), local.Bottom()}), xf.Apply({local.x, local.Bottom()})};
     // Local y grows upward while texture v grows downward: the bottom edge samples uv's bottom.
     const Vec2 tex[4] = {{uv.x, uv.Bottom()}, {uv.Right(), uv.Bottom()}, {uv.Right(), uv.y}, {uv.x, uv.y}};
-    AddQuadCorners(texture, pos, tex, color, blend);
+    AddQuadPremultiplied(texture, pos, tex, c, blend);
 }
 
 void DrawList::AddRect(RectF rect, Color color, const Affine2& xf, BlendMode blend) {
@@ -335,8 +351,18 @@ void DrawList::AddText(const Font& font, std::string_view text, const Affine2& x
 
 void DrawList::AddGlyphs(TextureId atlas, std::span<const GlyphQuad> glyphs, const Affine2& xf, Color color,
                          BlendMode blend) {
-    // Glyphs share one state, so their quads batch into a single command.
-    for (const GlyphQuad& q : glyphs) AddQuad(atlas, xf, q.local, q.uv, color, blend);
+    // Glyphs share one state, so their quads batch into a single command; and one colour,
+    // converted once.
+    const Rgba8 c = PremultipliedRgba8(color);
+    if (c.a == 0) return;
+    for (const GlyphQuad& q : glyphs) {
+        const RectF& l = q.local;
+        const Vec2 pos[4] = {xf.Apply({l.x, l.y}), xf.Apply({l.Right(), l.y}), xf.Apply({l.Right(), l.Bottom()}),
+                             xf.Apply({l.x, l.Bottom()})};
+        const RectF& uv = q.uv;
+        const Vec2 tex[4] = {{uv.x, uv.Bottom()}, {uv.Right(), uv.Bottom()}, {uv.Right(), uv.y}, {uv.x, uv.y}};
+        AddQuadPremultiplied(atlas, pos, tex, c, blend);
+    }
 }
 
 void DrawList::Append(const DrawList& other) {

@@ -17,6 +17,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/render/Affine2.h"
+#include "platform/render/DrawBuffer.h"
 #include "platform/render/Image.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
@@ -88,8 +89,8 @@ inline constexpr int kQuadIndices[6] = {0, 1, 3, 1, 2, 3};
 
 class DrawList {
 public:
-    std::vector<Vertex> vertices;
-    std::vector<int> indices;
+    DrawBuffer<Vertex> vertices;
+    DrawBuffer<int> indices;
     std::vector<DrawCommand> commands;
 
     void Clear();
@@ -100,6 +101,13 @@ public:
     void PopClip();
     // The next submission starts a new command even if its state matches the last one.
     void BreakBatch() { breakBatch_ = true; }
+    // From now on quads wholly outside `area` (target pixels: the part of the target that is
+    // shown) are left out, as they would draw nothing. Until StopCulling or Clear.
+    void CullOutside(RectF area) {
+        cull_ = area;
+        culling_ = true;
+    }
+    void StopCulling() { culling_ = false; }
 
     // Raw triangles; `triangleIndices` index into `verts`. Positions are taken as given.
     void AddTriangles(TextureId texture, BlendMode blend, std::span<const Vertex> verts,
@@ -138,14 +146,30 @@ public:
     void Append(const DrawList& other);
 
 private:
-    // Opens or extends the command for `indexCount` more indices in the current state.
-    void Submit(TextureId texture, BlendMode blend, int indexCount);
+    // AddQuadCorners with the colour already premultiplied and not wholly transparent.
+    void AddQuadPremultiplied(TextureId texture, const Vec2 pos[4], const Vec2 uv[4], Rgba8 color, BlendMode blend);
+    // Opens or extends the command for `indexCount` more indices in the current state. The
+    // commonest case, more of the same with no clip, is taken here; the rest out of line.
+    void Submit(TextureId texture, BlendMode blend, int indexCount) {
+        if (!breakBatch_ && clipStack_.empty() && !commands.empty()) {
+            DrawCommand& last = commands.back();
+            if (last.texture == texture && last.blend == blend && !last.clipped &&
+                last.firstIndex + last.indexCount == int(indices.size()) - indexCount) {
+                last.indexCount += indexCount;
+                return;
+            }
+        }
+        SubmitSlow(texture, blend, indexCount);
+    }
+    void SubmitSlow(TextureId texture, BlendMode blend, int indexCount);
 
     // Appends the two triangles joining vertex pairs (a, b) and (c, d), a and c on the left.
     void JoinPairs(int a, int c);
 
     std::vector<RectI> clipStack_;
     bool breakBatch_ = false;
+    bool culling_ = false;
+    RectF cull_;
     // Working space kept between calls, so that strips and lines allocate nothing per frame.
     std::vector<StripPoint> stripScratch_, polylineScratch_;
     std::vector<GlyphQuad> glyphScratch_;

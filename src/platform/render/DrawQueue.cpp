@@ -16,17 +16,6 @@ void DrawQueue::Mark() {
     baseCommand_ = Target().commands.size();
 }
 
-void DrawQueue::CloseItem() {
-    if (!open_) return;
-    open_ = false;
-    Range& r = ranges_[items_.back().firstRange];
-    r.end = uint32_t(Target().commands.size() - baseCommand_);
-    if (r.end == r.first) {  // drew nothing: nothing to sort
-        items_.pop_back();
-        ranges_.pop_back();
-    }
-}
-
 DrawList& DrawQueue::Begin(int sortingLayer, int sortingOrder) {
     CloseItem();
     Mark();
@@ -34,8 +23,7 @@ DrawList& DrawQueue::Begin(int sortingLayer, int sortingOrder) {
     // Items move independently when sorted: never let one extend another's command.
     list.BreakBatch();
     const uint32_t at = uint32_t(list.commands.size() - baseCommand_);
-    items_.push_back({sortingLayer, sortingOrder, sequence_++, uint32_t(ranges_.size()), 1});
-    ranges_.push_back({at, at});
+    items_.push_back({sortingLayer, sortingOrder, sequence_++, at, at, 0});
     open_ = true;
     return list;
 }
@@ -52,13 +40,39 @@ void DrawQueue::BeginGroup(int sortingLayer, int sortingOrder) {
 }
 
 void DrawQueue::SortItems(size_t from) {
-    // Sequences are unique, so a plain sort is stable here (and, unlike stable_sort, needs no
-    // buffer of its own).
-    std::sort(items_.begin() + long(from), items_.end(), [](const Item& a, const Item& b) {
+    auto before = [](const Item& a, const Item& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         return a.sequence < b.sequence;
-    });
+    };
+    // Items come in submission order, and most of a frame's are already where their layer and
+    // order put them (a lane's dozen items, a few moves apart), which an insertion sort puts
+    // right in about one pass. Should the moves grow past a few per item, the sort that does
+    // not depend on the input's order takes over. Sequences are unique, so either is stable
+    // (and needs no buffer of its own, unlike stable_sort).
+    const size_t n = items_.size() - from;
+    size_t moves = 0;
+    const size_t budget = 8 * n + 32;
+    for (size_t i = from + 1; i < items_.size(); ++i) {
+        const Item x = items_[i];
+        size_t j = i;
+        for (; j > from && before(x, items_[j - 1]); --j) {
+            items_[j] = items_[j - 1];
+            ++moves;
+        }
+        items_[j] = x;
+        if (moves > budget) {
+            std::sort(items_.begin() + long(from), items_.end(), before);
+            return;
+        }
+    }
+}
+
+void DrawQueue::AddRange(Range r, size_t from) {
+    if (ranges_.size() > from && ranges_.back().end == r.first)
+        ranges_.back().end = r.end;
+    else
+        ranges_.push_back(r);
 }
 
 void DrawQueue::EndGroup() {
@@ -68,19 +82,47 @@ void DrawQueue::EndGroup() {
     groups_.pop_back();
     if (items_.size() == g.firstItem) return;  // an empty group takes no place
     SortItems(g.firstItem);
-    // The group's ranges in draw order, joined where one simply continues the last.
-    rangeScratch_.clear();
-    for (size_t i = g.firstItem; i < items_.size(); ++i)
-        for (uint32_t k = 0; k < items_[i].count; ++k) {
-            const Range r = ranges_[items_[i].firstRange + k];
-            if (!rangeScratch_.empty() && rangeScratch_.back().end == r.first)
-                rangeScratch_.back().end = r.end;
-            else
-                rangeScratch_.push_back(r);
+    // The group's ranges in draw order, joined where one simply continues the last. A nested
+    // group's ranges are read by index: adding to the list may move it.
+    const size_t first = ranges_.size();
+    for (size_t i = g.firstItem; i < items_.size(); ++i) {
+        const Item& item = items_[i];
+        if (item.rangeCount == 0) {
+            AddRange({item.first, item.end}, first);
+        } else {
+            const uint32_t from = item.first, count = item.rangeCount;
+            for (uint32_t k = 0; k < count; ++k) AddRange(ranges_[from + k], first);
         }
+    }
     items_.resize(g.firstItem);
-    items_.push_back({g.layer, g.order, g.sequence, uint32_t(ranges_.size()), uint32_t(rangeScratch_.size())});
-    ranges_.insert(ranges_.end(), rangeScratch_.begin(), rangeScratch_.end());
+    items_.push_back({g.layer, g.order, g.sequence, uint32_t(first), 0, uint32_t(ranges_.size() - first)});
+}
+
+void DrawQueue::Emit(Range r, DrawList& out) {
+    for (uint32_t c = r.first; c < r.end; ++c) {
+        const DrawCommand& cmd = commandScratch_[c];
+        const int* from = indexScratch_.data() + (size_t(cmd.firstIndex) - baseIndex_);
+        const size_t count = size_t(cmd.indexCount);
+        size_t first;
+        if (inPlace_) {
+            first = written_;
+            std::copy(from, from + count, out.indices.data() + first);
+            written_ += count;
+        } else {
+            first = out.indices.size();
+            for (size_t i = 0; i < count; ++i) out.indices.push_back(from[i] + vertexOffset_);
+        }
+        if (!out.commands.empty()) {
+            DrawCommand& last = out.commands.back();
+            if (last.SameState(cmd) && size_t(last.firstIndex + last.indexCount) == first) {
+                last.indexCount += cmd.indexCount;
+                continue;
+            }
+        }
+        DrawCommand merged = cmd;
+        merged.firstIndex = int(first);
+        out.commands.push_back(merged);
+    }
 }
 
 void DrawQueue::Flatten(DrawList& out) {
@@ -99,39 +141,26 @@ void DrawQueue::Flatten(DrawList& out) {
     if (commandScratch_.capacity() < src.commands.capacity()) commandScratch_.reserve(src.commands.capacity());
     indexScratch_.assign(src.indices.begin() + long(baseIndex_), src.indices.end());
     commandScratch_.assign(src.commands.begin() + long(baseCommand_), src.commands.end());
-    int vertexOffset = 0;
-    if (&src == &out) {
-        out.indices.resize(baseIndex_);
+    inPlace_ = &src == &out;
+    if (inPlace_) {
+        // The same indices come back, reordered, over the ones recorded.
+        written_ = baseIndex_;
+        vertexOffset_ = 0;
         out.commands.resize(baseCommand_);
     } else {
-        vertexOffset = int(out.vertices.size());
+        vertexOffset_ = int(out.vertices.size());
         out.vertices.insert(out.vertices.end(), src.vertices.begin(), src.vertices.end());
+        out.indices.reserve(out.indices.size() + indexScratch_.size());
     }
-    out.indices.reserve(out.indices.size() + indexScratch_.size());
-    for (const Item& item : items_)
-        for (uint32_t k = 0; k < item.count; ++k) {
-            const Range r = ranges_[item.firstRange + k];
-            for (uint32_t c = r.first; c < r.end; ++c) {
-                const DrawCommand& cmd = commandScratch_[c];
-                const size_t first = out.indices.size();
-                const int* from = indexScratch_.data() + (size_t(cmd.firstIndex) - baseIndex_);
-                if (vertexOffset == 0) {
-                    out.indices.insert(out.indices.end(), from, from + cmd.indexCount);
-                } else {
-                    for (int i = 0; i < cmd.indexCount; ++i) out.indices.push_back(from[i] + vertexOffset);
-                }
-                DrawCommand merged = cmd;
-                merged.firstIndex = int(first);
-                if (!out.commands.empty()) {
-                    DrawCommand& last = out.commands.back();
-                    if (last.SameState(merged) && size_t(last.firstIndex + last.indexCount) == first) {
-                        last.indexCount += cmd.indexCount;
-                        continue;
-                    }
-                }
-                out.commands.push_back(merged);
-            }
+    for (const Item& item : items_) {
+        if (item.rangeCount == 0) {
+            Emit({item.first, item.end}, out);
+        } else {
+            for (uint32_t k = 0; k < item.rangeCount; ++k) Emit(ranges_[item.first + k], out);
         }
+    }
+    // Indices drawn outside every item are dropped, as their commands are.
+    if (inPlace_) out.indices.resize(written_);
     Clear();
 }
 

@@ -38,12 +38,12 @@ private:
     struct Range {
         uint32_t first, end;
     };
-    // An item's commands are `count` ranges from `firstRange` in ranges_; a closed group's
-    // ranges are its items' ranges in their sorted order.
+    // A plain item's commands are [first, end) (rangeCount 0); a closed group's are the
+    // rangeCount ranges from `first` in ranges_, its items' in their sorted order.
     struct Item {
         int layer, order;
         uint32_t sequence;
-        uint32_t firstRange, count;
+        uint32_t first, end, rangeCount;
     };
     struct Group {
         int layer, order;
@@ -51,9 +51,19 @@ private:
         size_t firstItem;
     };
     DrawList& Target() { return target_ ? *target_ : own_; }
-    void CloseItem();
+    void CloseItem() {
+        if (!open_) return;
+        open_ = false;
+        Item& item = items_.back();
+        item.end = uint32_t(Target().commands.size() - baseCommand_);
+        if (item.end == item.first) items_.pop_back();  // drew nothing: nothing to sort
+    }
     void SortItems(size_t from);
     void Mark();
+    // Appends `r` to ranges_, joined to the last one from `from` on when it simply continues it.
+    void AddRange(Range r, size_t from);
+    // Writes the commands of `r` (and their indices) to `out` in order.
+    void Emit(Range r, DrawList& out);
 
     DrawList own_;
     DrawList* target_ = nullptr;
@@ -68,7 +78,11 @@ private:
     size_t baseIndex_ = 0, baseCommand_ = 0;
     std::vector<int> indexScratch_;
     std::vector<DrawCommand> commandScratch_;
-    std::vector<Range> rangeScratch_;
+    // Flatten's writing: into the list drawn into (indices written over from baseIndex_ on,
+    // at `written_`) or appended to another list, shifted by its vertices before ours.
+    bool inPlace_ = false;
+    size_t written_ = 0;
+    int vertexOffset_ = 0;
 };
 
 }  // namespace vt

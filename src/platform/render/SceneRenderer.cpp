@@ -52,8 +52,11 @@ void DrawParticles(const ParticleSystem& ps, const Affine2& view, const Affine2&
     BlendMode blend = Blend(ps.additive || (m && m->additive));
     // Local-space particles move with their node; world-space ones stay where they were born.
     const Affine2 base = ps.worldSpace ? view : view * nodeXf;
+    const bool overLife = ps.sizeOverLife || ps.alphaOverLife;
     for (const Particle& p : particles) {
-        float life = p.startLifetime > 0 ? std::clamp(1 - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f) : 1;
+        const float life = !overLife ? 1
+                           : p.startLifetime > 0 ? std::clamp(1 - p.remainingLifetime / p.startLifetime, 0.0f, 1.0f)
+                                                 : 1;
         float h = p.startSize * (ps.sizeOverLife ? ps.sizeOverLife(life) : 1);
         if (h <= 0) continue;
         float w = h * aspect;
@@ -100,7 +103,10 @@ const std::shared_ptr<Font>& SceneRenderer::TextFont() {
 }
 
 void SceneRenderer::Build(World& world, DrawList& out) {
+    // Every backend shows the list's screen rectangle and nothing around it.
+    out.CullOutside({0, 0, float(world.screen.width), float(world.screen.height)});
     Build(world.Root(), CameraView(world.camera, world.screen), world.clock.time, out);
+    out.StopCulling();
     // The screens go over the scene, in screen pixels.
     world.ui().Draw(world, out, TextFont().get());
 }
@@ -112,14 +118,21 @@ void SceneRenderer::Build(const Node& root, const Affine2& view, double time, Dr
     if (!root.ActiveInHierarchy()) return;
     const Node* parent = root.Parent();
     queue_.DrawInto(&out);
-    Visit(root, parent ? parent->WorldMatrix() : Affine3{});
+    // Above a tree's top there is nothing to move; above a subtree the parent's matrix is
+    // made here, afresh, and so under a new stamp.
+    if (parent) {
+        const Affine3 parentWorld = parent->WorldMatrix();
+        Visit(root, parentWorld, Node::NewWorldStamp());
+    } else {
+        Visit(root, Affine3{}, Node::kNoParentStamp);
+    }
     queue_.Flatten(out);
     queue_.DrawInto(nullptr);
 }
 
-void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld) {
+void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld, uint64_t parentStamp) {
     ++stats_.nodes;
-    const Affine3 world = node.WorldUnder(parentWorld);
+    const Affine3& world = node.WalkedWorld(parentWorld, parentStamp);
     const SortingGroup* group = nullptr;
     for (const Component* c : node.Drawables())
         if (c->drawKind() == DrawKind::SortingGroup && c->enabled()) {
@@ -128,7 +141,8 @@ void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld) {
         }
     if (group) queue_.BeginGroup(group->sortingLayer, group->sortingOrder);
     if (!node.Drawables().empty()) DrawComponents(node, world);
-    for (const Node* child : node.ActiveChildren()) Visit(*child, world);
+    const uint64_t stamp = node.WorldStamp();
+    for (const Node* child : node.ActiveChildren()) Visit(*child, world, stamp);
     if (group) {
         ++stats_.groups;
         queue_.EndGroup();

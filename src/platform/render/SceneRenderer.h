@@ -10,6 +10,7 @@
 // components that draw (each node's drawables, told apart by their kind), and keeps all its
 // working buffers: in steady play it allocates nothing.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ public:
     const Stats& LastStats() const { return stats_; }
 
 private:
-    void Visit(const Node& node, const Affine3& parentWorld);
+    void Visit(const Node& node, const Affine3& parentWorld, uint64_t parentStamp);
     void DrawComponents(const Node& node, const Affine3& world);
     void DrawTrail(const TrailRenderer& tr, DrawList& list);
     void DrawText(const TextMesh& tm, const Affine2& xf, DrawList& list);

@@ -61,14 +61,11 @@ Node* Node::CreateChild(std::string childName) {
     return raw;
 }
 
-const std::vector<Node*>& Node::ActiveChildren() const {
-    if (activeChildrenStale_) {
-        activeChildrenStale_ = false;
-        activeChildren_.clear();
-        for (Node* ch : childView_)
-            if (ch->activeSelf_) activeChildren_.push_back(ch);
-    }
-    return activeChildren_;
+void Node::RefreshActiveChildren() const {
+    activeChildrenStale_ = false;
+    activeChildren_.clear();
+    for (Node* ch : childView_)
+        if (ch->activeSelf_) activeChildren_.push_back(ch);
 }
 
 void Node::SetActiveSelf(bool value) {
@@ -172,23 +169,20 @@ Node* Node::Find(std::string_view path) const {
     return const_cast<Node*>(cur);
 }
 
-namespace {
-// Bitwise, so that -0 and +0 (or two NaNs) never share a matrix that TRS would build differently.
-static_assert(sizeof(Vec3) == 3 * sizeof(float));
-bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
-}  // namespace
+void Node::RebuildLocal() const {
+    local_.euler = localEulerAngles;
+    local_.scale = localScale;
+    local_.matrix = Affine3::TRS({}, localEulerAngles, localScale);
+    local_.valid = true;
+    ++local_.version;
+    const auto& l = local_.matrix.m;
+    local_.identity = l[0][0] == 1 && l[0][1] == 0 && l[0][2] == 0 && l[1][0] == 0 && l[1][1] == 1 && l[1][2] == 0 &&
+                      l[2][0] == 0 && l[2][1] == 0 && l[2][2] == 1;
+}
 
 Affine3 Node::LocalMatrix() const {
     // The linear part depends on rotation and scale alone; the translation is the position.
-    if (!local_.valid || !SameBits(local_.euler, localEulerAngles) || !SameBits(local_.scale, localScale)) {
-        local_.euler = localEulerAngles;
-        local_.scale = localScale;
-        local_.matrix = Affine3::TRS({}, localEulerAngles, localScale);
-        local_.valid = true;
-        const auto& l = local_.matrix.m;
-        local_.identity = l[0][0] == 1 && l[0][1] == 0 && l[0][2] == 0 && l[1][0] == 0 && l[1][1] == 1 &&
-                          l[1][2] == 0 && l[2][0] == 0 && l[2][1] == 0 && l[2][2] == 1;
-    }
+    if (!LocalCurrent()) RebuildLocal();
     Affine3 m = local_.matrix;
     m.t = localPosition;
     return m;
@@ -200,6 +194,29 @@ Affine3 Node::WorldUnder(const Affine3& parentWorld) const {
     Affine3 world = parentWorld;
     world.t = parentWorld.Apply(localPosition);
     return world;
+}
+
+const Affine3& Node::WalkedWorld(const Affine3& parentWorld, uint64_t parentStamp) const {
+    if (!LocalCurrent()) RebuildLocal();
+    // Still the matrix made last time when that was made under the same parent matrix, from
+    // the same position and the same build of the rotation and scale.
+    if (walked_.parentStamp == parentStamp && walked_.localVersion == local_.version &&
+        SameBits(walked_.position, localPosition))
+        return walked_.matrix;
+    // WorldUnder's products, made in place.
+    if (local_.identity) {
+        walked_.matrix = parentWorld;
+        walked_.matrix.t = parentWorld.Apply(localPosition);
+    } else {
+        Affine3 local = local_.matrix;
+        local.t = localPosition;
+        walked_.matrix = parentWorld * local;
+    }
+    walked_.localVersion = local_.version;
+    walked_.position = localPosition;
+    walked_.parentStamp = parentStamp;
+    walked_.stamp = NewWorldStamp();
+    return walked_.matrix;
 }
 
 Affine3 Node::WorldMatrix() const {

@@ -3,6 +3,8 @@
 // enable/disable, first activation (Start), per-frame Update and LateUpdate, focus, destroy.
 // Nodes are owned by their parent; Destroy ends their life at once and frees them after the frame.
 #pragma once
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include "platform/core/Function.h"
 #include <memory>
@@ -169,7 +171,10 @@ public:
     const std::vector<Node*>& Children() const { return childView_; }
     // The children whose own activity is on, in sibling order: what a walk over the active
     // scene visits, however many switched-off children (broken lanes) a node keeps.
-    const std::vector<Node*>& ActiveChildren() const;
+    const std::vector<Node*>& ActiveChildren() const {
+        if (activeChildrenStale_) RefreshActiveChildren();
+        return activeChildren_;
+    }
     Node* CreateChild(std::string childName);
     // A literal name costs each call only its pointer: scenes are built from hundreds of them.
     Node* CreateChild(const char* childName);
@@ -199,6 +204,16 @@ public:
     // is the identity (no turn, unit scale: most nodes drawn): the same values, but for the
     // sign of a zero.
     Affine3 WorldUnder(const Affine3& parentWorld) const;
+    // WorldUnder(parentWorld) for a walk that goes down the tree every frame (the draw): kept
+    // from the last call while this node's transform fields stay bit for bit the same and the
+    // parent's matrix is the one stamped `parentStamp`. Every matrix this makes gets a stamp of
+    // its own (WorldStamp(), never used for another), which its children are then asked with.
+    // A stamp of kNoParentStamp stands for the identity, above the top of a tree.
+    static constexpr uint64_t kNoParentStamp = 1;
+    const Affine3& WalkedWorld(const Affine3& parentWorld, uint64_t parentStamp) const;
+    uint64_t WorldStamp() const { return walked_.stamp; }
+    // A stamp no matrix has had yet: for a parent matrix made afresh by the caller.
+    static uint64_t NewWorldStamp() { return ++lastWorldStamp_; }
     Affine3 WorldMatrix() const;
     Vec3 Position() const;
     void SetPosition(Vec3 world);
@@ -280,6 +295,15 @@ private:
     std::unique_ptr<Node> DetachFromParent();
     // Every change of activeSelf_ goes through here, so the parent's active list stays true.
     void SetActiveSelf(bool value);
+    // Bitwise, so that -0 and +0 (or two NaNs) never share a matrix that TRS would build
+    // differently.
+    static bool SameBits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof(Vec3)) == 0; }
+    // Whether local_ was built from the rotation and scale as they are now.
+    bool LocalCurrent() const {
+        return local_.valid && SameBits(local_.euler, localEulerAngles) && SameBits(local_.scale, localScale);
+    }
+    void RebuildLocal() const;
+    void RefreshActiveChildren() const;
     void ChildrenChanged() {
         activeChildrenStale_ = true;
         // The walks' list keeps room for every child: it grows when a child is added, never
@@ -304,8 +328,20 @@ private:
         Affine3 matrix;
         bool valid = false;
         bool identity = false;  // the linear part is the identity
+        uint32_t version = 0;   // counts the rebuilds
     };
     mutable LocalCache local_;
+    // WalkedWorld()'s matrix and what it was made from.
+    struct WalkedCache {
+        Affine3 matrix;
+        Vec3 position;
+        uint32_t localVersion = 0;  // local_'s, for the rotation and scale
+        uint64_t parentStamp = 0;  // 0: never made
+        uint64_t stamp = 0;
+    };
+    mutable WalkedCache walked_;
+    // Stamps are handed out by one counter for every tree: the draw runs on one thread.
+    static inline uint64_t lastWorldStamp_ = kNoParentStamp;
 };
 
 }  // namespace vt

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "platform/core/StableMath.h"
 
@@ -33,13 +36,33 @@ float Determinant(const float a[3][3]) {
     return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
            a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
 }
+
+
+// stable::SinCos, with the answer for +0 (most nodes turn about one axis, or none) kept from
+// the one call that made it: the same function of the same input, without its series.
+void SinCosDegrees(float degrees, float& s, float& c) {
+    const float radians = degrees * kDeg;
+    uint32_t bits;
+    std::memcpy(&bits, &radians, sizeof bits);  // the browser's library has no std::bit_cast
+    if (bits == 0) {
+        static const auto zero = [] {
+            float zs, zc;
+            stable::SinCos(0.0f, zs, zc);
+            return std::pair{zs, zc};
+        }();
+        s = zero.first;
+        c = zero.second;
+        return;
+    }
+    stable::SinCos(radians, s, c);
+}
 }  // namespace
 
 Affine3 Affine3::TRS(Vec3 tr, Vec3 e, Vec3 s) {
     float cx, sx, cy, sy, cz, sz;
-    stable::SinCos(e.x * kDeg, sx, cx);
-    stable::SinCos(e.y * kDeg, sy, cy);
-    stable::SinCos(e.z * kDeg, sz, cz);
+    SinCosDegrees(e.x, sx, cx);
+    SinCosDegrees(e.y, sy, cy);
+    SinCosDegrees(e.z, sz, cz);
     const float rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
     const float rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
     const float ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
@@ -64,13 +87,6 @@ Affine3 Affine3::operator*(const Affine3& o) const {
     r.t = {(m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z) + t.x, (m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z) + t.y,
            (m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z) + t.z};
     return r;
-}
-
-Vec3 Affine3::Apply(Vec3 p) const { return ApplyVector(p) + t; }
-
-Vec3 Affine3::ApplyVector(Vec3 v) const {
-    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
-            m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
 }
 
 Affine3 Affine3::Inverse() const {

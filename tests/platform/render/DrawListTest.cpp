@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numbers>
+#include <vector>
 
 #include "platform/render/DrawQueue.h"
+#include "platform/core/Random.h"
 #include "platform/render/Rasterise.h"
 
 namespace vt {
@@ -143,6 +146,72 @@ TEST(RenderDrawQueue, SortingGroupDrawsAsOneUnit) {
     queue.Flatten(out);
     ASSERT_EQ(out.commands.size(), 3u);
     for (int q = 0; q < 4; ++q) EXPECT_EQ(out.vertices[size_t(out.indices[size_t(q) * 6])].color.r, q);
+}
+
+// Random trees of items and groups, of every size up to hundreds at one level (in the order
+// they came, reversed, or shuffled), flattened by the queue and by the rule itself: at every
+// level, members by (layer, order, submission), a group in its members' sorted order at its
+// own place. Every quad names its item in its colour.
+TEST(RenderDrawQueue, OrdersAnyTreeOfItemsAndGroups) {
+    struct Entry {
+        int layer, order, id;  // id < 0: a group
+        std::vector<Entry> members;
+    };
+    auto expected = [](auto&& self, std::vector<Entry> level, std::vector<int>& out) -> void {
+        std::stable_sort(level.begin(), level.end(), [](const Entry& a, const Entry& b) {
+            return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
+        });
+        for (const Entry& e : level)
+            if (e.id >= 0)
+                out.push_back(e.id);
+            else
+                self(self, e.members, out);
+    };
+    auto submit = [](auto&& self, const std::vector<Entry>& level, DrawQueue& q) -> void {
+        for (const Entry& e : level) {
+            if (e.id >= 0) {
+                q.Begin(e.layer, e.order)
+                    .AddRect({0, 0, 1, 1}, Color{float(e.id % 256) / 255.0f, float(e.id / 256) / 255.0f, 0, 1});
+            } else {
+                q.BeginGroup(e.layer, e.order);
+                self(self, e.members, q);
+                q.EndGroup();
+            }
+        }
+    };
+    Random rng(7);
+    int nextId = 0;
+    auto make = [&](auto&& self, int depth, int count, int keys, int shape) -> std::vector<Entry> {
+        std::vector<Entry> level;
+        for (int i = 0; i < count; ++i) {
+            Entry e{rng.Range(0, 2), rng.Range(-keys, keys), nextId++, {}};
+            if (shape == 1) e.order = count - i;  // reversed
+            if (shape == 2) e.order = i / 3;      // already sorted, ties in submission order
+            if (depth < 2 && rng.Range(0, 6) == 0) {
+                e.id = -1;
+                e.members = self(self, depth + 1, rng.Range(0, 12), 4, rng.Range(0, 3));
+            }
+            level.push_back(std::move(e));
+        }
+        return level;
+    };
+    for (int round = 0; round < 40; ++round) {
+        nextId = 0;
+        const int count = round < 30 ? rng.Range(1, 40) : rng.Range(200, 400);
+        const std::vector<Entry> tree = make(make, 0, count, 1 + round % 8, round % 3);
+        std::vector<int> want;
+        expected(expected, tree, want);
+        DrawQueue queue;
+        submit(submit, tree, queue);
+        DrawList out;
+        queue.Flatten(out);
+        ASSERT_EQ(out.indices.size(), want.size() * 6) << "round " << round;
+        ASSERT_EQ(out.commands.size(), 1u) << "round " << round << ": one state throughout batches into one command";
+        for (size_t q = 0; q < want.size(); ++q) {
+            const Rgba8 c = out.vertices[size_t(out.indices[q * 6])].color;
+            ASSERT_EQ(c.r + 256 * c.g, want[q]) << "round " << round << ", quad " << q;
+        }
+    }
 }
 
 TEST(RenderSprite, PivotPlacesTheQuad) {

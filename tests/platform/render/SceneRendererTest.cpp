@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/render/Rasterise.h"
@@ -90,6 +91,98 @@ TEST(RenderScene, PlacesSpritesThroughTheHierarchy) {
         EXPECT_EQ(At(w, img, inside.x, inside.y), kBlue) << inside.x << "," << inside.y;
     for (Vec2 outside : {Vec2{-2, 1.4f}, Vec2{-0.6f, -1}, Vec2{-3.4f, -1}})
         EXPECT_EQ(At(w, img, outside.x, outside.y), kBack) << outside.x << "," << outside.y;
+}
+
+// The walk keeps each node's world matrix from frame to frame; every change above or on a
+// node must still reach what is drawn in the next frame through the same renderer.
+TEST(RenderScene, KeptWorldMatricesFollowEveryChange) {
+    struct Case {
+        const char* name;
+        std::function<void(Node& grand, Node& parent, Node& child, Node& other)> change;
+        Vec2 centre, size;  // the child's square afterwards, world units
+    } cases[] = {
+        {"nothing changes", [](Node&, Node&, Node&, Node&) {}, {3, 1}, {1, 1}},
+        {"the grandparent moves", [](Node& g, Node&, Node&, Node&) { g.localPosition = {-1, -2, 0}; }, {1, -1}, {1, 1}},
+        {"the parent moves", [](Node&, Node& p, Node&, Node&) { p.localPosition.x += 2; }, {5, 1}, {1, 1}},
+        {"the grandparent turns a quarter", [](Node& g, Node&, Node&, Node&) { g.localEulerAngles = {0, 0, 90}; },
+         {0, 2}, {1, 1}},
+        {"the parent doubles", [](Node&, Node& p, Node&, Node&) { p.localScale = {2, 2, 1}; }, {4, 1}, {2, 2}},
+        {"the child stretches after its local matrix was read elsewhere",
+         [](Node&, Node&, Node& c, Node&) {
+             c.localScale = {3, 1, 1};
+             (void)c.LocalMatrix();
+         },
+         {3, 1}, {3, 1}},
+        {"the parent turns and turns back",
+         [](Node&, Node& p, Node&, Node&) {
+             p.localEulerAngles = {0, 0, 45};
+             (void)p.WorldMatrix();
+             p.localEulerAngles = {};
+         },
+         {3, 1}, {1, 1}},
+        {"the child moves to another parent", [](Node&, Node&, Node& c, Node& o) { c.SetParent(&o, false); }, {-4, 5},
+         {1, 1}},
+    };
+    for (const Case& c : cases) {
+        World w;
+        SetUpView(w);
+        Node* grand = w.CreateNode("grand");
+        grand->localPosition = {1, 0, 0};
+        Node* parent = grand->CreateChild("parent");
+        parent->localPosition = {1, 1, 0};
+        Node* other = w.CreateNode("other");
+        other->localPosition = {-5, 5, 0};
+        SpriteRenderer* child = AddSquare(parent, {1, 0, 0}, cRed);
+        SceneRenderer renderer;
+        DrawList list;
+        renderer.Build(w, list);  // the first frame: every matrix made and kept
+        c.change(*grand, *parent, *child->node(), *other);
+        list.Clear();
+        renderer.Build(w, list);
+        ASSERT_EQ(list.vertices.size(), 4u) << c.name;
+        Vec2 lo = list.vertices[0].position, hi = lo;
+        for (const Vertex& v : list.vertices) {
+            lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+            hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+        }
+        const Vec2 centre = w.camera.WorldToScreen({c.centre.x, c.centre.y, 0}, w.screen);
+        constexpr float kPixelsPerUnit = 10;
+        EXPECT_NEAR((lo.x + hi.x) / 2, centre.x, 1e-3f) << c.name;
+        EXPECT_NEAR((lo.y + hi.y) / 2, centre.y, 1e-3f) << c.name;
+        EXPECT_NEAR(hi.x - lo.x, c.size.x * kPixelsPerUnit, 1e-3f) << c.name;
+        EXPECT_NEAR(hi.y - lo.y, c.size.y * kPixelsPerUnit, 1e-3f) << c.name;
+    }
+}
+
+// What lies wholly outside the screen is left out of the list; anything that reaches into it,
+// by however little, is drawn whole.
+TEST(RenderScene, LeavesOutOnlyWhatIsWhollyOffScreen) {
+    struct Case {
+        const char* name;
+        Vec3 at;
+        Vec2 size;
+        bool drawn;
+    } cases[] = {
+        {"on screen", {0, 0, 0}, {1, 1}, true},
+        {"past the right edge", {5.6f, 0, 0}, {1, 1}, false},
+        {"past the left edge", {-5.6f, 3, 0}, {1, 1}, false},
+        {"above the top", {0, 10.6f, 0}, {1, 1}, false},
+        {"below the bottom", {2, -10.6f, 0}, {1, 1}, false},
+        {"across the right edge", {5.4f, 0, 0}, {1, 1}, true},
+        {"over the bottom-left corner", {-5.4f, -10.4f, 0}, {1, 1}, true},
+        {"larger than the screen, every corner outside", {0, 0, 0}, {30, 30}, true},
+        {"beside the screen though above and below its ends", {-6, 0, 0}, {1, 40}, false},
+    };
+    for (const Case& c : cases) {
+        World w;
+        SetUpView(w);
+        AddSquare(&w.Root(), c.at, cRed)->size = c.size;
+        SceneRenderer renderer;
+        DrawList list;
+        renderer.Build(w, list);
+        EXPECT_EQ(list.vertices.size(), c.drawn ? 4u : 0u) << c.name;
+        EXPECT_EQ(list.indices.size(), c.drawn ? 6u : 0u) << c.name;
+    }
 }
 
 TEST(RenderScene, DrawOrder) {
