@@ -10,41 +10,18 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/Autoplay.h"
-#include "app/GameSession.h"
-#include "platform/core/Trace.h"
-#include "platform/render/SceneRenderer.h"
-#include "PlayOptions.h"
+#include "Play.h"
 
 using namespace Vantrel;
 
 namespace {
 
-struct FrameCost {
-    app::GameSession session;
-    app::Autoplay bot;
-    vt::SceneRenderer scene;
-    vt::DrawList list;
-
-    explicit FrameCost(int level)
-        : session(bench::PlayOptions(), vt::Prefs(vt::Prefs::Map{{"launched", 1}, {"tutorialComplete", 1}, {"level", level},
-                                                           {"soundOn", 0}, {"vibrateOn", 0}})),
-          bot(app::AutoplayMode::Perfect, 0, *session.scene, session.world) {
-        vt::SetTraceSink([](const vt::TraceLine&) {});
-        scene.TextFont();
-        session.Build();
-    }
-    ~FrameCost() { vt::SetTraceSink({}); }
-    void Logic() {
-        bot.BeforeFrame();
-        session.Step();
-        session.AutostartAfterFrame();
-    }
+struct FrameCost : bench::Play {
+    using Play::Play;
     // Kept out of line so that callgrind can count exactly these calls.
     [[gnu::noinline]] void Frame() {
         Logic();
-        list.Clear();
-        scene.Build(session.world, list);
+        Draw();
     }
 };
 
@@ -55,7 +32,7 @@ int main(int argc, char** argv) {
     const double after = argc > 2 ? std::atof(argv[2]) : 40;
     const int frames = argc > 3 ? std::atoi(argv[3]) : 600;
     FrameCost f(level);
-    while (f.session.world.clock.realtimeSinceStartup < after) f.Logic();
+    f.Until(after);
     std::vector<double> us;
     us.reserve(size_t(frames));
     for (int i = 0; i < frames; ++i) {

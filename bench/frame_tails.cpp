@@ -12,11 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Autoplay.h"
-#include "app/GameSession.h"
-#include "platform/core/Trace.h"
-#include "platform/render/SceneRenderer.h"
-#include "PlayOptions.h"
+#include "Play.h"
 
 using namespace Vantrel;
 using Clock = std::chrono::steady_clock;
@@ -52,54 +48,40 @@ int main(int argc, char** argv) {
     const int frames = argc > 3 ? std::atoi(argv[3]) : 1200;
     const int shown = argc > 4 ? std::atoi(argv[4]) : 15;
 
+    bench::Play p(level);
     std::string events;
-    vt::SetTraceSink([&](const vt::TraceLine& line) {
+    p.onEvent = [&](std::string_view ev) {
         if (!events.empty()) events += ' ';
-        events += vt::TraceEventName(line.Members());
-    });
-    app::GameSession session(bench::PlayOptions(), vt::Prefs(vt::Prefs::Map{{"launched", 1}, {"tutorialComplete", 1}, {"level", level},
-                                                                         {"soundOn", 0}, {"vibrateOn", 0}}));
-    app::Autoplay bot(app::AutoplayMode::Perfect, 0, *session.scene, session.world);
-    vt::SceneRenderer scene;
-    vt::DrawList list;
-    scene.TextFont();
-    session.Build();
-    auto logic = [&] {
-        bot.BeforeFrame();
-        session.Step();
-        session.AutostartAfterFrame();
+        events += ev;
     };
-    while (session.world.clock.realtimeSinceStartup < after) logic();
+    p.Until(after);
     for (int i = 0; i < 30; ++i) {
-        logic();
-        list.Clear();
-        scene.Build(session.world, list);
+        p.Logic();
+        p.Draw();
     }
-    const float w = float(session.world.screen.width), h = float(session.world.screen.height);
+    const float w = float(p.session.world.screen.width), h = float(p.session.world.screen.height);
 
     std::vector<FrameRecord> records;
     records.reserve(size_t(frames));
     for (int i = 0; i < frames; ++i) {
         events.clear();
         const auto t0 = Clock::now();
-        logic();
+        p.Logic();
         const auto t1 = Clock::now();
-        list.Clear();
-        scene.Build(session.world, list);
+        p.Draw();
         const auto t2 = Clock::now();
         FrameRecord r;
         r.index = i;
         r.logicUs = std::chrono::duration<double, std::micro>(t1 - t0).count();
         r.drawUs = std::chrono::duration<double, std::micro>(t2 - t1).count();
-        r.nodes = scene.LastStats().nodes;
-        r.renderers = scene.LastStats().renderers;
-        r.quads = list.indices.size() / 6;
-        r.offscreenQuads = OffscreenTriangles(list, w, h) / 2;
-        r.commands = list.commands.size();
+        r.nodes = p.scene.LastStats().nodes;
+        r.renderers = p.scene.LastStats().renderers;
+        r.quads = p.list.indices.size() / 6;
+        r.offscreenQuads = OffscreenTriangles(p.list, w, h) / 2;
+        r.commands = p.list.commands.size();
         r.events = events;
         records.push_back(std::move(r));
     }
-    vt::SetTraceSink({});
 
     auto print = [](const FrameRecord& r) {
         std::printf("  frame %5d  logic %7.1f us  draw %7.1f us  nodes %4d  renderers %4d  quads %5zu (off screen %5zu)  commands %4zu  %s\n",

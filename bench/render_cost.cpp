@@ -15,44 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "app/Autoplay.h"
-#include "app/GameSession.h"
 #include "app/Screenshot.h"
-#include "platform/core/Trace.h"
 #include "platform/render/Png.h"
-#include "platform/render/SceneRenderer.h"
 #include "platform/sdl/RendererBackend.h"
-#include "PlayOptions.h"
+#include "Play.h"
 
 using namespace Vantrel;
 
 namespace {
 
-struct Play {
-    app::GameSession session;
-    app::Autoplay bot;
-    vt::SceneRenderer scene;
-    vt::DrawList list;
-    explicit Play(int level)
-        : session(bench::PlayOptions(), vt::Prefs(vt::Prefs::Map{{"launched", 1}, {"tutorialComplete", 1}, {"level", level},
-                                                               {"soundOn", 0}, {"vibrateOn", 0}})),
-          bot(app::AutoplayMode::Perfect, 0, *session.scene, session.world) {
-        vt::SetTraceSink([](const vt::TraceLine&) {});
-        scene.TextFont();
-        session.Build();
-    }
-    ~Play() { vt::SetTraceSink({}); }
-    double Now() const { return session.world.clock.realtimeSinceStartup; }
-    void Logic() {
-        bot.BeforeFrame();
-        session.Step();
-        session.AutostartAfterFrame();
-    }
-    void Draw() {
-        list.Clear();
-        scene.Build(session.world, list);
-    }
-};
 
 // Kept out of line so that callgrind can count exactly these calls.
 [[gnu::noinline]] void Counted(vt::OffscreenTarget& target, const vt::DrawList& list, const vt::RenderMapping& m) {
@@ -83,8 +54,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const vt::RenderMapping m = vt::RenderMapping::Letterbox(1080, 1920, w, h);
-    Play p(25);
-    while (p.Now() < 40) p.Logic();
+    bench::Play p(25);
+    p.Until(40);
     for (int i = 0; i < 30; ++i) {
         p.Logic();
         p.Draw();

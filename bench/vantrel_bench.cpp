@@ -12,7 +12,6 @@
 //   vantrel_bench [--quick] [--render] [--startup]   (--render: the software renderer's frames
 //   alone; --startup: the start-up figures alone)
 #include <sched.h>
-#include "platform/core/Function.h"
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -43,12 +42,13 @@
 #include "game/flow/ScoreManager.h"
 #include "game/lanes/LanesManager.h"
 #include "app/Screenshot.h"
+#include "platform/core/Function.h"
 #include "platform/core/Trace.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/sdl/RendererBackend.h"
 #include "platform/scene/World.h"
 #include "platform/time/Tween.h"
-#include "PlayOptions.h"
+#include "Play.h"
 
 extern char** environ;
 
@@ -270,42 +270,7 @@ long long FileSize(const std::string& path) {
 
 // ---- in-process play -----------------------------------------------------------------------
 
-vt::Prefs AtLevel(int level) {
-    return vt::Prefs(vt::Prefs::Map{{"launched", 1}, {"tutorialComplete", 1}, {"level", level}, {"soundOn", 0}, {"vibrateOn", 0}});
-}
-
-// One game played by the perfect bot, frame by frame, with a draw list built on demand.
-struct Play {
-    app::GameSession session;
-    app::Autoplay bot;
-    vt::SceneRenderer scene;
-    vt::DrawList list;
-    vt::Function<void(std::string_view)> onEvent;
-
-    explicit Play(int level) : session(bench::PlayOptions(), AtLevel(level)), bot(app::AutoplayMode::Perfect, 0, *session.scene, session.world) {
-        vt::SetTraceSink([this](const vt::TraceLine& line) {
-            const std::string_view ev = vt::TraceEventName(line.Members());
-            if (onEvent) onEvent(ev);
-        });
-        scene.TextFont();
-        session.Build();
-    }
-    ~Play() { vt::SetTraceSink({}); }
-    double Now() const { return session.world.clock.realtimeSinceStartup; }
-    // One frame of logic (the bot's input, the world's step, the autostart press).
-    void Logic() {
-        bot.BeforeFrame();
-        session.Step();
-        session.AutostartAfterFrame();
-    }
-    void Draw() {
-        list.Clear();
-        scene.Build(session.world, list);
-    }
-    void Until(double t) {
-        while (Now() < t) Logic();
-    }
-};
+using bench::Play;
 
 struct FrameFigures {
     std::vector<double> logic, draw, total;

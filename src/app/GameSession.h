@@ -4,7 +4,6 @@
 // step, one frame step, the trace's sinks.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "app/Options.h"
 #include "game/content/GameScene.h"
+#include "platform/core/Function.h"
 #include "platform/services/Recording.h"
 #include "platform/core/Event.h"
 #include "platform/render/DrawList.h"

@@ -4,7 +4,6 @@
 // and ends in the frame its run ended: lost (with no continue after it) or finished.
 #pragma once
 #include <cstdint>
-#include "platform/core/Function.h"
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +13,7 @@
 
 #include "app/GameSession.h"
 #include "platform/core/Event.h"
+#include "platform/core/Function.h"
 #include "platform/core/Lines.h"
 #include "platform/replay/ReplayFile.h"
 #include "platform/storage/Shelf.h"

@@ -9,7 +9,6 @@
 //     moment anyway. Without a ticket play simply goes on in the same session, unposted.
 #pragma once
 #include <cstdint>
-#include "platform/core/Function.h"
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 
 #include "app/GameSession.h"
 #include "game/services/WorldBoard.h"
+#include "platform/core/Function.h"
 #include "platform/services/Http.h"
 #include "platform/storage/Prefs.h"
 

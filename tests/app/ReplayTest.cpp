@@ -4,7 +4,6 @@
 // world that would be drawn and the playback in one that is not (what only shows is skipped
 // there), so this also holds that skipping it never changes a run.
 #include <gtest/gtest.h>
-#include "platform/core/Function.h"
 
 #include <functional>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "app/Replay.h"
 #include "game/effects/PerfectTextManager.h"
 #include "game/flow/GameManager.h"
+#include "platform/core/Function.h"
 #include "platform/replay/ReplayFile.h"
 #include "game/settings/SoundManager.h"
 

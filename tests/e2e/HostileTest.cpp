@@ -2,7 +2,6 @@
 // cannot be read or written, stored values the game cannot play, a second copy of the game.
 // Nothing hangs, nothing aborts, and no progress is lost.
 #include <gtest/gtest.h>
-#include "platform/core/Function.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,6 +18,7 @@
 
 #include "e2e/Runner.h"
 #include "game/services/LocalLeaderboard.h"
+#include "platform/core/Function.h"
 #include "platform/storage/Prefs.h"
 
 namespace {

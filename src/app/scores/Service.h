@@ -4,12 +4,12 @@
 // simulation's state is the process's own).
 #pragma once
 #include <cstdint>
-#include "platform/core/Function.h"
 #include <functional>
 #include <map>
 #include <string>
 
 #include "app/scores/Store.h"
+#include "platform/core/Function.h"
 
 namespace Vantrel::app::scores {
 

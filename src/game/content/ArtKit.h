@@ -4,12 +4,12 @@
 // Internal to src/game/content/Art*.cpp.
 #pragma once
 #include <cstdint>
-#include "platform/core/Function.h"
 #include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/paint/Painter.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"

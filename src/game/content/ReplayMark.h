@@ -1,8 +1,8 @@
 // The small "REPLAY" mark a watched run shows at the top of the screen, over the screens.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 
+#include "platform/core/Function.h"
 #include "platform/scene/World.h"
 
 namespace Vantrel::content {

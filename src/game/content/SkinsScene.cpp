@@ -5,7 +5,6 @@
 // Positions are canvas units of the 1080 x 1920 reference canvas, y up, from the centre.
 // Node names are the runner's press names (btn_skinsClose, cell_skin_3, tgl_page_2, ...).
 #include <array>
-#include "platform/core/Function.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "game/content/ArtUi.h"
 #include "game/content/SceneParts.h"
 #include "game/content/UiKit.h"
+#include "platform/core/Function.h"
 #include "platform/scene/World.h"
 #include "platform/time/Tween.h"
 #include "platform/ui/Widgets.h"

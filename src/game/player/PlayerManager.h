@@ -3,11 +3,11 @@
 // finish sequence, dies and revives, and wears the chosen skin.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 #include <vector>
 
 #include "game/flow/Speed_SO.h"
 #include "platform/core/Event.h"
+#include "platform/core/Function.h"
 #include "platform/scene/Renderers.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Animation.h"

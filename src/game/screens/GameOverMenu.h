@@ -3,10 +3,10 @@
 // ornaments unlocked during the run, and the way back to the start menu.
 #pragma once
 #include <deque>
-#include "platform/core/Function.h"
 #include <functional>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Tween.h"
 #include "platform/ui/Widgets.h"

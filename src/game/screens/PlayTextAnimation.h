@@ -1,8 +1,8 @@
 // Makes a text breathe while it is shown: it fades a little and shrinks back and forth.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 
+#include "platform/core/Function.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 

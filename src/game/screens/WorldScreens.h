@@ -4,10 +4,10 @@
 // tabs stay hidden and the leaderboard is this device's alone, as it always was.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 #include <string>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 

@@ -4,11 +4,11 @@
 // unless the build says otherwise.
 #pragma once
 #include <cstdint>
-#include "platform/core/Function.h"
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/services/Services.h"
 #include "platform/scene/Scene.h"
 #include "platform/storage/Prefs.h"

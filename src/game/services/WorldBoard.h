@@ -8,13 +8,13 @@
 // logged, never shown.
 #pragma once
 #include <cstdint>
-#include "platform/core/Function.h"
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/core/Trace.h"
 #include "platform/services/Http.h"
 #include "platform/storage/Prefs.h"

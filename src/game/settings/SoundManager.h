@@ -5,12 +5,12 @@
 // remove objects that belong to one platform only. This build behaves as the Android one.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 #include <vector>
 
 #include "platform/audio/Mixer.h"
 #include "platform/audio/PendingClip.h"
 #include "platform/core/Event.h"
+#include "platform/core/Function.h"
 #include "platform/scene/Scene.h"
 
 namespace Vantrel {

@@ -4,10 +4,10 @@
 // operations below, reads the cell and arrow state, and runs its animations from the hooks.
 #pragma once
 #include <array>
-#include "platform/core/Function.h"
 #include <functional>
 
 #include "platform/core/Event.h"
+#include "platform/core/Function.h"
 #include "platform/scene/Scene.h"
 
 namespace Vantrel {

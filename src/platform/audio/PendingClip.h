@@ -5,12 +5,12 @@
 // - unless a front end makes the clips elsewhere (a browser's worker) and hands them in.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/Function.h"
 
 #if VANTREL_THREADS
 #include <future>

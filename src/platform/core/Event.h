@@ -3,10 +3,10 @@
 // effect from the next one. A listener bound to an owner is dropped once the owner dies.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 #include <memory>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/scene/Object.h"
 
 namespace vt {

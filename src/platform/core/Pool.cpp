@@ -6,18 +6,6 @@ namespace vt {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
-
 constexpr std::size_t kGrain = alignof(std::max_align_t);
 constexpr std::size_t kClasses = 16;  // blocks of up to 16 grains (256 bytes) are pooled
 

@@ -10,6 +10,19 @@
 
 namespace vt {
 
+// Whether released blocks are kept and handed out again: not under the address sanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kPooled = false;
+#else
+inline constexpr bool kPooled = true;
+#endif
+#else
+inline constexpr bool kPooled = true;
+#endif
+
 void* PoolAllocate(std::size_t bytes);
 void PoolRelease(void* block, std::size_t bytes) noexcept;
 // Makes sure at least `count` blocks for `bytes` are free now, so that as many can be taken

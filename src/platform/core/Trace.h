@@ -3,10 +3,11 @@
 // sink, tracing costs one branch.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "platform/core/Function.h"
 
 namespace vt {
 

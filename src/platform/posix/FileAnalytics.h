@@ -6,12 +6,12 @@
 // on or fails because of analytics.
 #pragma once
 #include <cstddef>
-#include "platform/core/Function.h"
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <string>
 
+#include "platform/core/Function.h"
 #include "platform/services/Recording.h"
 
 namespace vt::posix {

@@ -9,7 +9,6 @@
 // copy (ReleasePixels); asking again repaints them.
 #pragma once
 #include <atomic>
-#include "platform/core/Function.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/render/Image.h"
 
 namespace vt {

@@ -20,13 +20,14 @@
 // screen took a new size (11), its width and height as varints.
 #pragma once
 #include <cstdint>
-#include "platform/core/Function.h"
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/core/Function.h"
 
 namespace vt::replay {
 

@@ -4,7 +4,6 @@
 // by (sorting layer, sorting order, scene order); a sorting group draws its subtree as one unit.
 #pragma once
 #include <algorithm>
-#include "platform/core/Function.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/core/Gradient.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Sprite.h"

@@ -6,13 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include "platform/core/Function.h"
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/core/Math.h"
 #include "platform/scene/Object.h"
 #include "platform/scene/Transform.h"

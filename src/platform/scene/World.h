@@ -6,10 +6,10 @@
 //   -> trigger contacts -> LateUpdate -> (the app draws) -> destroyed nodes are freed.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 #include <memory>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/services/Services.h"
 #include "platform/audio/Mixer.h"
 #include "platform/core/DateTime.h"

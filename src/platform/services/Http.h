@@ -4,7 +4,6 @@
 // frame up. Every backend bounds how long a request may take.
 #pragma once
 #include <cstddef>
-#include "platform/core/Function.h"
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -13,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/Function.h"
 
 namespace vt {
 

@@ -3,7 +3,6 @@
 // runner. The records have a one-line JSON form for the trace.
 #pragma once
 #include <algorithm>
-#include "platform/core/Function.h"
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/services/Services.h"
 
 namespace vt {

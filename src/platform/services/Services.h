@@ -3,11 +3,12 @@
 // Everything runs on the main thread; notifications are plain callbacks the game sets.
 #pragma once
 #include <cstdint>
-#include "platform/core/Function.h"
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/core/Function.h"
 
 namespace vt {
 

@@ -8,7 +8,6 @@
 // sure only one copy of the game saves to a file at a time.
 #pragma once
 #include <filesystem>
-#include "platform/core/Function.h"
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -19,6 +18,8 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/core/Function.h"
 
 namespace vt {
 

@@ -5,11 +5,11 @@
 // normalised time every frame to its behaviours.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/scene/Scene.h"
 
 namespace vt {

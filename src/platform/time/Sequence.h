@@ -3,13 +3,13 @@
 // its wait is over (scaled seconds, real seconds, or a condition checked once per frame).
 #pragma once
 #include <coroutine>
-#include "platform/core/Function.h"
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/core/Pool.h"
 #include "platform/scene/Object.h"
 

@@ -7,7 +7,6 @@
 // Default easing is quadratic ease-out; the scaled clock is the default clock.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Callback.h"
+#include "platform/core/Function.h"
 #include "platform/core/Math.h"
 #include "platform/core/PointerTable.h"
 #include "platform/scene/Object.h"

@@ -5,11 +5,11 @@
 // of a canvas (Canvas), y up, as on a 1080 x 1920 reference screen.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 #include <string>
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/Function.h"
 #include "platform/core/Math.h"
 #include "platform/render/DrawList.h"
 #include "platform/render/Font.h"

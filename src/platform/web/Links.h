@@ -5,13 +5,13 @@
 // request on to `record` too (the trace's recorder) once it has acted.
 #pragma once
 #include <array>
-#include "platform/core/Function.h"
 #include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/services/Services.h"
 
 namespace vt::web {

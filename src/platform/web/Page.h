@@ -5,10 +5,10 @@
 // held sideways, and "open in another tab" once a newer tab of the site has taken over.
 #pragma once
 #include <functional>
-#include "platform/core/Function.h"
 #include <string>
 #include <vector>
 
+#include "platform/core/Function.h"
 #include "platform/core/Math.h"
 #include "platform/scene/PlatformEvent.h"
 #include "platform/web/GlRenderer.h"

@@ -3,13 +3,13 @@
 // VANTREL_TEST_PG names a server, each store in a schema of its own).
 #pragma once
 #include <cstdint>
-#include "platform/core/Function.h"
 #include <memory>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "app/Options.h"
+#include "platform/core/Function.h"
 #include "platform/replay/ReplayFile.h"
 #include "app/scores/Store.h"
 

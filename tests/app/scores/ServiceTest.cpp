@@ -2,7 +2,6 @@
 // the replay is posted, and the server plays it through the game's simulation. Every way of
 // faking a run that the server refuses is one row of the table, each from an honest run.
 #include <gtest/gtest.h>
-#include "platform/core/Function.h"
 
 #include <atomic>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include "app/scores/Crypto.h"
 #include "app/scores/ScoresFixture.h"
 #include "app/scores/Service.h"
+#include "platform/core/Function.h"
 
 namespace Vantrel::app::scores {
 namespace {

@@ -3,7 +3,6 @@
 // needs to keep the ball over the working lane without a finger.
 #pragma once
 #include <algorithm>
-#include "platform/core/Function.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 #include "game/lanes/Lane.h"
 #include "game/lanes/LanesManager.h"
 #include "game/obstacles/Glass.h"
+#include "platform/core/Function.h"
 #include "platform/services/Recording.h"
 #include "platform/core/Trace.h"
 #include "platform/scene/World.h"

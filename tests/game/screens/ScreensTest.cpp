@@ -3,7 +3,6 @@
 // button feedback, the tall-screen fit, the level-passed button and the menu's switches.
 // Presses go through the widgets' hit-testing, as a finger's would.
 #include <gtest/gtest.h>
-#include "platform/core/Function.h"
 
 #include <cmath>
 #include <functional>
@@ -18,6 +17,7 @@
 #include "game/flow/GameManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/ScoreManager.h"
+#include "platform/core/Function.h"
 #include "platform/core/Trace.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"

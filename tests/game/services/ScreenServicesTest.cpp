@@ -2,7 +2,6 @@
 // over the house network, the local leaderboard and its store, and the link opener's
 // address check (never started here: no browser in tests).
 #include <gtest/gtest.h>
-#include "platform/core/Function.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +17,7 @@
 #include "app/GameSession.h"
 #include "app/Press.h"
 #include "game/content/ServiceSettings.h"
+#include "platform/core/Function.h"
 #include "platform/core/Trace.h"
 #include "platform/scene/World.h"
 #include "platform/core/Url.h"

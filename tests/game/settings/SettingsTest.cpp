@@ -1,7 +1,6 @@
 // The stored preferences at start-up on the real scene: a first launch writes the defaults, a
 // later one loads what was stored; the settings' own writes; and the keys each owner reads.
 #include <gtest/gtest.h>
-#include "platform/core/Function.h"
 
 #include <functional>
 #include <set>
@@ -15,6 +14,7 @@
 #include "game/settings/SoundManager.h"
 #include "game/skins/SkinsManager.h"
 #include "game/tutorial/TutorialController.h"
+#include "platform/core/Function.h"
 
 namespace {
 

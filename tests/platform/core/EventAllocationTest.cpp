@@ -10,21 +10,12 @@
 #define VT_ALLOCATION_COUNTS_ONLY
 #include "bench/AllocationCounter.h"
 #include "platform/core/Event.h"
+#include "platform/core/Pool.h"
 #include "platform/scene/Object.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+using vt::kPooled;
 
 unsigned long long Since(const bench::Allocs& before) { return (bench::Allocs::Now() - before).count; }
 

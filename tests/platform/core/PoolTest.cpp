@@ -11,11 +11,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
+using vt::kPooled;
 
 TEST(PoolTest, BlocksOfEverySizeHoldTheirBytesAndReleasedOnesComeBack) {
     for (std::size_t bytes : {1u, 16u, 17u, 100u, 256u, 257u, 4096u}) {

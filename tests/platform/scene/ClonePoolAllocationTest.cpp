@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "platform/core/Pool.h"
 #include "platform/scene/ClonePool.h"
 #include "platform/scene/Renderers.h"
 #include "platform/scene/World.h"
@@ -15,17 +16,7 @@ namespace {
 
 using vt::Node;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooled = false;
-#else
-constexpr bool kPooled = true;
-#endif
-#else
-constexpr bool kPooled = true;
-#endif
+using vt::kPooled;
 
 class Counted : public vt::Cloneable<Counted> {
 public:
