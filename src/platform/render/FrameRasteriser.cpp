@@ -134,7 +134,7 @@ inline bool Same(Rgba8 a, Rgba8 b) { return a == b; }
 // Taps that always read a texel and its right (or lower) neighbour, with the same result: a
 // tap clamped at an edge or a nearest one reads its texel twice, which is that texel with
 // either weight. Needs a texture at least two texels across.
-inline Tap Paired(Tap t, int size) {
+[[maybe_unused]] inline Tap Paired(Tap t, int size) {  // the vector paths' alone
     if (t.i1 == t.i0 + 1) return t;
     if (t.i0 + 1 < size) return {t.i0, t.i0 + 1, 0};
     return {t.i0 - 1, t.i0, 256};
@@ -287,7 +287,7 @@ void FillSpan(uint32_t* d, int n, const Src& s, BlendMode mode) {
         std::fill_n(d, n, packed);
         return;
     }
-    const bool vector = g_vectorPath.load(std::memory_order_relaxed);
+    [[maybe_unused]] const bool vector = g_vectorPath.load(std::memory_order_relaxed);
     if (mode == BlendMode::Alpha) {
         if (s.r > s.a || s.g > s.a || s.b > s.a) {
             for (int x = 0; x < n; ++x) Blend(d[x], s, mode);
@@ -1088,7 +1088,7 @@ void FrameRasteriser::Draw(const DrawList& list, const PixelTarget& target, floa
     bounds_ = bounds;
     // As many threads as there are cores to run them (at most four), each taking bands of at
     // least 32 rows, four bands a thread.
-    constexpr int kMinRows = 32, kMaxThreads = 4, kBandsPerThread = 4;
+    [[maybe_unused]] constexpr int kMinRows = 32, kMaxThreads = 4, kBandsPerThread = 4;
     int threads = 1;
 #if VANTREL_THREADS
     threads = std::clamp(std::min(int(UsableCores()), bounds.h / (2 * kMinRows)), 1, kMaxThreads);

@@ -446,10 +446,10 @@ private:
 
     mutable std::mutex mu_;
     std::condition_variable cv_;
-    // Under mu_:
+    // Under mu_ (the writer thread's, which a build without threads does not have):
     Map pending_;
-    bool hasPending_ = false, stop_ = false;
-    uint64_t handed_ = 0, saved_ = 0;
+    [[maybe_unused]] bool hasPending_ = false, stop_ = false;
+    [[maybe_unused]] uint64_t handed_ = 0, saved_ = 0;
     std::optional<std::string> lastError_;
     std::string notSaving_;  // empty while saving
     MergeRule merge_;
