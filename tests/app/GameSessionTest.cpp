@@ -16,6 +16,7 @@
 #include "app/Press.h"
 #include "game/content/ReplayMark.h"
 #include "game/flow/GameManager.h"
+#include "platform/core/DateTime.h"
 #include "platform/core/Trace.h"
 
 namespace Vantrel::app {
@@ -61,6 +62,9 @@ TEST(GameSession, ASessionMadeInPartsPlaysAsOneMadeWhole) {
         Options o = Quiet();
         o.seed = 11;
         o.autostart = true;
+        // The first launch's date is traced in whole seconds: the machine's clock would part
+        // the two runs whenever a second turns between them.
+        o.now = vt::ParseIso("2026-03-01T10:00:00");
         auto prefs = [] { return vt::Prefs(vt::Prefs::Map{{"launched", 1}, {"tutorialComplete", 1}}); };
         std::unique_ptr<GameSession> s;
         int parts = 1;
