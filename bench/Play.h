@@ -32,6 +32,7 @@ struct Play {
         });
         scene.TextFont();
         session.Build();
+        scene.Reserve(session.world, list);  // as the front ends do before their first frame
     }
     ~Play() { vt::SetTraceSink({}); }
     Play(const Play&) = delete;

@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
     scene.TextFont();
     vt::DrawList list;
     session.Build();
+    scene.Reserve(session.world, list);  // as the front ends do before their first frame
     const int firstLevel = LevelManager::level;
     while (session.world.clock.realtimeSinceStartup < seconds) {
         ++g_frame;

@@ -9,8 +9,8 @@
 //   fsyncs per minute of steady play; the stripped release binary and the browser's wasm.
 // Distributions print as median, p99 and max. The launches run the real executable (its
 // path compiled in, or VANTREL_EXE); the rest run in this process.
-//   vantrel_bench [--quick] [--render] [--startup]   (--render: the software renderer's frames
-//   alone; --startup: the start-up figures alone)
+//   vantrel_bench [--quick] [--render] [--startup] [--allocs]   (--render: the software renderer's
+//   frames alone; --startup: the start-up figures alone; --allocs: the whole runs' allocations alone)
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -467,6 +467,45 @@ RunAllocs WholeRun(int level, double seconds, bool draw, vt::OffscreenTarget* ta
     return r;
 }
 
+// Heap allocations per frame over whole runs from the first frame, on each path.
+void WholeRunFigures(bool quick) {
+    std::printf("heap allocations per frame over whole runs from the first frame, level changes included\n");
+    {
+        const double logicSeconds = quick ? 120 : 600, windowSeconds = quick ? 20 : 90;
+        auto show = [](const char* path, const RunAllocs& r, Allocs all, Allocs warm) {
+            Line(std::string("  ") + path,
+                 Fmt("%.3f per frame (%.0f bytes); after 1 s %.3f", double(all.count) / double(r.frames),
+                     double(all.bytes) / double(r.frames), double(warm.count) / double(std::max(1LL, r.warmFrames))),
+                 "0", all.count == 0);
+        };
+        const RunAllocs headless = WholeRun(1, logicSeconds, false, nullptr);
+        std::printf("  level 1 on, %.0f s (%lld frames, %d levels passed)\n", logicSeconds, headless.frames, headless.levels);
+        show("headless: logic", headless, headless.logic, headless.warmLogic);
+        const RunAllocs browser = WholeRun(1, logicSeconds, true, nullptr);
+        show("browser's path: logic + draw list", browser, Plus(browser.logic, browser.draw),
+             Plus(browser.warmLogic, browser.warmDraw));
+        show("  of which the draw list", browser, browser.draw, browser.warmDraw);
+        // The window's renderer (and its painting thread) lives for its own run alone: the
+        // headless run after it has none.
+        if (std::string error; auto target = vt::OffscreenTarget::Create(kWindowW, kWindowH, &error)) {
+            const RunAllocs window = WholeRun(1, windowSeconds, true, target.get());
+            std::printf("  level 1 on, %.0f s in the window's software renderer (%lld frames, %d levels passed)\n",
+                        windowSeconds, window.frames, window.levels);
+            show("window: logic + draw list + software renderer", window,
+                 Plus(Plus(window.logic, window.draw), window.render),
+                 Plus(Plus(window.warmLogic, window.warmDraw), window.warmRender));
+            show("  of which the software renderer", window, window.render, window.warmRender);
+            show("    on the game thread (not the pictures painted ahead)", window, window.renderHere, window.warmRenderHere);
+        } else {
+            Line("  window", "not measured: " + error, "0", std::nullopt);
+        }
+        const RunAllocs deep = WholeRun(25, logicSeconds, false, nullptr);
+        std::printf("  level 25 on, %.0f s (%lld frames, %d levels passed)\n", logicSeconds, deep.frames, deep.levels);
+        show("headless: logic", deep, deep.logic, deep.warmLogic);
+    }
+
+}
+
 // ---- the software renderer's frame ---------------------------------------------------------
 
 struct RenderFigures {
@@ -543,16 +582,21 @@ void SoftwareRendererFigures(bool quick) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool quick = false, renderOnly = false, startupOnly = false;
+    bool quick = false, renderOnly = false, startupOnly = false, allocsOnly = false;
     for (int i = 1; i < argc; ++i) {
         quick = quick || std::strcmp(argv[i], "--quick") == 0;
         renderOnly = renderOnly || std::strcmp(argv[i], "--render") == 0;
         startupOnly = startupOnly || std::strcmp(argv[i], "--startup") == 0;
+        allocsOnly = allocsOnly || std::strcmp(argv[i], "--allocs") == 0;
     }
     const std::string exe = Exe();
     std::printf("vantrel_bench: %s\n", exe.c_str());
     if (renderOnly) {
         SoftwareRendererFigures(quick);
+        return 0;
+    }
+    if (allocsOnly) {
+        WholeRunFigures(quick);
         return 0;
     }
 
@@ -694,41 +738,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    // ---- whole runs ---------------------------------------------------------------------------
-    std::printf("heap allocations per frame over whole runs from the first frame, level changes included\n");
-    {
-        const double logicSeconds = quick ? 120 : 600, windowSeconds = quick ? 20 : 90;
-        auto show = [](const char* path, const RunAllocs& r, Allocs all, Allocs warm) {
-            Line(std::string("  ") + path,
-                 Fmt("%.3f per frame (%.0f bytes); after 1 s %.3f", double(all.count) / double(r.frames),
-                     double(all.bytes) / double(r.frames), double(warm.count) / double(std::max(1LL, r.warmFrames))),
-                 "0", all.count == 0);
-        };
-        const RunAllocs headless = WholeRun(1, logicSeconds, false, nullptr);
-        std::printf("  level 1 on, %.0f s (%lld frames, %d levels passed)\n", logicSeconds, headless.frames, headless.levels);
-        show("headless: logic", headless, headless.logic, headless.warmLogic);
-        const RunAllocs browser = WholeRun(1, logicSeconds, true, nullptr);
-        show("browser's path: logic + draw list", browser, Plus(browser.logic, browser.draw),
-             Plus(browser.warmLogic, browser.warmDraw));
-        show("  of which the draw list", browser, browser.draw, browser.warmDraw);
-        std::string error;
-        auto target = vt::OffscreenTarget::Create(kWindowW, kWindowH, &error);
-        if (target) {
-            const RunAllocs window = WholeRun(1, windowSeconds, true, target.get());
-            std::printf("  level 1 on, %.0f s in the window's software renderer (%lld frames, %d levels passed)\n",
-                        windowSeconds, window.frames, window.levels);
-            show("window: logic + draw list + software renderer", window,
-                 Plus(Plus(window.logic, window.draw), window.render),
-                 Plus(Plus(window.warmLogic, window.warmDraw), window.warmRender));
-            show("  of which the software renderer", window, window.render, window.warmRender);
-            show("    on the game thread (not the pictures painted ahead)", window, window.renderHere, window.warmRenderHere);
-        } else {
-            Line("  window", "not measured: " + error, "0", std::nullopt);
-        }
-        const RunAllocs deep = WholeRun(25, logicSeconds, false, nullptr);
-        std::printf("  level 25 on, %.0f s (%lld frames, %d levels passed)\n", logicSeconds, deep.frames, deep.levels);
-        show("headless: logic", deep, deep.logic, deep.warmLogic);
-    }
+    WholeRunFigures(quick);
 
     SoftwareRendererFigures(quick);
 

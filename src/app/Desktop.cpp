@@ -201,6 +201,7 @@ int RunDesktop(const Options& o, DesktopStart& start) {
     // and no input can come before there is a window), and its pictures (most of a start-up's
     // work) are painted on every core while the window opens, which is mostly waiting on the
     // display server.
+    scene.Reserve(session->world, list);  // before the first frame, which then grows nothing
     simulate(session->FrameStep(0, true));
     bool simulated = true;
 #if VANTREL_THREADS

@@ -350,6 +350,7 @@ WebGame::Progress WebGame::Continue() {
     }
     if (!built_) {
         built_ = session_->world.BuildSceneSome();
+        if (built_) scene_.Reserve(session_->world, list_);  // before the first frame
         return Progress::Going;
     }
     if (!firstStepped_) {

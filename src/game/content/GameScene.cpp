@@ -439,6 +439,10 @@ void GameScene::BuildPlayer(Node* root) {
     trail->time = 0.25f;
     trail->width = kBallRadius * 1.6f;
     trail->sortingOrder = 29;
+    // Any skin's colours fit when a skin is put on.
+    size_t trailKeys = 0;
+    for (const vt::Gradient& g : GetArt().trails) trailKeys = std::max(trailKeys, g.keys.size());
+    trail->colorGradient.keys.reserve(trailKeys);
 
     player = root->CreateChild("PlayerManager")->AddComponent<PlayerManager>();
     player->speedData = &speedProfile;

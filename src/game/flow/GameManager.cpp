@@ -49,7 +49,7 @@ void GameManager::ResetStatics() {
     event_perfect_reach.Clear();
 }
 
-void GameManager::Start() {
+void GameManager::Awake() {
     BoostersManager::event_claimed_breaker.Subscribe(this, [this] { BoosterClaimed(); });
 }
 

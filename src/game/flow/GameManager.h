@@ -41,7 +41,7 @@ public:
     static void ResetStatics();
 
 protected:
-    void Start() override;
+    void Awake() override;  // listens to the boosters
 
 private:
     void _startGame();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "game/backgrounds/Backgrounds.h"
 #include "game/effects/Effects.h"
@@ -167,6 +168,12 @@ void LanesManager::ReserveLanesForLevel() {
         componentsPerLane = all.size();
     }
     vt::W().ReserveComponents(most * componentsPerLane);
+    // And what draws them: as many lanes, each of any template.
+    const vt::Node* sources[std::tuple_size_v<decltype(obj_sampleLanes)>];
+    size_t named = 0;
+    for (vt::Node* sample : obj_sampleLanes)
+        if (sample) sources[named++] = sample;
+    vt::W().ExpectClones(this, std::span<const vt::Node* const>(sources, named), most);
     // A lane out runs at most its eight gears turning and its two sides sliding off, a punch
     // and a colour fill on each of its two blocks, and its own slide: fifteen tweens on as many
     // targets. The screens and effects beside them run far fewer than one chunk of the pool.

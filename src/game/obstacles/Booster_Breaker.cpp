@@ -20,10 +20,16 @@ constexpr int kBreaksShown = 4;
 // Listening from the creation that comes with the first appearance, not from the first frame
 // after it, so that the first booster of a session hears the same breaks and palette switches
 // as every later one.
+// It comes to life the first time it appears, in play: its listeners are claimed with the scene.
+void Booster_Breaker::ReserveMemory() {
+    for (vt::Event* e : {&LanesManager::event_color_changed, &GameManager::event_glass_breaked, &GameManager::event_player_dead})
+        e->Claim(1);
+}
+
 void Booster_Breaker::Awake() {
-    LanesManager::event_color_changed.Subscribe(this, [this] { ChangeColor(); });
-    GameManager::event_glass_breaked.Subscribe(this, [this] { GlassBreaked(); });
-    GameManager::event_player_dead.Subscribe(this, [this] { PlayerDied(); });
+    LanesManager::event_color_changed.SubscribeClaimed(this, [this] { ChangeColor(); });
+    GameManager::event_glass_breaked.SubscribeClaimed(this, [this] { GlassBreaked(); });
+    GameManager::event_player_dead.SubscribeClaimed(this, [this] { PlayerDied(); });
 }
 
 void Booster_Breaker::Appear() { node()->SetActive(true); }

@@ -27,6 +27,7 @@ public:
     int GlassBreakCount() const { return glassBreakCount; }
 
 protected:
+    void ReserveMemory() override;  // claims the listeners it takes when it first appears
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;

@@ -32,6 +32,9 @@ float FrameFraction(float moveSpeed, float realDelta) {
 }
 }  // namespace
 
+// Room for the sequence it runs: the tutorial's delay.
+void Controller::ReserveMemory() { vt::W().scheduler.ClaimSequences(1); }
+
 void Controller::StartControll(bool isTutorial) {
     if (instance) instance->_StartControll(isTutorial);
 }

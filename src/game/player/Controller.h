@@ -36,6 +36,7 @@ public:
     static void ResetStatics() { instance = nullptr; }
 
 protected:
+    void ReserveMemory() override;  // claims the sequences it runs
     void Update() override;
 
 private:

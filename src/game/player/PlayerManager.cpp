@@ -52,11 +52,15 @@ void PlayerManager::SetPerfectMode(bool value) { if (instance) instance->_Perfec
 
 // ---- lifecycle --------------------------------------------------------------------------------
 
+// Room for the sequences it runs: the perfect mode's and the finish's.
+void PlayerManager::ReserveMemory() { vt::W().scheduler.ClaimSequences(2); }
+
+void PlayerManager::Awake() { Lane::event_final_lane_broken.Subscribe(this, [this] { finalBreaking = true; }); }
+
 void PlayerManager::Start() {
     _ChangeSkin();
     _PerfectMode(false);
     _SetStartPosition();
-    Lane::event_final_lane_broken.Subscribe(this, [this] { finalBreaking = true; });
 }
 
 void PlayerManager::Update() {
@@ -260,7 +264,7 @@ void PlayerManager::_ChangeSkin() {
         skin->SetActive(true);
         animator_skin = skin->GetComponent<vt::Animator>();
     }
-    vt::Gradient gradient = Container::GetTrailGradient(skinIndex);
+    const vt::Gradient& gradient = Container::GetTrailGradient(skinIndex);
     if (class_trail) class_trail->colorGradient = gradient;
     vt::Color first = gradient.First();
     if (sr_perfectCircle) sr_perfectCircle->color = first.WithAlpha(0);

@@ -81,6 +81,8 @@ public:
     static void ResetStatics();
 
 protected:
+    void Awake() override;  // listens to the lanes
+    void ReserveMemory() override;  // claims the sequences it runs
     void Start() override;
     void Update() override;
 

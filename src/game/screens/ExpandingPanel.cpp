@@ -11,10 +11,13 @@ constexpr float kItemTime = 0.3f;
 constexpr float kClosedY = -730;
 }  // namespace
 
-void ExpandingPanel::Start() {
+void ExpandingPanel::Awake() {
     if (btn_open) btn_open->onClick.Subscribe(this, [this] { OnOpenButton(); });
     if (btn_close) btn_close->onClick.Subscribe(this, [this] { OnCloseButton(); });
     if (btn_fade) btn_fade->onClick.Subscribe(this, [this] { OnCloseButton(); });
+}
+
+void ExpandingPanel::Start() {
     if (obj_content) obj_content->SetActive(false);
     if (btn_close) btn_close->node()->SetActive(false);
 }

@@ -37,6 +37,7 @@ public:
 protected:
     // The trace name of the panel.
     virtual const char* PanelName() const = 0;
+    void Awake() override;  // wires the buttons
     void Start() override;
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/core/Trace.h"
 #include "platform/time/Tween.h"
 #include "platform/scene/SceneStatics.h"
+#include "platform/scene/World.h"
 
 namespace Vantrel {
 
@@ -16,12 +17,18 @@ void PerfectCounter::Refresh() {
     if (instance) instance->ZeroCircle();
 }
 
-void PerfectCounter::Start() {
+// Room for the sequence it runs: its closing.
+void PerfectCounter::ReserveMemory() { vt::W().scheduler.ClaimSequences(1); }
+
+void PerfectCounter::Awake() {
     GameManager::event_perfect_hit.Subscribe(this, [this] { UpdateCircle(); });
     GameManager::event_perfect_reach.Subscribe(this, [this] { FinalCircle(); });
     GameManager::event_perfect_reset.Subscribe(this, [this] { ZeroCircle(); });
     GameManager::event_player_dead.Subscribe(this, [this] { ZeroCircle(); });
     BoostersManager::event_claimed_breaker.Subscribe(this, [this] { ZeroCircle(); });
+}
+
+void PerfectCounter::Start() {
     if (sr_halfCircle) sr_halfCircle->SetEnabled(false);
 }
 

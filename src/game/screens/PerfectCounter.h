@@ -24,6 +24,8 @@ public:
     int Counter() const { return counter; }
 
 protected:
+    void Awake() override;  // listens to the game's events
+    void ReserveMemory() override;  // claims the sequences it runs
     void Start() override;
 
 private:

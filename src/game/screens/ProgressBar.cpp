@@ -45,9 +45,6 @@ void ProgressBar::Awake() {
     auto& prefs = *vt::W().prefs;
     showFlag = prefs.GetInt("showProgressFlag") == 1;
     flagScore = prefs.GetIntInRange("progressFlagScore", 0, std::numeric_limits<int>::max(), 0);
-}
-
-void ProgressBar::Start() {
     ScoreManager::event_score_updated.Subscribe(this, [this] { UpdateLevelProgressBar(); });
     GameManager::event_glass_breaked.Subscribe(this, [this] { OnGlassBreak(); });
     GameManager::event_level_complete.Subscribe(this, [this] { OnLevelComplete(); });

@@ -30,8 +30,7 @@ public:
     int FlagScore() const { return flagScore; }
 
 protected:
-    void Awake() override;  // reads the stored marker
-    void Start() override;  // subscribes to the game's events
+    void Awake() override;  // reads the stored marker, subscribes to the game's events
 
 private:
     void UpdateLevelProgressBar();

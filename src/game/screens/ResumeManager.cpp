@@ -32,6 +32,9 @@ vt::WaitUntil ResumeManager::WaitForRealSeconds(float time) {
     return vt::WaitUntil{[&clock, start, time] { return clock.realtimeSinceStartup - start >= double(time) - 1e-9; }};
 }
 
+// Room for the sequence it runs: the count.
+void ResumeManager::ReserveMemory() { vt::W().scheduler.ClaimSequences(1); }
+
 void ResumeManager::Start() { ShowCounter(false); }
 
 void ResumeManager::ShowCounter(bool value) {

@@ -24,6 +24,7 @@ public:
     int Counter() const { return counter; }
 
 protected:
+    void ReserveMemory() override;  // claims the sequences it runs
     void Start() override;
     void OnApplicationFocus(bool focused) override;
 

@@ -195,6 +195,7 @@ void LocalLeaderboard::Awake() {
     // Room for a report: one more than the board keeps, each laid out at its longest.
     entries_.reserve(kKept + 1);
     text_.reserve((kKept + 1) * 32);
+    if (store) store->ReserveText(kKey, text_.capacity());
     if (btn_close) btn_close->onClick.Subscribe(this, [this] { Hide(); });
     if (btn_watchBest)
         btn_watchBest->onClick.Subscribe(this, [this] {

@@ -19,7 +19,6 @@ vt::ILeaderboard* Board() { return vt::W().services.leaderboard; }
 
 void Monetization_System::Start() {
     Auth_GameCenter();
-    RewardedAdUnit = adsConfig.rewardedAdUnit;
     InitAdSdk();
 }
 
@@ -56,9 +55,7 @@ void Monetization_System::InitAdSdk() {
         if (!instance->rewardRecieved) OnRewardFail.Raise();
         instance->rewardRecieved = false;
     };
-    vt::AdsConfig config = adsConfig;
-    config.rewardedAdUnit = RewardedAdUnit;
-    ads->Configure(config);
+    ads->Configure(adsConfig);
     ads->Initialize();
 }
 

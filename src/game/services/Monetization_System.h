@@ -50,7 +50,6 @@ private:
     static void Open(const std::string& url);
     static void OpenApp(const std::string& appLink, const std::string& webLink);
 
-    std::string RewardedAdUnit;
     bool rewardedVideoLoaded = false;
     bool rewardRecieved = false;
 };

@@ -97,12 +97,14 @@ void Challenges::Load() {
     challengeDone[0] = true;
     for (int i = 1; i < kDoneEntries; ++i) challengeDone[size_t(i)] = prefs.GetInt(DoneKey(i)) == 1;
     // Completions the skins menu has not been opened on since, from earlier sessions.
-    attentionList = ReadIndices(prefs, kAttentionKey, 1, kChallengeCount - 1);
-    // Each challenge is listed once at most: a completion in play then takes nothing.
+    // Into the room reserved with the scene (a list read from the store takes its own only
+    // when there is one).
+    const std::vector<int> stored = ReadIndices(prefs, kAttentionKey, 1, kChallengeCount - 1);
+    attentionList.assign(stored.begin(), stored.end());
     attentionList.reserve(size_t(kChallengeCount));
 }
 
-void Challenges::SetFirstRunDate() { vt::W().prefs->SetString(kFirstRunKey, vt::FormatGeneral(vt::W().Now())); }
+void Challenges::SetFirstRunDate() { vt::W().prefs->SetString(kFirstRunKey, vt::FormatGeneralText(vt::W().Now()).View()); }
 
 std::optional<vt::LocalDateTime> Challenges::ReadFirstRun() {
     vt::Prefs& prefs = *vt::W().prefs;

@@ -72,6 +72,8 @@ public:
 
 protected:
     void Start() override;
+    // Each challenge is listed once at most: a completion in play then takes nothing.
+    void ReserveMemory() override { attentionList.reserve(size_t(kChallengeCount)); }
 
 private:
     struct Row;

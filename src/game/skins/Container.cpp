@@ -81,6 +81,9 @@ vt::SpriteRef Container::GetOrnamentSprite(int index) { return index < 0 ? nullp
 vt::SpriteRef Container::GetOrnamentBox(int index) { return At(sprite_ornaments_box, index); }
 vt::SpriteRef Container::GetOrnamentFinish() { return sprite_ornament_finish; }
 vt::SpriteRef Container::GetSkin(int index) { return At(sprite_skins, index); }
-vt::Gradient Container::GetTrailGradient(int index) { return At(gradient_trails, index); }
+const vt::Gradient& Container::GetTrailGradient(int index) {
+    static const vt::Gradient none;
+    return index >= 0 && size_t(index) < gradient_trails.size() ? gradient_trails[size_t(index)] : none;
+}
 
 }  // namespace Vantrel

@@ -42,7 +42,7 @@ public:
     static vt::SpriteRef GetOrnamentBox(int index);
     static vt::SpriteRef GetOrnamentFinish();
     static vt::SpriteRef GetSkin(int index);
-    static vt::Gradient GetTrailGradient(int index);
+    static const vt::Gradient& GetTrailGradient(int index);
 
     static void ResetStatics();
 

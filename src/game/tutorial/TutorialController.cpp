@@ -27,6 +27,9 @@ constexpr const char* kSlowMoId = "tutorialSlowMo";
 
 // ---- TutorialController -------------------------------------------------------------------------
 
+// Room for the sequence it runs: the script.
+void TutorialController::ReserveMemory() { vt::W().scheduler.ClaimSequences(1); }
+
 void TutorialController::Start() {
     if (!isTutorial) return;
     subDead = GameManager::event_player_dead.Subscribe(this, [this] { PlayerDead(); });

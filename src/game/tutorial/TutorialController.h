@@ -33,6 +33,7 @@ public:
     static void ResetStatics() { instance = nullptr; isTutorial = true; }
 
 protected:
+    void ReserveMemory() override;  // claims the sequences it runs
     void Start() override;
 
 private:

@@ -136,12 +136,14 @@ std::string FormatIso(const LocalDateTime& t) {
     return buf;
 }
 
-std::string FormatGeneral(const LocalDateTime& t) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", t.month, t.day, t.year,
-                  t.hour, t.minute, t.second);
-    return buf;
+GeneralText FormatGeneralText(const LocalDateTime& t) {
+    GeneralText text;
+    std::snprintf(text.chars, sizeof text.chars, "%02d/%02d/%04d %02d:%02d:%02d", t.month, t.day, t.year, t.hour,
+                  t.minute, t.second);
+    return text;
 }
+
+std::string FormatGeneral(const LocalDateTime& t) { return std::string(FormatGeneralText(t).View()); }
 
 std::optional<LocalDateTime> ParseGeneral(std::string_view s) {
     LocalDateTime t;

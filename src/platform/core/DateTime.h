@@ -40,6 +40,12 @@ std::string FormatIso(const LocalDateTime& t);
 // (e.g. "12/23/2026 10:05:07"). Parsing also accepts one-digit month, day and hour,
 // as the same culture does, and nothing else.
 std::string FormatGeneral(const LocalDateTime& t);
+// The same in a buffer of its own, for a caller that keeps no string.
+struct GeneralText {
+    char chars[40];
+    std::string_view View() const { return chars; }
+};
+GeneralText FormatGeneralText(const LocalDateTime& t);
 std::optional<LocalDateTime> ParseGeneral(std::string_view text);
 
 // Where "now" comes from: the machine's clock, or a fixed start that moves on with the

@@ -7,6 +7,8 @@
 namespace vt {
 
 Subscription Event::Subscribe(vt::Function<void()> listener) {
+    if (claims_ && listeners_.size() + claims_ >= listeners_.capacity())
+        Room(std::max(2 * listeners_.capacity(), listeners_.size() + 1 + claims_));
     // Panes and blocks subscribe as each lane starts working: from the pool, not the heap.
     auto entry = std::allocate_shared<Listener>(PoolAllocator<Listener>(), Listener{std::move(listener), {}, false});
     listeners_.push_back(entry);
@@ -17,10 +19,22 @@ Subscription Event::Subscribe(vt::Function<void()> listener) {
 
 Subscription Event::Subscribe(const Object* owner, vt::Function<void()> listener) {
     if (!owner) return Subscribe(std::move(listener));
+    if (claims_ && listeners_.size() + claims_ >= listeners_.capacity())
+        Room(std::max(2 * listeners_.capacity(), listeners_.size() + 1 + claims_));
     auto entry = std::allocate_shared<Listener>(PoolAllocator<Listener>(), Listener{std::move(listener), owner->Life(), true});
     listeners_.push_back(entry);
     Subscription s;
     s.id_ = entry;
+    return s;
+}
+
+Subscription Event::SubscribeClaimed(const Object* owner, vt::Function<void()> listener) {
+    if (claims_ == 0) return Subscribe(owner, std::move(listener));
+    --claims_;  // its room is in the list already
+    const size_t held = claims_;
+    claims_ = 0;
+    Subscription s = Subscribe(owner, std::move(listener));
+    claims_ = held;
     return s;
 }
 
@@ -32,10 +46,19 @@ void Event::Unsubscribe(Subscription& subscription) {
     if (it != listeners_.end()) listeners_.erase(it);
 }
 
-void Event::Reserve(size_t more) {
-    const size_t count = listeners_.size() + more;
+void Event::Room(size_t count) {
     if (listeners_.capacity() < count) listeners_.reserve(count);
     if (spare_.capacity() < count) spare_.reserve(count);
+}
+
+void Event::Claim(size_t count) {
+    claims_ += count;
+    Room(listeners_.size() + claims_);
+    PoolAdd(SharedBlockBytes<Listener>(), count);
+}
+
+void Event::Reserve(size_t more) {
+    Room(listeners_.size() + more);
     // The blocks given before are still the pool's (a listener dropped gives its block back),
     // so only a larger claim than any before adds to them.
     if (more > pooled_) {

@@ -38,7 +38,16 @@ public:
     // blocks), so that subscribing them takes nothing from the heap. The pool's blocks are
     // counted as a claim: asking again for as many or fewer adds none.
     void Reserve(size_t more);
-    void Clear() { listeners_.clear(); }
+    // Room for `count` listeners that subscribe later than the others (a component that
+    // subscribes when it first comes to life, in play) with SubscribeClaimed, whoever
+    // subscribes meanwhile: claims add up, and the room they hold is no one else's.
+    void Claim(size_t count);
+    // Subscribe into room claimed before (one claim each).
+    Subscription SubscribeClaimed(const Object* owner, vt::Function<void()> listener);
+    void Clear() {
+        listeners_.clear();
+        claims_ = 0;
+    }
     // Hook for tracing: called at the start of every raise, before any listener.
     void SetRaiseObserver(vt::Function<void()> observer) { observer_ = std::move(observer); }
 
@@ -57,6 +66,8 @@ private:
     };
     RaiseFrame* raising_ = nullptr;
     size_t pooled_ = 0;  // the most listener blocks Reserve has added to the pool
+    size_t claims_ = 0;  // listeners claimed (Claim)
+    void Room(size_t count);
     vt::Function<void()> observer_;
 };
 

@@ -16,6 +16,16 @@ void DrawList::Clear() {
     culling_ = false;
 }
 
+void DrawList::Reserve(const DrawRoom& room) {
+    vertices.reserve(room.vertices);
+    indices.reserve(room.indices);
+    if (commands.capacity() < room.commands) commands.reserve(room.commands);
+    if (clipStack_.capacity() < room.clips) clipStack_.reserve(room.clips);
+    for (auto* scratch : {&stripScratch_, &polylineScratch_})
+        if (scratch->capacity() < room.stripPoints) scratch->reserve(room.stripPoints);
+    if (glyphScratch_.capacity() < room.glyphs) glyphScratch_.reserve(room.glyphs);
+}
+
 void DrawList::PushClip(RectI rect) {
     clipStack_.push_back(clipStack_.empty() ? rect : RectI::Intersect(clipStack_.back(), rect));
 }

@@ -87,6 +87,17 @@ struct GlyphQuad {
 // renderer recognises as a rectangle and blits several times faster than two triangles.
 inline constexpr int kQuadIndices[6] = {0, 1, 3, 1, 2, 3};
 
+// The most a list (and the queue that sorts into it) can come to hold in one build: sized
+// ahead from what the scene can draw, its buffers then never grow while a frame is built.
+struct DrawRoom {
+    size_t vertices = 0, indices = 0, commands = 0;
+    size_t stripPoints = 0;  // the longest strip or line
+    size_t glyphs = 0;       // the longest text AddText lays out
+    size_t clips = 0;        // clip rectangles in force at once
+    size_t items = 0;    // a queue's items
+    size_t nesting = 0;  // and its sorting groups open at once
+};
+
 class DrawList {
 public:
     DrawBuffer<Vertex> vertices;
@@ -95,6 +106,8 @@ public:
 
     void Clear();
     bool Empty() const { return commands.empty(); }
+    // Room for `room` (see DrawRoom); what is held already is kept, nothing shrinks.
+    void Reserve(const DrawRoom& room);
 
     // Clip rectangles nest: the one in force is the intersection of the stack.
     void PushClip(RectI rect);

@@ -9,6 +9,19 @@ void DrawQueue::DrawInto(DrawList* target) {
     target_ = target;
 }
 
+void DrawQueue::Reserve(const DrawRoom& room) {
+    auto room_for = [](auto& list, size_t n) {
+        if (list.capacity() < n) list.reserve(n);
+    };
+    room_for(items_, room.items);
+    // A group's ranges are runs of its commands, and a nested group's are listed again in
+    // each group around it.
+    room_for(ranges_, room.commands * (room.nesting + 1));
+    room_for(groups_, room.nesting);
+    room_for(indexScratch_, room.indices);
+    room_for(commandScratch_, room.commands);
+}
+
 void DrawQueue::Mark() {
     if (marked_) return;
     marked_ = true;

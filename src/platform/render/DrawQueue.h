@@ -32,6 +32,8 @@ public:
     void Flatten(DrawList& out);
     void Clear();
     size_t ItemCount() const { return items_.size(); }
+    // Room for a build of `room`'s size (see DrawRoom) drawn into another list (DrawInto).
+    void Reserve(const DrawRoom& room);
 
 private:
     // Commands [first, end) of the list drawn into, in the order they were recorded.

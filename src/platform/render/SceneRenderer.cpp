@@ -8,6 +8,7 @@
 #include "platform/scene/Renderers.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/ui/Widgets.h"
 
 namespace vt {
 
@@ -75,6 +76,89 @@ TextAnchor AnchorOf(TextMesh::Anchor a) {
     return a == TextMesh::Anchor::Upper ? TextAnchor::Top : a == TextMesh::Anchor::Lower ? TextAnchor::Bottom : TextAnchor::Middle;
 }
 
+// ---- room: the most each renderer and widget adds to a build -------------------------------
+
+void AddQuads(DrawRoom& r, size_t quads) {
+    r.vertices += 4 * quads;
+    r.indices += 6 * quads;
+}
+
+// A strip (a trail, a line) of `points`: a pair of vertices at each, or at a sharp turn two
+// pairs, a centre and the fan of a round join (at most eight steps, seven vertices between).
+void AddStrip(DrawRoom& r, size_t points) {
+    r.vertices += 12 * points;
+    r.indices += 30 * points;
+    r.commands += 1;
+    r.stripPoints = std::max(r.stripPoints, points);
+}
+
+void AddSceneRoom(const Component& c, DrawRoom& r) {
+    switch (c.drawKind()) {
+        case DrawKind::Sprite:  // at most 9-sliced
+            r.vertices += 16;
+            r.indices += 54;
+            r.commands += 1;
+            break;
+        case DrawKind::Particles:
+            AddQuads(r, size_t(std::max(0, static_cast<const ParticleSystem&>(c).maxParticles)));
+            r.commands += 1;
+            break;
+        case DrawKind::Trail: {
+            const auto& tr = static_cast<const TrailRenderer&>(c);
+            const size_t life = size_t(std::max(0.0f, tr.time) * TrailRenderer::kFramesPerSecond) + 2;
+            AddStrip(r, std::max(tr.Points().capacity(), life));
+            break;
+        }
+        case DrawKind::Line: AddStrip(r, static_cast<const LineRenderer&>(c).points.size()); break;
+        case DrawKind::Text: {  // the glyphs, and eight copies of them for an outline
+            const auto& tm = static_cast<const TextMesh&>(c);
+            const size_t copies = tm.outlineWidth > 0 && tm.outlineColor.a > 0 ? 9 : 1;
+            AddQuads(r, copies * tm.ReservedGlyphs());
+            r.commands += copies;
+            break;
+        }
+        case DrawKind::SortingGroup:
+        case DrawKind::None: return;
+    }
+    r.items += 1;
+}
+
+void AddUiRoom(const Component& c, DrawRoom& r) {
+    auto* o = const_cast<Component*>(&c);
+    if (const ui::Image* img = As<ui::Image>(o)) {
+        if (img->type == ui::Image::Type::Filled && img->fillMethod == ui::Image::FillMethod::Radial360) {
+            r.vertices += 56;  // a fan of 48 steps and the corners
+            r.indices += 168;
+        } else {
+            AddQuads(r, 9);  // at most 9-sliced
+        }
+        r.commands += 1;
+    } else if (const ui::Text* t = As<ui::Text>(o)) {  // the glyphs, a shadow's and an outline's eight
+        const size_t copies = 1 + (t->shadowOffset.x != 0 || t->shadowOffset.y != 0 ? 1 : 0) + (t->outlineWidth > 0 ? 8 : 0);
+        AddQuads(r, copies * t->ReservedGlyphs());
+        r.commands += copies;
+    }
+}
+
+// Everything under `node`, shown or not; `nesting` counts the sorting groups around it.
+void AddRoomOf(const Node& node, DrawRoom& r, size_t nesting, bool screens) {
+    bool group = false;
+    for (const auto& c : node.Components()) {
+        if (screens) {
+            AddUiRoom(*c, r);
+        } else {
+            AddSceneRoom(*c, r);
+            group = group || c->drawKind() == DrawKind::SortingGroup;
+        }
+    }
+    if (group) {
+        ++nesting;
+        r.items += 1;  // the group's own place
+        r.nesting = std::max(r.nesting, nesting);
+    }
+    for (const Node* child : node.Children()) AddRoomOf(*child, r, nesting, screens);
+}
+
 }  // namespace
 
 Affine2 CameraView(const Camera& camera, const Screen& screen) {
@@ -102,7 +186,42 @@ const std::shared_ptr<Font>& SceneRenderer::TextFont() {
     return font_;
 }
 
+void SceneRenderer::Reserve(World& world, DrawList& out) {
+    Textures::White();  // what untextured strips and particles draw with, made once
+    DrawRoom room;
+    room.clips = 1;  // a list appended (DrawQueue::Submit) sets its commands' clips one at a time
+    AddRoomOf(world.Root(), room, 0, false);
+    AddRoomOf(world.UiRoot(), room, 0, true);
+    const size_t treeNesting = room.nesting;
+    for (const World::ExpectedClones& e : world.Expected()) {
+        DrawRoom most;  // of any one of the sources
+        for (const Node* source : e.sources) {
+            DrawRoom one;
+            AddRoomOf(*source, one, 0, false);
+            most.vertices = std::max(most.vertices, one.vertices);
+            most.indices = std::max(most.indices, one.indices);
+            most.commands = std::max(most.commands, one.commands);
+            most.items = std::max(most.items, one.items);
+            most.stripPoints = std::max(most.stripPoints, one.stripPoints);
+            most.nesting = std::max(most.nesting, one.nesting);
+        }
+        room.vertices += most.vertices * e.count;
+        room.indices += most.indices * e.count;
+        room.commands += most.commands * e.count;
+        room.items += most.items * e.count;
+        room.stripPoints = std::max(room.stripPoints, most.stripPoints);
+        room.nesting = std::max(room.nesting, treeNesting + most.nesting);
+    }
+    out.Reserve(room);
+    queue_.Reserve(room);
+    if (strip_.capacity() < room.stripPoints) strip_.reserve(room.stripPoints);
+    if (line_.capacity() < room.stripPoints) line_.reserve(room.stripPoints);
+    reservedAt_ = world.DrawRoomVersion();
+    reservedFor_ = &out;
+}
+
 void SceneRenderer::Build(World& world, DrawList& out) {
+    if (reservedAt_ != world.DrawRoomVersion() || reservedFor_ != &out) Reserve(world, out);
     // Every backend shows the list's screen rectangle and nothing around it.
     out.CullOutside({0, 0, float(world.screen.width), float(world.screen.height)});
     Build(world.Root(), CameraView(world.camera, world.screen), world.clock.time, out);

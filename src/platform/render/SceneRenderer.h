@@ -51,7 +51,15 @@ public:
     const std::shared_ptr<Font>& TextFont();
 
     // Appends the world's scene and then its screens (the widgets), in world.screen pixels.
+    // Sizes `out` and its own buffers first (see Reserve) when the scene may have grown since.
     void Build(World& world, DrawList& out);
+    // Gives `out` and this renderer's working buffers the room the most the world can draw at
+    // once needs: every renderer and widget of its trees, shown or not, at its fullest (each
+    // particle system at its most particles, each trail at its longest, each text at least a
+    // line long), and the clones the scene has said it will hold (World::ExpectClones), so that
+    // no build grows them. Called by a front end before its first frame; Build calls it again
+    // when the world's DrawRoomVersion moves on.
+    void Reserve(World& world, DrawList& out);
     // Appends the subtree of `root` (which must be active in its hierarchy to draw) under
     // `view` (world units to target pixels). `time` is the scaled clock trails age by.
     void Build(const Node& root, const Affine2& view, double time, DrawList& out);
@@ -77,6 +85,8 @@ private:
     Stats stats_;
     std::vector<StripPoint> strip_;
     std::vector<Vec2> line_;
+    uint64_t reservedAt_ = 0;  // the world's DrawRoomVersion at the last Reserve
+    const DrawList* reservedFor_ = nullptr;
 };
 
 }  // namespace vt

@@ -1,7 +1,9 @@
 #include "platform/scene/ClonePool.h"
 
+#include <algorithm>
 #include <typeinfo>
 
+#include "platform/core/Pool.h"
 #include "platform/scene/World.h"
 
 namespace vt {
@@ -98,6 +100,20 @@ void ClonePool::PutAway(Node* clone, const Node& source) {
     ShelfOf(source).cooling.push_back({std::move(kept), source.world().clock.frameCount});
 }
 
+namespace {
+size_t NodesIn(const Node& n) {
+    size_t count = 1;
+    for (const Node* child : n.Children()) count += NodesIn(*child);
+    return count;
+}
+
+void RoomForNames(Node& copy, const Node& source) {
+    if (copy.name.capacity() < source.name.size()) copy.name.reserve(source.name.size());
+    const size_t n = std::min(copy.Children().size(), source.Children().size());
+    for (size_t i = 0; i < n; ++i) RoomForNames(*copy.Children()[i], *source.Children()[i]);
+}
+}  // namespace
+
 void ClonePool::Reserve(const Node& source, size_t count) {
     Shelf& own = ShelfOf(source);
     // Every clone of the shape may come back to this shelf: room for all of them, so that
@@ -114,6 +130,19 @@ void ClonePool::Reserve(const Node& source, size_t count) {
         for (Component* c : components_) c->ReserveMemory();
         own.ready.push_back(std::move(holder));
     }
+    // Taking a copy gives each of its objects a new life; the old one's block stays held while
+    // any handle to the object it ended lingers (a tween's target, a listener not yet dropped),
+    // so as many blocks again are kept free for the lives of the copies' next use.
+    components_.clear();
+    source.AllComponentsInSubtree(components_);
+    PoolReserve(SharedBlockBytes<char>(), count * (components_.size() + NodesIn(source)));
+    // Any copy kept for the shape may be taken for this template: its names take the room
+    // this template's need (the templates of a shape differ in little but their names).
+    for (Shelf* shelf : shelves_)
+        if (shelf->shape == own.shape) {
+            for (Kept& k : shelf->cooling) RoomForNames(*k.node, source);
+            for (std::unique_ptr<Node>& n : shelf->ready) RoomForNames(*n, source);
+        }
 }
 
 size_t ClonePool::KeptCount(const Node& source) const {

@@ -14,6 +14,10 @@ void Collider2D::WorldBox(Vec2& centre, Vec2& half) const {
     half = {std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f};
 }
 
+void Collider2D::ReserveMemory() {
+    if (isTrigger) world().physics().ReserveContactListeners(node()->Components().size());
+}
+
 void Collider2D::OnEnable() { world().physics().Add(this); }
 void Collider2D::OnDisable() { world().physics().Remove(this); }
 

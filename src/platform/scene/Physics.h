@@ -19,6 +19,8 @@ public:
 
     // World-space box: centre and half extents, scaled by the node's scale.
     void WorldBox(Vec2& centre, Vec2& half) const;
+    // Room for its node's components to be told of a contact.
+    void ReserveMemory() override;
 
 protected:
     void OnEnable() override;
@@ -37,6 +39,10 @@ public:
             if (list->capacity() < count) list->reserve(count);
         scratchRoom_ = std::max(scratchRoom_, count);
         if (touching_.capacity() < count) touching_.reserve(count);  // a contact for each at once
+    }
+    // Room to tell a trigger's `components` of a contact.
+    void ReserveContactListeners(size_t components) {
+        if (entered_.capacity() < components) entered_.reserve(components);
     }
     // Outside a step: the room asked for, at once.
     void TakeSnapshotRoom() {

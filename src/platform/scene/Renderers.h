@@ -134,6 +134,14 @@ public:
         std::vector<GlyphQuad> quads;  // at one layout unit per baked pixel
     };
     mutable LayoutCache layout;
+    // Room for a line of text when the scene is built, as a screen's text has (words and
+    // scores are set in play).
+    static constexpr size_t kReservedGlyphs = 32;
+    size_t ReservedGlyphs() const { return std::max(text.size(), kReservedGlyphs); }
+    void ReserveMemory() override {
+        layout.text.reserve(ReservedGlyphs());
+        layout.quads.reserve(ReservedGlyphs());
+    }
 };
 
 class TrailRenderer : public Cloneable<TrailRenderer> {

@@ -1,6 +1,7 @@
 #include "platform/scene/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "platform/core/Trace.h"
@@ -74,7 +75,10 @@ bool World::BuildSceneSome() {
             break;
         }
         case 1: root_->PropagateActivation(true); break;
-        case 2: uiRoot_->PropagateActivation(true); break;
+        case 2:
+            uiRoot_->PropagateActivation(true);
+            drawRoomVersion_ = NewDrawRoomVersion();
+            break;
         default: return true;
     }
     return ++partsBuilt_ > 2;
@@ -102,6 +106,26 @@ void World::ReserveComponents(size_t more) {
         animation_->TakeSnapshotRoom();
         physics_->TakeSnapshotRoom();
     }
+}
+
+// Unique across worlds, so that a drawer that served another world before never takes this
+// one's for the room it reserved.
+uint64_t NewDrawRoomVersion() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
+void World::ExpectClones(const void* owner, std::span<const Node* const> sources, size_t count) {
+    for (ExpectedClones& e : expected_)
+        if (e.owner == owner) {
+            if (e.count == count && std::equal(e.sources.begin(), e.sources.end(), sources.begin(), sources.end())) return;
+            e.sources.assign(sources.begin(), sources.end());
+            e.count = count;
+            drawRoomVersion_ = NewDrawRoomVersion();
+            return;
+        }
+    expected_.push_back({owner, {sources.begin(), sources.end()}, count});
+    drawRoomVersion_ = NewDrawRoomVersion();
 }
 
 void World::TakeSnapshotRoom() {

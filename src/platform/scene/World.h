@@ -7,6 +7,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/core/Function.h"
@@ -28,6 +29,8 @@ class Physics2D;
 namespace ui {
 class UiSystem;
 }
+
+uint64_t NewDrawRoomVersion();
 
 class World {
 public:
@@ -102,6 +105,20 @@ public:
     // Room in the per-frame lists for `more` components beyond those the scene was built with
     // (the lanes a level brings), so that switching them on takes nothing from the heap.
     void ReserveComponents(size_t more);
+    // Clones the scene will hold at once beyond its tree as it stands: `count` made from any of
+    // `sources` (a level's stack of lanes, each drawn from one of the templates), listed under
+    // `owner`, whose earlier claim this replaces. What draws the scene sizes its buffers for
+    // them as well as for the tree (see SceneRenderer::Reserve).
+    struct ExpectedClones {
+        const void* owner;
+        std::vector<const Node*> sources;
+        size_t count;
+    };
+    void ExpectClones(const void* owner, std::span<const Node* const> sources, size_t count);
+    const std::vector<ExpectedClones>& Expected() const { return expected_; }
+    // Moves on whenever what the scene can draw at once may have grown (the scene built, a
+    // larger claim of clones): a drawer's reserve made at an older one is due again.
+    uint64_t DrawRoomVersion() const { return drawRoomVersion_; }
 
 private:
     friend class Node;
@@ -137,6 +154,8 @@ private:
     bool focused_ = true;
     bool built_ = false;
     int partsBuilt_ = 0;
+    std::vector<ExpectedClones> expected_;
+    uint64_t drawRoomVersion_ = NewDrawRoomVersion();
     World* previous_ = nullptr;
 };
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -92,31 +92,70 @@ class RecordWindow {
 public:
     static constexpr std::size_t kCapacity = 256;
     using value_type = T;
-    using const_iterator = typename std::deque<T>::const_iterator;
-    using iterator = const_iterator;
+
+    // The whole window's room at once, so that recording in play takes nothing from the heap
+    // (the newest record takes the oldest one's place once it is full).
+    RecordWindow() { items_.reserve(kCapacity); }
 
     void push_back(T record) {
-        if (items_.size() == kCapacity) items_.pop_front();
-        items_.push_back(std::move(record));
+        if (items_.size() < kCapacity) {
+            items_.push_back(std::move(record));
+        } else {
+            items_[oldest_] = std::move(record);
+            oldest_ = (oldest_ + 1) % kCapacity;
+        }
         ++total_;
     }
-    void clear() { items_.clear(); }
+    void clear() {
+        items_.clear();
+        oldest_ = 0;
+    }
 
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
-    const T& operator[](std::size_t i) const { return items_[i]; }
-    const T& front() const { return items_.front(); }
-    const T& back() const { return items_.back(); }
-    const_iterator begin() const { return items_.begin(); }
-    const_iterator end() const { return items_.end(); }
+    const T& operator[](std::size_t i) const { return items_[(oldest_ + i) % items_.size()]; }
+    const T& front() const { return (*this)[0]; }
+    const T& back() const { return (*this)[size() - 1]; }
     std::size_t Total() const { return total_; }
 
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = const T&;
+        const_iterator() = default;
+        const_iterator(const RecordWindow* w, std::size_t i) : w_(w), i_(i) {}
+        reference operator*() const { return (*w_)[i_]; }
+        pointer operator->() const { return &(*w_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator was = *this;
+            ++i_;
+            return was;
+        }
+        friend const_iterator operator+(const_iterator it, difference_type n) { return {it.w_, it.i_ + std::size_t(n)}; }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.i_ == b.i_ && a.w_ == b.w_; }
+
+    private:
+        const RecordWindow* w_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    using iterator = const_iterator;
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
+
     friend bool operator==(const RecordWindow& a, const std::vector<T>& b) {
-        return a.items_.size() == b.size() && std::equal(b.begin(), b.end(), a.items_.begin());
+        return a.size() == b.size() && std::equal(b.begin(), b.end(), a.begin());
     }
 
 private:
-    std::deque<T> items_;
+    std::vector<T> items_;
+    std::size_t oldest_ = 0;  // where the oldest record is, once the window is full
     std::size_t total_ = 0;
 };
 

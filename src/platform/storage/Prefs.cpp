@@ -311,8 +311,10 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
             Written(it);
             return;
         }
-    if (it == values_.end() && values_.size() < kMaxMembers && JsonStringSize(key) + 2 + JsonStringSize(value) <= kMaxMemberBytes)
-        if (Map::node_type node = TakeRoom(key)) {
+    if (it == values_.end() && values_.size() < kMaxMembers && JsonStringSize(key) + 2 + JsonStringSize(value) <= kMaxMemberBytes) {
+        Map::node_type node = TakeTextRoom(key);
+        if (!node) node = TakeRoom(key);
+        if (node) {
             if (std::string* s = std::get_if<std::string>(&node.mapped()))
                 s->assign(value);
             else
@@ -320,6 +322,7 @@ void Prefs::SetString(std::string_view key, std::string_view value) {
             Written(values_.insert(std::move(node)).position);
             return;
         }
+    }
     Write(key, std::string(value));
 }
 
@@ -334,6 +337,37 @@ void Prefs::ReserveRoom() {
         one.emplace(std::move(key), std::move(text));
         room_.push_back(one.extract(one.begin()));
     }
+}
+
+void Prefs::ReserveText(std::string_view key, std::size_t bytes) {
+    if (auto it = values_.find(key); it != values_.end()) {
+        if (std::string* s = std::get_if<std::string>(&it->second)) s->reserve(bytes);
+        return;
+    }
+    for (Map::node_type& n : textRoom_)
+        if (n.key() == key) {
+            std::get<std::string>(n.mapped()).reserve(bytes);
+            return;
+        }
+    Map::node_type node = TakeRoom(key);
+    if (!node) {
+        Map one;
+        one.emplace(std::string(key), std::string());
+        node = one.extract(one.begin());
+    }
+    if (!std::holds_alternative<std::string>(node.mapped())) node.mapped() = std::string();
+    std::get<std::string>(node.mapped()).reserve(bytes);
+    textRoom_.push_back(std::move(node));
+}
+
+Prefs::Map::node_type Prefs::TakeTextRoom(std::string_view key) {
+    for (size_t i = 0; i < textRoom_.size(); ++i)
+        if (textRoom_[i].key() == key) {
+            Map::node_type node = std::move(textRoom_[i]);
+            textRoom_.erase(textRoom_.begin() + std::ptrdiff_t(i));
+            return node;
+        }
+    return {};
 }
 
 Prefs::Map::node_type Prefs::TakeRoom(std::string_view key) {

@@ -176,6 +176,9 @@ public:
     // so that first writes in play take nothing from the heap. Changes nothing stored.
     void ReserveRoom();
     static constexpr std::size_t kRoomKeyBytes = 40, kRoomTextBytes = 64;
+    // Room for the text stored under `key` to come to `bytes` (a list written again and again
+    // as it grows), whether or not it is stored yet. Changes nothing stored.
+    void ReserveText(std::string_view key, std::size_t bytes);
 
     const Map& Values() const { return values_; }
     bool IsFileBacked() const { return file_ != nullptr; }
@@ -202,6 +205,8 @@ private:
     // A kept entry from ReserveRoom renamed `key` (its value as it was made), or an empty
     // handle when none is left.
     Map::node_type TakeRoom(std::string_view key);
+    // The entry ReserveText made for `key`, or an empty handle.
+    Map::node_type TakeTextRoom(std::string_view key);
     // What every write does once the value is in place.
     void Written(Map::iterator it);
     // One whole "vantrel: " line on `out` (nullptr: none), from any store or writer thread.
@@ -214,6 +219,7 @@ private:
 
     Map values_;
     std::vector<Map::node_type> room_;  // entries made ahead for keys not stored yet
+    std::vector<Map::node_type> textRoom_;  // the same, named, their texts sized (ReserveText)
     // Keys whose number was adjusted when read, with the number as it was written.
     std::map<std::string, std::string, std::less<>> asWritten_;
     std::optional<std::filesystem::path> path_;

@@ -216,6 +216,20 @@ void AnimationPlayer::Advance(float dt) {
 
 void AnimationPlayer::RemapReferences(const CloneMap&) { cache_.clear(); }
 
+void AnimationPlayer::ReserveMemory() {
+    size_t most = 0;
+    for (const Entry& e : clips_)
+        if (e.clip) most = std::max(most, e.clip->curves.size());
+    cache_.reserve(most);
+}
+
+void Animator::ReserveMemory() {
+    size_t most = 0;
+    for (const State& s : states_)
+        if (s.clip) most = std::max(most, s.clip->curves.size());
+    cache_.reserve(most);
+}
+
 void AnimationPlayer::OnEnable() { world().animation().Add(this); }
 void AnimationPlayer::OnDisable() { world().animation().Remove(this); }
 

@@ -88,6 +88,8 @@ public:
     void Advance(float dt) override;  // called by the animation system
     // A copy resolves its curves' paths anew under its own node.
     void RemapReferences(const CloneMap& map) override;
+    // Room for the targets of its longest clip, which any clip played then fits.
+    void ReserveMemory() override;
 
 protected:
     void OnEnable() override;
@@ -140,6 +142,8 @@ public:
     void Advance(float dt) override;
     // A copy resolves its curves anew and hears the copies of behaviours that were cloned with it.
     void RemapReferences(const CloneMap& map) override;
+    // Room for the targets of its longest state's clip.
+    void ReserveMemory() override;
 
 protected:
     void OnEnable() override;

@@ -112,6 +112,22 @@ void Scheduler::Reserve(size_t moreSequences, size_t moreCalls) {
     callsRoom_ = std::max(callsRoom_, calls);
     PoolReserve(SharedBlockBytes<Running>(), moreSequences);
     PoolReserve(SharedBlockBytes<Delayed>(), moreCalls);
+    if (runDepth_ == 0) TakeRunRoom();  // nothing walks the snapshots now
+}
+
+void Scheduler::ClaimSequences(size_t count) {
+    claimed_ += count;
+    if (sequences_.capacity() < sequences_.size() + claimed_) sequences_.reserve(sequences_.size() + claimed_);
+    sequencesRoom_ = std::max(sequencesRoom_, sequences_.capacity());
+    PoolAdd(Sequence::promise_type::kFrameBytes, count);
+    PoolAdd(SharedBlockBytes<Running>(), count);
+    if (runDepth_ == 0) TakeRunRoom();
+}
+
+void Scheduler::TakeRunRoom() {
+    if (sequencesRun_.capacity() < sequencesRoom_) sequencesRun_.reserve(sequencesRoom_);
+    if (delayedRun_.capacity() < callsRoom_) delayedRun_.reserve(callsRoom_);
+    sequencesRoom_ = callsRoom_ = 0;
 }
 
 void Scheduler::Invoke(Component* owner, std::string name, double delay, vt::Function<void()> fn) {
@@ -147,11 +163,7 @@ void Scheduler::Run() {
     std::vector<std::shared_ptr<Running>> ownSeqs;
     std::vector<std::shared_ptr<Delayed>> ownCalls;
     const bool outer = runDepth_++ == 0;
-    if (outer) {
-        if (sequencesRun_.capacity() < sequencesRoom_) sequencesRun_.reserve(sequencesRoom_);
-        if (delayedRun_.capacity() < callsRoom_) delayedRun_.reserve(callsRoom_);
-        sequencesRoom_ = callsRoom_ = 0;
-    }
+    if (outer) TakeRunRoom();
     struct Done {
         Scheduler& s;
         bool outer;

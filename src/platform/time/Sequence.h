@@ -37,9 +37,13 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { throw; }
-        // Frames of the short sequences started all through play come from the pool.
-        static void* operator new(std::size_t bytes) { return PoolAllocate(bytes); }
-        static void operator delete(void* frame, std::size_t bytes) noexcept { PoolRelease(frame, bytes); }
+        // Frames come from the pool, every one that fits in a block of kFrameBytes from the
+        // same blocks, so that the frames reserved ahead (Scheduler::ClaimSequences) serve any
+        // sequence and a frame given back serves the next of any kind.
+        static constexpr std::size_t kFrameBytes = 256;
+        static std::size_t BlockBytes(std::size_t bytes) { return bytes <= kFrameBytes ? kFrameBytes : bytes; }
+        static void* operator new(std::size_t bytes) { return PoolAllocate(BlockBytes(bytes)); }
+        static void operator delete(void* frame, std::size_t bytes) noexcept { PoolRelease(frame, BlockBytes(bytes)); }
     };
 
     Sequence() = default;
@@ -104,6 +108,10 @@ public:
     bool IsInvoking(const Component* owner, const std::string& name) const;
     // Room for `sequences` running sequences and `calls` delayed calls beyond those under way.
     void Reserve(size_t sequences, size_t calls);
+    // Room for `count` sequences running at once besides those claimed before: their frames,
+    // their entries and the run's copy of the list. For a component that runs sequences, as the
+    // scene is built (each claims for itself: the claims add up).
+    void ClaimSequences(size_t count);
 
     // Resumes what is due. Called once per frame after the components' updates.
     void Run();
@@ -136,6 +144,8 @@ private:
     std::vector<std::shared_ptr<Running>> sequencesRun_;
     std::vector<std::shared_ptr<Delayed>> delayedRun_;
     size_t sequencesRoom_ = 0, callsRoom_ = 0;  // what those are to hold from the next run
+    size_t claimed_ = 0;  // sequences claimed (ClaimSequences)
+    void TakeRunRoom();
     int runDepth_ = 0;
 };
 

@@ -24,8 +24,7 @@ void Text::SetText(std::string value) {
 }
 
 void Text::ReserveMemory() {
-    constexpr size_t kLine = 32;  // characters: more than a phone screen's line of large text
-    const size_t n = std::max(text.size(), kLine);
+    const size_t n = ReservedGlyphs();
     layout_.text.reserve(n);
     layout_.glyphs.reserve(n);
 }

@@ -4,6 +4,7 @@
 // the pointer; UiSystem lays them out, hit-tests them and draws them. Units are canvas units
 // of a canvas (Canvas), y up, as on a 1080 x 1920 reference screen.
 #pragma once
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,6 +120,9 @@ public:
     // Room for a line of text when the scene is built: most texts are set later, as the
     // screens that show them open (a score, a level's result).
     void ReserveMemory() override;
+    // The characters that room is for: more than a phone screen's line of large text.
+    static constexpr size_t kReservedGlyphs = 32;
+    size_t ReservedGlyphs() const { return std::max(text.size(), kReservedGlyphs); }
 
 private:
     mutable LayoutCache layout_;
