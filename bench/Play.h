@@ -24,7 +24,8 @@ struct Play {
     vt::DrawList list;
     vt::Function<void(std::string_view)> onEvent;
 
-    explicit Play(int level)
+    // `reserve`: the draw list's room made before the first frame, as the front ends make it.
+    explicit Play(int level, bool reserve = true)
         : session(PlayOptions(), AtLevel(level)),
           bot(Vantrel::app::AutoplayMode::Perfect, 0, *session.scene, session.world) {
         vt::SetTraceSink([this](const vt::TraceLine& line) {
@@ -32,7 +33,7 @@ struct Play {
         });
         scene.TextFont();
         session.Build();
-        scene.Reserve(session.world, list);  // as the front ends do before their first frame
+        if (reserve) scene.Reserve(session.world, list);
     }
     ~Play() { vt::SetTraceSink({}); }
     Play(const Play&) = delete;
