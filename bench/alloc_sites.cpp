@@ -3,17 +3,21 @@
 // allocation made inside a frame is recorded with its call stack. Prints each distinct stack
 // with how often it allocated, in how many frames and in which first and last, most frequent first. The frames are
 // offsets in their objects, for `addr2line -f -C -i -e alloc_sites OFFSET` (which also names
-// the inlined ones).
+// the inlined ones). With `window`, each frame is also drawn by the window's software renderer
+// at its size, painting ahead as the window does, and the allocations of every thread are
+// recorded (the painting threads' among them).
 //
-//     alloc_sites [SECONDS [LEVEL]]      (defaults 120 1)
+//     alloc_sites [SECONDS [LEVEL [window]]]      (defaults 120 1)
 #include <execinfo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -21,8 +25,10 @@
 #include "app/Autoplay.h"
 #include "app/GameSession.h"
 #include "game/flow/LevelManager.h"
+#include "app/Screenshot.h"
 #include "platform/core/Trace.h"
 #include "platform/render/SceneRenderer.h"
+#include "platform/sdl/RendererBackend.h"
 #include "PlayOptions.h"
 
 using namespace Vantrel;
@@ -39,16 +45,20 @@ struct Site {
     long long firstFrame, lastFrame, framesSeen;
 };
 
-// Fixed storage: the recorder itself must not allocate.
+// Fixed storage: the recorder itself must not allocate. Every thread records while a frame is
+// under way (armed).
 Site g_sites[kSites];
 int g_siteCount = 0;
-bool g_armed = false;
-long long g_frame = 0;
+std::atomic<bool> g_armed{false};
+std::atomic<long long> g_frame{0};
 unsigned long long g_dropped = 0;
+std::mutex g_lock;  // for the painting threads' allocations meanwhile
+thread_local bool t_recording = false;
 
 void Record(std::size_t n) {
-    if (!g_armed) return;
-    g_armed = false;  // backtrace may allocate the first time; never recurse
+    if (!g_armed.load(std::memory_order_relaxed) || t_recording) return;
+    t_recording = true;  // backtrace may allocate the first time; never recurse
+    std::lock_guard<std::mutex> hold(g_lock);
     void* frames[kDepth];
     const int depth = backtrace(frames, kDepth);
     Site* s = nullptr;
@@ -74,7 +84,7 @@ void Record(std::size_t n) {
     } else {
         ++g_dropped;
     }
-    g_armed = true;
+    t_recording = false;
 }
 
 void* Alloc(std::size_t n) {
@@ -114,6 +124,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 120;
     const int level = argc > 2 ? std::atoi(argv[2]) : 1;
+    const bool window = argc > 3 && std::strcmp(argv[3], "window") == 0;
     {
         void* warm[4];
         backtrace(warm, 4);  // loads the unwinder before anything is recorded
@@ -130,6 +141,14 @@ int main(int argc, char** argv) {
     vt::DrawList list;
     session.Build();
     scene.Reserve(session.world, list);  // as the front ends do before their first frame
+    // The window's size on a 1280 x 1024 desktop, as the benchmark's window run has it.
+    std::string error;
+    std::unique_ptr<vt::OffscreenTarget> target = window ? vt::OffscreenTarget::Create(489, 870, &error) : nullptr;
+    if (window && !target) {
+        std::fprintf(stderr, "alloc_sites: no software renderer: %s\n", error.c_str());
+        return 1;
+    }
+    const vt::RenderMapping mapping = vt::RenderMapping::Letterbox(1080, 1920, 489, 870);
     const int firstLevel = LevelManager::level;
     while (session.world.clock.realtimeSinceStartup < seconds) {
         ++g_frame;
@@ -139,13 +158,19 @@ int main(int argc, char** argv) {
         session.AutostartAfterFrame();
         list.Clear();
         scene.Build(session.world, list);
-        g_armed = false;
+        if (target) {
+            target->Draw(list, app::kClearColor, mapping);
+            target->Renderer().PaintAhead();  // as the window does after its first frame
+        }
+        g_armed = window;  // the painting threads' work goes on between frames
     }
+    g_armed = false;
+    target.reset();
     std::sort(g_sites, g_sites + g_siteCount, [](const Site& a, const Site& b) { return a.count > b.count; });
     unsigned long long total = 0;
     for (int i = 0; i < g_siteCount; ++i) total += g_sites[i].count;
     std::printf("alloc_sites: %lld frames, %d levels passed, %llu allocations at %d sites (%llu unrecorded)\n",
-                g_frame, LevelManager::level - firstLevel, total, g_siteCount, g_dropped);
+                g_frame.load(), LevelManager::level - firstLevel, total, g_siteCount, g_dropped);
     for (int i = 0; i < g_siteCount; ++i) {
         const Site& s = g_sites[i];
         std::printf("  %llu allocations (%llu bytes) in %lld frames (the first %lld, the last %lld):\n", s.count, s.bytes,
