@@ -3,39 +3,68 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 namespace vt {
 
-Subscription Event::Subscribe(vt::Function<void()> listener) {
+namespace {
+// Hands out the block set in `t_held` once, then the pool's: how a claimed listener is made in
+// the block its claim took. Stateless, so the blocks it makes are of the pool allocator's size.
+thread_local void* t_held = nullptr;
+template <class T>
+struct HeldFirst {
+    using value_type = T;
+    HeldFirst() = default;
+    template <class U>
+    HeldFirst(const HeldFirst<U>&) noexcept {}  // NOLINT: rebinding is implicit
+    T* allocate(std::size_t n) {
+        if (void* block = std::exchange(t_held, nullptr)) return static_cast<T*>(block);
+        return static_cast<T*>(PoolAllocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { PoolRelease(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const HeldFirst<U>&) const noexcept { return true; }
+};
+}  // namespace
+
+template <class Alloc>
+Subscription Event::Add(const Object* owner, vt::Function<void()> listener, Alloc alloc) {
     if (claims_ && listeners_.size() + claims_ >= listeners_.capacity())
         Room(std::max(2 * listeners_.capacity(), listeners_.size() + 1 + claims_));
     // Panes and blocks subscribe as each lane starts working: from the pool, not the heap.
-    auto entry = std::allocate_shared<Listener>(PoolAllocator<Listener>(), Listener{std::move(listener), {}, false});
+    auto entry = owner ? std::allocate_shared<Listener>(alloc, Listener{std::move(listener), owner->Life(), true})
+                       : std::allocate_shared<Listener>(alloc, Listener{std::move(listener), {}, false});
     listeners_.push_back(entry);
     Subscription s;
     s.id_ = entry;
     return s;
 }
 
+Subscription Event::Subscribe(vt::Function<void()> listener) {
+    return Add(nullptr, std::move(listener), PoolAllocator<Listener>());
+}
+
 Subscription Event::Subscribe(const Object* owner, vt::Function<void()> listener) {
-    if (!owner) return Subscribe(std::move(listener));
-    if (claims_ && listeners_.size() + claims_ >= listeners_.capacity())
-        Room(std::max(2 * listeners_.capacity(), listeners_.size() + 1 + claims_));
-    auto entry = std::allocate_shared<Listener>(PoolAllocator<Listener>(), Listener{std::move(listener), owner->Life(), true});
-    listeners_.push_back(entry);
-    Subscription s;
-    s.id_ = entry;
-    return s;
+    return Add(owner, std::move(listener), PoolAllocator<Listener>());
 }
 
 Subscription Event::SubscribeClaimed(const Object* owner, vt::Function<void()> listener) {
     if (claims_ == 0) return Subscribe(owner, std::move(listener));
-    --claims_;  // its room is in the list already
-    const size_t held = claims_;
-    claims_ = 0;
-    Subscription s = Subscribe(owner, std::move(listener));
-    claims_ = held;
+    --claims_;  // its room is in the list already, its block kept aside
+    if (!held_.empty()) {
+        t_held = held_.back();
+        held_.pop_back();
+    }
+    Subscription s = Add(owner, std::move(listener), HeldFirst<Listener>());
+    t_held = nullptr;
     return s;
+}
+
+void Event::Clear() {
+    listeners_.clear();
+    claims_ = 0;
+    for (void* block : held_) PoolRelease(block, SharedBlockBytes<Listener>());
+    held_.clear();
 }
 
 void Event::Unsubscribe(Subscription& subscription) {
@@ -54,7 +83,10 @@ void Event::Room(size_t count) {
 void Event::Claim(size_t count) {
     claims_ += count;
     Room(listeners_.size() + claims_);
-    PoolAdd(SharedBlockBytes<Listener>(), count);
+    // The blocks are held by the event rather than left in the pool, where anything else of
+    // their size could take them first.
+    held_.reserve(held_.size() + count);
+    for (size_t i = 0; i < count; ++i) held_.push_back(PoolAllocate(SharedBlockBytes<Listener>()));
 }
 
 void Event::Reserve(size_t more) {
@@ -109,6 +141,7 @@ void Event::Raise() {
 
 Event::~Event() {
     for (RaiseFrame* f = raising_; f; f = f->outer) f->eventDestroyed = true;
+    for (void* block : held_) PoolRelease(block, SharedBlockBytes<Listener>());
 }
 
 }  // namespace vt

@@ -44,10 +44,7 @@ public:
     void Claim(size_t count);
     // Subscribe into room claimed before (one claim each).
     Subscription SubscribeClaimed(const Object* owner, vt::Function<void()> listener);
-    void Clear() {
-        listeners_.clear();
-        claims_ = 0;
-    }
+    void Clear();
     // Hook for tracing: called at the start of every raise, before any listener.
     void SetRaiseObserver(vt::Function<void()> observer) { observer_ = std::move(observer); }
 
@@ -66,8 +63,11 @@ private:
     };
     RaiseFrame* raising_ = nullptr;
     size_t pooled_ = 0;  // the most listener blocks Reserve has added to the pool
-    size_t claims_ = 0;  // listeners claimed (Claim)
+    size_t claims_ = 0;  // listeners claimed (Claim) and not subscribed yet
+    std::vector<void*> held_;  // their blocks, taken from the pool when they were claimed
     void Room(size_t count);
+    template <class Alloc>
+    Subscription Add(const Object* owner, vt::Function<void()> listener, Alloc alloc);
     vt::Function<void()> observer_;
 };
 

@@ -472,6 +472,7 @@ Prefs& Prefs::operator=(Prefs&& other) noexcept {
         if (file_) Flush();
         values_ = std::move(other.values_);
         room_ = std::move(other.room_);
+        textRoom_ = std::move(other.textRoom_);
         asWritten_ = std::move(other.asWritten_);
         path_ = std::move(other.path_);
         file_ = std::move(other.file_);

@@ -57,4 +57,25 @@ TEST(EventAllocationTest, AReservedLevelOfListenersSubscribesAndRaisesFromItsRes
     }
 }
 
+// A listener that comes to life in play (switched on for the first time) subscribes into the
+// room claimed for it with the scene, however many others subscribed meanwhile.
+TEST(EventAllocationTest, AClaimedListenerSubscribesLaterIntoItsRoomWhateverOthersTook) {
+    if (!kPooled) GTEST_SKIP() << "under the address sanitizer every pooled block comes from the heap";
+    for (int others : {0, 1, 2, 5, 16}) {
+        SCOPED_TRACE(others);
+        vt::Event event;
+        vt::Object late, owner;
+        event.Claim(1);
+        std::vector<vt::Subscription> subs;
+        subs.reserve(size_t(others) + 1);
+        for (int i = 0; i < others; ++i) subs.push_back(event.Subscribe(&owner, [] {}));
+        int calls = 0;
+        const bench::Allocs before = bench::Allocs::Now();
+        subs.push_back(event.SubscribeClaimed(&late, [&calls] { ++calls; }));
+        event.Raise();
+        EXPECT_EQ(Since(before), 0u);
+        EXPECT_EQ(calls, 1);
+    }
+}
+
 }  // namespace

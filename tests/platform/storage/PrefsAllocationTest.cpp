@@ -54,4 +54,24 @@ TEST(PrefsAllocationTest, FirstWritesIntoRoomMadeAheadTakeNothingAndStoreTheSame
     EXPECT_EQ(roomy.GetInt("skin"), 3);
 }
 
+// A list stored as text and written again as it grows (the local leaderboard) takes the room
+// reserved for it, whether or not it was stored before; the reserve itself stores nothing.
+TEST(PrefsAllocationTest, ATextReservedAheadGrowsIntoItsRoom) {
+    for (bool storedBefore : {false, true}) {
+        SCOPED_TRACE(storedBefore);
+        vt::Prefs p = storedBefore ? vt::Prefs(vt::Prefs::Map{{"board", std::string("1 2026-01-01")}}) : vt::Prefs();
+        const std::string before = vt::Prefs::Serialise(p.Values());
+        p.ReserveText("board", 400);
+        EXPECT_EQ(vt::Prefs::Serialise(p.Values()), before);
+        std::string text;
+        for (int entry = 0; entry < 10; ++entry) {
+            text += (entry ? ";" : "") + std::to_string(1000 + entry) + " 2026-01-01";
+            const bench::Allocs was = bench::Allocs::Now();
+            p.SetString("board", text);
+            EXPECT_EQ((bench::Allocs::Now() - was).count, 0u) << "entry " << entry;
+        }
+        EXPECT_EQ(p.GetString("board"), text);
+    }
+}
+
 }  // namespace
