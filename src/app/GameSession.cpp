@@ -166,7 +166,7 @@ void GameSession::TraceTo(vt::Function<void(const std::string&)> emit,
                           vt::Function<std::optional<std::string>()> saveFailure) {
     if (!saveFailure) saveFailure = [this] { return prefs.LastSaveError(); };
     prefs.SetWriteObserver([emit, saveFailure](const std::string& key, const vt::Prefs::Value& v) {
-        emit(PrefsWriteMembers(key, v, saveFailure()));
+        emit(PrefsWriteLine(key, v, saveFailure()).Members());
     });
     TraceServices(services, emit);
 }
@@ -258,14 +258,14 @@ std::vector<std::pair<const char*, vt::Event*>> GameEvents() {
     };
 }
 
-std::string PrefsWriteMembers(const std::string& key, const vt::Prefs::Value& v,
-                              const std::optional<std::string>& failure) {
+vt::TraceLine PrefsWriteLine(const std::string& key, const vt::Prefs::Value& v,
+                             const std::optional<std::string>& failure) {
     vt::TraceLine line(failure ? "prefs_error" : "prefs");
     line.Add("key", key);
     if (std::holds_alternative<int>(v)) line.Add("value", std::get<int>(v));
     else line.Add("value", std::get<std::string>(v));
     if (failure) line.Add("error", *failure);
-    return line.Members();
+    return line;
 }
 
 void TraceServices(vt::RecordingServices& services, const vt::Function<void(const std::string&)>& emit) {

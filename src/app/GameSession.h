@@ -16,6 +16,7 @@
 #include "platform/core/Function.h"
 #include "platform/services/Recording.h"
 #include "platform/core/Event.h"
+#include "platform/core/Trace.h"
 #include "platform/render/DrawList.h"
 #include "platform/scene/PlatformEvent.h"
 #include "platform/scene/World.h"
@@ -72,7 +73,7 @@ public:
     static constexpr double kStepTicks = 3840;
 
     // Sends the trace lines of this session's stored writes and outside requests to `emit`
-    // (see PrefsWriteMembers, TraceServices). `saveFailure` says why the latest save was not
+    // (see PrefsWriteLine, TraceServices). `saveFailure` says why the latest save was not
     // kept; without it, the preferences' own LastSaveError.
     void TraceTo(vt::Function<void(const std::string&)> emit,
                  vt::Function<std::optional<std::string>()> saveFailure = {});
@@ -139,10 +140,11 @@ private:
 // The one-line notice that a share was copied to the clipboard, or that the clipboard refused it.
 void ShowShareCopied(bool copied);
 
-// The trace's members for a write of the preferences: "prefs" when it was kept, "prefs_error"
-// with the reason when `failure` says why it was not (a refused save, a copy that does not save).
-std::string PrefsWriteMembers(const std::string& key, const vt::Prefs::Value& value,
-                              const std::optional<std::string>& failure);
+// The trace line for a write of the preferences: "prefs" when it was kept, "prefs_error" with
+// the reason when `failure` says why it was not (a refused save, a copy that does not save).
+// A line rather than its text, so that the write traced in play takes no string of its own.
+vt::TraceLine PrefsWriteLine(const std::string& key, const vt::Prefs::Value& value,
+                             const std::optional<std::string>& failure);
 // Sends every request the game makes of its outside services (analytics, score reports,
 // vibration, links, shares) to `emit` as trace members, the same lines on every front end.
 void TraceServices(vt::RecordingServices& services, const vt::Function<void(const std::string&)>& emit);
