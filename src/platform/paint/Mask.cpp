@@ -51,7 +51,7 @@ void Mask::Stroke(const Shape& shape, float width, MaskOp op, float amount) {
 void Mask::Draw(const Shape& shape, float width, MaskOp op, float amount) {
     if (Empty()) return;
     amount = std::clamp(amount, 0.0f, 1.0f);
-    paint_detail::Scratch scratch;
+    paint_detail::Scratch& scratch = paint_detail::ThreadScratch();
     const Region all{0, 0, width_, height_};
     if (op != MaskOp::Intersect) {
         MaskSink sink(alpha_.data(), width_, 0, 0, op, amount);
@@ -74,9 +74,8 @@ void Mask::Clear(float value) { std::fill(alpha_.begin(), alpha_.end(), std::cla
 Mask Blur(const Mask& mask, float radius) {
     Mask out = mask;
     if (out.Empty()) return out;
-    std::vector<double> line;
-    std::vector<float> tmp;
-    paint_detail::BlurPlane(&out.At(0, 0), out.Width(), out.Height(), radius, line, tmp);
+    paint_detail::Scratch& scratch = paint_detail::ThreadScratch();
+    paint_detail::BlurPlane(&out.At(0, 0), out.Width(), out.Height(), radius, scratch.line, scratch.blur);
     return out;
 }
 

@@ -59,8 +59,8 @@ private:
     const Mask* clip_ = nullptr;
     int clipX_ = 0, clipY_ = 0;
     Blend blend_ = Blend::Over;
-    paint_detail::Scratch scratch_;
-    std::vector<Color> colours_;  // one row of paint
+    paint_detail::Scratch& scratch_ = paint_detail::ThreadScratch();
+    std::vector<Color>& colours_ = scratch_.colours;
 };
 
 // A blurred copy of the image (premultiplied, so transparent pixels do not bleed black); the

@@ -160,6 +160,11 @@ Region Cover(Bounds b, float grow, Region clip) {
     return r.Empty() ? Region{} : r;
 }
 
+Scratch& ThreadScratch() {
+    thread_local Scratch scratch;
+    return scratch;
+}
+
 void Rasterize(const Shape& s, float strokeWidth, Region clip, Scratch& sc, RowSink& sink) {
     if (s.IsEmpty() || clip.Empty()) return;
     const bool stroke = strokeWidth > 0;

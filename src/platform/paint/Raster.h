@@ -42,7 +42,12 @@ struct Scratch {
     std::vector<Edge> edges, active;
     std::vector<Crossing> crossings;
     std::vector<double> line;
+    std::vector<Color> colours;  // one row of paint
 };
+// The calling thread's, kept from one picture to the next: a thread that paints picture after
+// picture (painting ahead) grows them to its largest once. Nothing that uses them calls back
+// into drawing while it does.
+Scratch& ThreadScratch();
 
 // strokeWidth <= 0 fills the shape; above 0 it covers a band of that width centred on the
 // outline. Only rows and columns inside `clip` are reported.
