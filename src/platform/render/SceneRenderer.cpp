@@ -62,8 +62,14 @@ void DrawParticles(const ParticleSystem& ps, const Affine2& view, const Affine2&
         float w = h * aspect;
         Color c = p.startColor * tint;
         if (ps.alphaOverLife) c.a *= ps.alphaOverLife(life);
-        Affine2 xf = base * Affine2::Translate(p.position.x, p.position.y) * Affine2::RotateDegrees(p.rotation);
-        list.AddQuad(texture, xf, {-w / 2, -h / 2, w, h}, uv, c, blend);
+        const Rgba8 rgba = PremultipliedRgba8(c);
+        if (rgba.a == 0) continue;  // invisible under both blend modes
+        // base * Translate(position), without the products with the translation's ones and
+        // zeros; an unturned particle (most are) needs no rotation either.
+        const float px = p.position.x, py = p.position.y;
+        Affine2 xf{base.a, base.b, base.c, base.d, base.a * px + base.c * py + base.tx, base.b * px + base.d * py + base.ty};
+        if (p.rotation != 0) xf = xf * Affine2::RotateDegrees(p.rotation);
+        list.AddQuadPremultiplied(texture, xf, {-w / 2, -h / 2, w, h}, uv, rgba, blend);
     }
 }
 
