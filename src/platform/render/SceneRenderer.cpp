@@ -21,6 +21,19 @@ BlendMode Blend(bool additive) { return additive ? BlendMode::Additive : BlendMo
 void DrawSprite(const SpriteRenderer& sr, const Affine2& xf, DrawList& list) {
     if (!sr.sprite) return;
     const Material& m = sr.DrawnMaterial();
+    const Sprite& sprite = *sr.sprite;
+    const bool resized = sr.size.x != 0 || sr.size.y != 0;
+    if (!sr.flipX && m.floats.empty() && m.textures.empty() && !(resized && sprite.borders.Any())) {
+        // Most sprites drawn: whole, unflipped, in their own texture, not sliced. AddSprite's
+        // quad, without the style it would be told all that in.
+        const Rgba8 c = PremultipliedRgba8(sr.color * m.color);
+        if (c.a == 0) return;
+        const Vec2 size = resized ? sr.size : sprite.Size();
+        const RectF local{-sprite.pivot.x * size.x, -sprite.pivot.y * size.y, size.x, size.y};
+        const TextureId texture = sprite.texture ? sprite.texture->id : Textures::White()->id;
+        list.AddQuadPremultiplied(texture, xf, local, sprite.UvRect(), c, Blend(m.additive));
+        return;
+    }
     SpriteStyle style;
     style.color = sr.color * m.color;
     style.blend = Blend(m.additive);
@@ -64,10 +77,8 @@ void DrawParticles(const ParticleSystem& ps, const Affine2& view, const Affine2&
         if (ps.alphaOverLife) c.a *= ps.alphaOverLife(life);
         const Rgba8 rgba = PremultipliedRgba8(c);
         if (rgba.a == 0) continue;  // invisible under both blend modes
-        // base * Translate(position), without the products with the translation's ones and
-        // zeros; an unturned particle (most are) needs no rotation either.
-        const float px = p.position.x, py = p.position.y;
-        Affine2 xf{base.a, base.b, base.c, base.d, base.a * px + base.c * py + base.tx, base.b * px + base.d * py + base.ty};
+        // An unturned particle (most are) needs no rotation.
+        Affine2 xf = base.Translated(p.position.x, p.position.y);
         if (p.rotation != 0) xf = xf * Affine2::RotateDegrees(p.rotation);
         list.AddQuadPremultiplied(texture, xf, {-w / 2, -h / 2, w, h}, uv, rgba, blend);
     }
