@@ -192,10 +192,11 @@ void DrawList::AddSlicedSprite(const Sprite& sprite, const Affine2& xf, Vec2 siz
         if (!rowDrawn[row]) continue;
         for (int col = 0; col < 3; ++col) {
             if (!colDrawn[col]) continue;
-            // Corners bottom-left, bottom-right, top-right, top-left of the slice.
+            // kQuadIndices over the slice's corners: bottom-left b, bottom-right b + 1,
+            // top-right b + 5, top-left b + 4.
             const int b = base + row * 4 + col;
-            const int corner[4] = {b, b + 1, b + 5, b + 4};
-            for (int k : kQuadIndices) *idx++ = corner[k];
+            idx[0] = b, idx[1] = b + 1, idx[2] = b + 4, idx[3] = b + 1, idx[4] = b + 5, idx[5] = b + 4;
+            idx += 6;
         }
     }
     Submit(SpriteTexture(sprite, style), style.blend, count);

@@ -22,28 +22,34 @@ void DrawSprite(const SpriteRenderer& sr, const Affine2& xf, DrawList& list) {
     if (!sr.sprite) return;
     const Material& m = sr.DrawnMaterial();
     const Sprite& sprite = *sr.sprite;
+    const float fill = m.floats.empty() ? 1 : m.GetFloat("_Fill", 1);
+    // Looked up in place: a copy of the reference would count it up and down again.
+    TextureId swapped = kNoTexture;
+    if (!m.textures.empty())
+        if (const TextureRef* main = m.textures.Find("_MainTex"); main && *main) swapped = (*main)->id;
     const bool resized = sr.size.x != 0 || sr.size.y != 0;
-    if (!sr.flipX && m.floats.empty() && m.textures.empty() && !(resized && sprite.borders.Any())) {
-        // Most sprites drawn: whole, unflipped, in their own texture, not sliced. AddSprite's
-        // quad, without the style it would be told all that in.
+    if (!sr.flipX && fill >= 1 && !(resized && sprite.borders.Any())) {
+        // Most sprites drawn: whole, unflipped, not sliced. AddSprite's quad, without the
+        // style it would be told all that in.
         const Rgba8 c = PremultipliedRgba8(sr.color * m.color);
         if (c.a == 0) return;
         const Vec2 size = resized ? sr.size : sprite.Size();
         const RectF local{-sprite.pivot.x * size.x, -sprite.pivot.y * size.y, size.x, size.y};
-        const TextureId texture = sprite.texture ? sprite.texture->id : Textures::White()->id;
+        const TextureId texture = swapped != kNoTexture ? swapped
+                                  : sprite.texture      ? sprite.texture->id
+                                                        : Textures::White()->id;
         list.AddQuadPremultiplied(texture, xf, local, sprite.UvRect(), c, Blend(m.additive));
         return;
     }
     SpriteStyle style;
     style.color = sr.color * m.color;
     style.blend = Blend(m.additive);
-    style.fill = m.GetFloat("_Fill", 1);
+    style.fill = fill;
     style.fillDirection = m.fillDirection;
     style.flipX = sr.flipX;
     style.size = sr.size;
-    if (!m.textures.empty())
-        if (TextureRef main = m.GetTexture("_MainTex")) style.texture = main->id;
-    list.AddSprite(*sr.sprite, xf, style);
+    style.texture = swapped;
+    list.AddSprite(sprite, xf, style);
 }
 
 void DrawParticles(const ParticleSystem& ps, const Affine2& view, const Affine2& nodeXf, DrawList& list) {
