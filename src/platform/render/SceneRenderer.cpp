@@ -155,6 +155,10 @@ void SceneRenderer::Build(const Node& root, const Affine2& view, double time, Dr
 
 void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld, uint64_t parentStamp) {
     ++stats_.nodes;
+    // A leaf that draws nothing (an anchor, a collider's node) needs no world matrix: its
+    // cache stays as it was, to be checked against its parent's stamp whenever it is asked.
+    const std::vector<Node*>& children = node.ActiveChildren();
+    if (children.empty() && node.Drawables().empty()) return;
     const Affine3& world = node.WalkedWorld(parentWorld, parentStamp);
     const SortingGroup* group = nullptr;
     for (const Component* c : node.Drawables())
@@ -165,7 +169,7 @@ void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld, uint64_t
     if (group) queue_.BeginGroup(group->sortingLayer, group->sortingOrder);
     if (!node.Drawables().empty()) DrawComponents(node, world);
     const uint64_t stamp = node.WorldStamp();
-    for (const Node* child : node.ActiveChildren()) Visit(*child, world, stamp);
+    for (const Node* child : children) Visit(*child, world, stamp);
     if (group) {
         ++stats_.groups;
         queue_.EndGroup();
