@@ -126,11 +126,20 @@ bool Contains(const std::vector<T*>& list, const Object* p) {
 }
 template <class T>
 void Insert(std::vector<T*>& list, T* p) {
+    // Most come in creation order (a scene being built, a new subtree switched on): at the end.
+    if (list.empty() || list.back()->Serial() < p->Serial()) {
+        list.push_back(p);
+        return;
+    }
     auto it = Find(list, p);
     if (it == list.end() || *it != p) list.insert(it, p);
 }
 template <class T>
 void Erase(std::vector<T*>& list, const Object* p) {
+    if (!list.empty() && list.back() == p) {
+        list.pop_back();
+        return;
+    }
     auto it = Find(list, p);
     if (it != list.end() && *it == p) list.erase(it);
 }

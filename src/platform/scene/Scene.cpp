@@ -341,6 +341,11 @@ void Node::CloneInto(Node* target, CloneMap& map) const {
     target->localScale = localScale;
     target->SetActiveSelf(activeSelf_);
     map.Add(this, target);
+    // The copy's lists take their final size at once rather than growing one push at a time:
+    // a level's lane pool is hundreds of these nodes, made as the scene starts.
+    target->components_.reserve(components_.size());
+    target->drawables_.reserve(drawables_.size());
+    target->ReserveChildren(childView_.size());
     for (auto& c : components_) {
         auto copy = c->Clone();
         if (!copy) continue;
