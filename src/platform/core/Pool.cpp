@@ -1,5 +1,6 @@
 #include "platform/core/Pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -8,15 +9,17 @@ namespace vt {
 namespace {
 
 constexpr std::size_t kGrain = alignof(std::max_align_t);
-constexpr std::size_t kClasses = 16;  // blocks of up to 16 grains (256 bytes) are pooled
+constexpr std::size_t kClasses = 32;  // blocks of up to 32 grains (512 bytes: a scene's node) are pooled
 
 struct FreeBlock {
     FreeBlock* next;
 };
 
 // A list runs dry at once for each object a scene builds as it starts (thousands, each with a
-// life token): its blocks then come from the heap this many at a time, in one allocation.
-constexpr std::size_t kBlocksPerRefill = 64;
+// life token): its blocks then come from the heap a page's worth at a time, in one allocation
+// (no more than that, so that a size seldom asked for leaves little memory unused).
+constexpr std::size_t kRefillBytes = 4096;
+std::size_t BlocksPerRefill(std::size_t c) { return std::max<std::size_t>(4, kRefillBytes / ((c + 1) * kGrain)); }
 
 // Held for a few instructions at a time, by the game's thread nearly always: a flag to spin
 // on costs a fraction of a mutex.
@@ -79,7 +82,7 @@ void* PoolAllocate(std::size_t bytes) {
         }
     }
     FreeBlock* last = nullptr;
-    FreeBlock* first = NewBlocks(c, kBlocksPerRefill, last);
+    FreeBlock* first = NewBlocks(c, BlocksPerRefill(c), last);
     Push(pools, c, first->next, last);
     return first;
 }

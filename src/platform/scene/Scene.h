@@ -78,6 +78,14 @@ public:
     }
     ~Component() override;
 
+    // Scenes make thousands of these as they start (every part of every lane kept ready, every
+    // widget of every screen) and drop them all at the end: their memory comes from the block
+    // pool, as their life tokens' does. Over-aligned kinds take the heap's aligned blocks.
+    static void* operator new(std::size_t bytes) { return PoolAllocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { PoolRelease(p, bytes); }
+    static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+    static void operator delete(void* p, std::size_t bytes, std::align_val_t a) noexcept { ::operator delete(p, bytes, a); }
+
     Node* node() const { return node_; }
     World& world() const;
     bool enabled() const { return enabled_; }
@@ -162,6 +170,9 @@ public:
     Node(World& world, std::string name);
     ~Node() override;
     Node(const Node&) = delete;
+    // From the block pool, like components (see there).
+    static void* operator new(std::size_t bytes) { return PoolAllocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { PoolRelease(p, bytes); }
 
     std::string name;
     World& world() const { return world_; }

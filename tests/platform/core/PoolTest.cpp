@@ -14,7 +14,7 @@ namespace {
 using vt::kPooled;
 
 TEST(PoolTest, BlocksOfEverySizeHoldTheirBytesAndReleasedOnesComeBack) {
-    for (std::size_t bytes : {1u, 16u, 17u, 100u, 256u, 257u, 4096u}) {
+    for (std::size_t bytes : {1u, 16u, 17u, 100u, 256u, 257u, 408u, 512u, 513u, 4096u}) {
         std::vector<unsigned char*> blocks;
         for (int i = 0; i < 8; ++i) {
             auto* b = static_cast<unsigned char*>(vt::PoolAllocate(bytes));
@@ -26,7 +26,7 @@ TEST(PoolTest, BlocksOfEverySizeHoldTheirBytesAndReleasedOnesComeBack) {
         void* last = blocks.back();
         for (unsigned char* b : blocks) vt::PoolRelease(b, bytes);
         void* again = vt::PoolAllocate(bytes);
-        if (kPooled && bytes <= 256) { EXPECT_EQ(again, last) << bytes; }
+        if (kPooled && bytes <= 512) { EXPECT_EQ(again, last) << bytes; }
         vt::PoolRelease(again, bytes);
     }
 }
