@@ -280,16 +280,23 @@ void Animator::OnDisable() { world().animation().Remove(this); }
 
 void AnimationSystem::Add(Animated* c) { serial_order::Insert(list_, c); }
 
-void AnimationSystem::Remove(Component* c) { serial_order::Erase(list_, c); }
+void AnimationSystem::Remove(Component* c) {
+    serial_order::Erase(list_, c);
+    ++removals_;
+}
 
 void AnimationSystem::Step(const Clock& clock, bool drawn) {
     std::vector<Animated*>& snapshot = snapshot_;  // kept from frame to frame
     if (snapshot.capacity() < snapshotRoom_) snapshot.reserve(snapshotRoom_);
     snapshotRoom_ = 0;
     snapshot.assign(list_.begin(), list_.end());
+    // Only a removal during the walk can take one of the snapshot's out of the list: until
+    // then there is nothing to look up.
+    const size_t removals = removals_;
     for (Animated* c : snapshot) {
         if (!drawn && c->looksOnly) continue;
-        if (!serial_order::Contains(list_, c) || !c->Alive()) continue;
+        if (removals_ != removals && !serial_order::Contains(list_, c)) continue;
+        if (!c->Alive()) continue;
         c->Advance(clock.deltaTime);
     }
 }
