@@ -1,6 +1,8 @@
 #include "platform/core/Pool.h"
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace vt {
 
@@ -13,10 +15,25 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// Held for a pointer's push or pop: a spin costs a few instructions where a mutex's lock and
+// unlock cost dozens, and a recycled lane takes and gives back dozens of blocks. A waiter
+// yields, so a holder that lost its core gets it back.
+class SpinLock {
+public:
+    void lock() noexcept {
+        while (held_.exchange(true, std::memory_order_acquire))
+            while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
+    }
+    void unlock() noexcept { held_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> held_{false};
+};
+
 // Trivially destructible, so that blocks released by objects that die during the process's
 // exit still find their list.
 struct Pools {
-    std::mutex lock;
+    SpinLock lock;
     FreeBlock* free[kClasses] = {};
 };
 
@@ -34,7 +51,7 @@ void* PoolAllocate(std::size_t bytes) {
     if (!kPooled || c >= kClasses) return ::operator new(bytes);
     Pools& pools = ThePools();
     {
-        std::lock_guard<std::mutex> hold(pools.lock);
+        std::lock_guard<SpinLock> hold(pools.lock);
         if (FreeBlock* b = pools.free[c]) {
             pools.free[c] = b->next;
             return b;
@@ -49,7 +66,7 @@ void PoolReserve(std::size_t bytes, std::size_t count) {
     Pools& pools = ThePools();
     std::size_t free = 0;
     {
-        std::lock_guard<std::mutex> hold(pools.lock);
+        std::lock_guard<SpinLock> hold(pools.lock);
         for (FreeBlock* b = pools.free[c]; b && free < count; b = b->next) ++free;
     }
     for (; free < count; ++free) PoolRelease(::operator new((c + 1) * kGrain), bytes);
@@ -69,7 +86,7 @@ void PoolRelease(void* block, std::size_t bytes) noexcept {
         return;
     }
     Pools& pools = ThePools();
-    std::lock_guard<std::mutex> hold(pools.lock);
+    std::lock_guard<SpinLock> hold(pools.lock);
     auto* b = static_cast<FreeBlock*>(block);
     b->next = pools.free[c];
     pools.free[c] = b;
