@@ -1,7 +1,7 @@
 #include "game/lanes/ScreenEdges.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/scene/World.h"
 
@@ -24,7 +24,11 @@ void HoldAtScreenCentre(vt::Node* holder) {
     // float equals 0 when all but its sign bit are clear (either zero, never a NaN), and 1 has
     // one pattern.
     auto turnedOrScaled = [](const vt::Node* p) {
-        auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+        auto bits = [](float f) {  // memcpy: the browser's library has no std::bit_cast
+            uint32_t u;
+            std::memcpy(&u, &f, sizeof u);
+            return u;
+        };
         const vt::Vec3& e = p->localEulerAngles;
         const vt::Vec3& s = p->localScale;
         constexpr uint32_t kOne = 0x3f800000u;
