@@ -1,19 +1,23 @@
 #include "platform/core/Json.h"
 
+#include <array>
+
 namespace vt {
 
 void AppendJsonString(std::string& out, std::string_view text) {
     static const char* hex = "0123456789abcdef";
     out += '"';
     // Runs of plain characters go in whole: the trace's keys and names never need escaping.
-    auto plain = [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u >= 0x20 && u != 0x7F && c != '"' && c != '\\';
-    };
+    // One look-up a character tells them.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> t{};
+        for (int u = 0x20; u < 256; ++u) t[size_t(u)] = u != 0x7F && u != '"' && u != '\\';
+        return t;
+    }();
     size_t from = 0;
     while (from < text.size()) {
         size_t to = from;
-        while (to < text.size() && plain(text[to])) ++to;
+        while (to < text.size() && kPlain[static_cast<unsigned char>(text[to])]) ++to;
         out.append(text.data() + from, to - from);
         if (to == text.size()) break;
         from = to + 1;

@@ -122,8 +122,8 @@ TEST(TraceLineTest, NumbersAndStringsKeepTheirText) {
     const Case cases[] = {
         {vt::TraceLine("i").Add("a", 0).Add("b", -2147483647 - 1).Add("c", 9223372036854775807LL),
          "\"ev\":\"i\",\"a\":0,\"b\":-2147483648,\"c\":9223372036854775807"},
-        {vt::TraceLine("s").Add("k", "plain text").Add("q\"", "a\\b\n\t\x01\x7f" "end"),
-         "\"ev\":\"s\",\"k\":\"plain text\",\"q\\\"\":\"a\\\\b\\n\\t\\u0001\\u007fend\""},
+        {vt::TraceLine("s").Add("k", "plain text, d\xc3\xa9j\xc3\xa0").Add("q\"", "a\\b\n\t\x01\x7f" "end"),
+         "\"ev\":\"s\",\"k\":\"plain text, d\xc3\xa9j\xc3\xa0\",\"q\\\"\":\"a\\\\b\\n\\t\\u0001\\u007fend\""},
         {vt::TraceLine("\b\f\r").Add("", ""), "\"ev\":\"\\b\\f\\r\",\"\":\"\""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.line.Members(), c.members);
