@@ -21,15 +21,16 @@ struct FreeBlock {
 constexpr std::size_t kRefillBytes = 4096;
 std::size_t BlocksPerRefill(std::size_t c) { return std::max<std::size_t>(4, kRefillBytes / ((c + 1) * kGrain)); }
 
-// Held for a few instructions at a time, by the game's thread nearly always: a flag to spin
-// on costs a fraction of a mutex.
+// Held for a pointer's push or pop, by the game's thread nearly always: a spin costs a few
+// instructions where a mutex's lock and unlock cost dozens, and a recycled lane takes and gives
+// back dozens of blocks. A waiter yields, so a holder that lost its core gets it back.
 class SpinLock {
 public:
-    void lock() {
+    void lock() noexcept {
         while (held_.exchange(true, std::memory_order_acquire))
             while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
     }
-    void unlock() { held_.store(false, std::memory_order_release); }
+    void unlock() noexcept { held_.store(false, std::memory_order_release); }
 
 private:
     std::atomic<bool> held_{false};

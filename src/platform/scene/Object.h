@@ -126,7 +126,8 @@ bool Contains(const std::vector<T*>& list, const Object* p) {
 }
 template <class T>
 void Insert(std::vector<T*>& list, T* p) {
-    // Most come in creation order (a scene being built, a new subtree switched on): at the end.
+    // Most objects registered are the newest (a recycled lane's take new serials): they go
+    // at the end, with no search and nothing moved.
     if (list.empty() || list.back()->Serial() < p->Serial()) {
         list.push_back(p);
         return;

@@ -23,9 +23,10 @@ namespace vt {
 class Node;
 class World;
 
-// Maps objects of a template subtree to their copies while cloning. A flat list, sorted on
-// the first lookup: a map that is cleared and refilled for every clone of a lane then keeps its
-// memory instead of allocating a node per object.
+// Maps objects of a template subtree to their copies while cloning. A flat list with an
+// open-addressing index over it, built on the first lookup: a map that is cleared and refilled
+// for every clone of a lane then keeps its memory instead of allocating a node per object, and
+// a lookup is a hash and a probe or two, not a sort of the list and a binary search.
 class CloneMap {
 public:
     template <class T>
@@ -41,19 +42,30 @@ public:
         for (auto& p : v) p = Remap(p);
     }
     void Add(const Object* from, const Object* to) {
+        const size_t room = pairs_.capacity();
         pairs_.push_back({from, to});
-        sorted_ = false;
+        indexed_ = false;
+        // The index takes its room when the list does, so that refilling allocates neither.
+        if (pairs_.capacity() != room) slots_.reserve(SlotsFor(pairs_.capacity()));
     }
     // Empties the map and keeps its memory.
     void Clear() {
         pairs_.clear();
-        sorted_ = true;
+        indexed_ = false;
     }
 
 private:
+    // A power of two at least twice the pairs: probes stay short.
+    static size_t SlotsFor(size_t pairs) {
+        size_t n = 16;
+        while (n < 2 * pairs) n *= 2;
+        return n;
+    }
     const Object* Find(const Object* from) const;
-    mutable std::vector<std::pair<const Object*, const Object*>> pairs_;
-    mutable bool sorted_ = true;
+    std::vector<std::pair<const Object*, const Object*>> pairs_;
+    // 1 + the index in pairs_ of the pair hashed there, 0 for none.
+    mutable std::vector<uint32_t> slots_;
+    mutable bool indexed_ = false;
 };
 
 // What the scene renderer draws a component as, so that it finds the renderers of a node
