@@ -157,11 +157,7 @@ void Page::Resize() {
     ratio_ = ratio > 0 ? ratio : 1;
     canvasW_ = std::max(1, int(std::lround(w * ratio_)));
     canvasH_ = std::max(1, int(std::lround(h * ratio_)));
-    // Sized anew, a canvas drops its drawing buffer and makes another even at the same size:
-    // the page (web/index.html) sizes it before it opens the context, once.
-    int haveW = 0, haveH = 0;
-    emscripten_get_canvas_element_size(gCanvas, &haveW, &haveH);
-    if (haveW != canvasW_ || haveH != canvasH_) emscripten_set_canvas_element_size(gCanvas, canvasW_, canvasH_);
+    emscripten_set_canvas_element_size(gCanvas, canvasW_, canvasH_);
 
     const bool sideways = w > h && h < kPhoneShortSide && vt_web_coarse_pointer();
     if (!sideways) FitVirtual(canvasW_, canvasH_);

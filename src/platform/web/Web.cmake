@@ -9,8 +9,7 @@ file(MAKE_DIRECTORY ${STB_PARENT})
 file(CREATE_LINK ${VANTREL_STB_DIR} ${STB_PARENT}/stb SYMBOLIC)
 
 # Size first: -Oz everywhere (emscripten already leaves exceptions uncaught).
-set(VANTREL_WEB_OPT "-Oz" CACHE STRING "optimisation level of the browser build")
-add_compile_options(${VANTREL_WEB_OPT} -Wno-deprecated-experimental-coroutine)
+add_compile_options(-Oz -Wno-deprecated-experimental-coroutine)
 # At -Oz emscripten turns all inlining off, so every one-line accessor, constructor and wrapper
 # written in a class stays a call of its own (hundreds of calls to Color::White() alone). Inline
 # what the source marks inline - those small ones - and nothing else: about 13 KB less gzip.
@@ -18,7 +17,7 @@ add_compile_options(-finline-hint-functions)
 # No RTTI: the engine has its own type identity (VT_KIND), and without RTTI game.wasm carries
 # no type names, neither for the classes nor for every lambda a stored callback holds.
 add_compile_options(-fno-rtti)
-add_link_options(${VANTREL_WEB_OPT})
+add_link_options(-Oz)
 option(VANTREL_WEB_LTO "Link the browser build with link-time optimisation" ON)
 if(VANTREL_WEB_LTO)
   add_compile_options(-flto)
@@ -28,12 +27,6 @@ endif()
 file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS src/platform/*.cpp)
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/(sdl|web|posix)/")
 list(FILTER PLATFORM_SOURCES EXCLUDE REGEX "/platform/services/HttpDesktop\\.cpp$")
-set(VANTREL_WEB_HOT_OPT "" CACHE STRING "optimisation of the painter and the font baker in the browser build")
-if(VANTREL_WEB_HOT_OPT)
-  file(GLOB HOT_SOURCES CONFIGURE_DEPENDS src/platform/paint/*.cpp)
-  list(APPEND HOT_SOURCES src/platform/render/Font.cpp)
-  set_source_files_properties(${HOT_SOURCES} PROPERTIES COMPILE_OPTIONS "${VANTREL_WEB_HOT_OPT}")
-endif()
 add_library(vantrel_platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(vantrel_platform PUBLIC src ${STB_PARENT} ${STB_PARENT}/stb)
 target_include_directories(vantrel_platform SYSTEM BEFORE PUBLIC src/platform/web/compat)
