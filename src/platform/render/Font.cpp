@@ -170,6 +170,10 @@ struct WhiteTexels {
         return *this;
     }
     WhiteTexels operator++(int) { return {at++}; }
+    WhiteTexels& operator--() {
+        --at;
+        return *this;
+    }
     WhiteTexels& operator+=(difference_type n) {
         at += n;
         return *this;
