@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -110,6 +111,23 @@ std::string PrefsFile(int level) {
 void RemovePrefs(const std::string& path) {
     std::remove(path.c_str());
     std::remove((path + ".lock").c_str());
+}
+
+// The same preferences in a folder of their own, as a player's are: the game then reads and
+// sweeps only what it keeps there, not the thousands of other names /tmp may hold (and the
+// runs other programs' tests kept beside them). Empty when no folder could be made.
+std::string PrefsInOwnFolder(int level) {
+    char dir[] = "/tmp/vantrel-bench-own-XXXXXX";
+    if (!mkdtemp(dir)) return {};
+    const std::string path = std::string(dir) + "/prefs.json";
+    std::ofstream(path) << "{\"launched\":1,\"tutorialComplete\":1,\"soundOn\":1,\"vibrateOn\":1,\"level\":" << level
+                        << ",\"highScore\":0,\"attempts\":0,\"menuColorIndex\":8,\"selectedOrnament\":-1}";
+    return path;
+}
+
+void RemoveOwnFolder(const std::string& prefs) {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(prefs).parent_path(), ignored);
 }
 
 struct Launch {
@@ -581,6 +599,21 @@ int main(int argc, char** argv) {
              Fmt("median %.1f ms, p99 %.1f ms", d.median, d.p99), "<= 10 ms", d.median <= 10);
         Line("  processor time of the whole launch (all threads)", Fmt("median %.0f ms, p99 %.0f ms", c.median, c.p99), "",
              std::nullopt);
+        std::vector<double> own;
+        for (int i = 0; i < n; ++i) {
+            const std::string prefs = PrefsInOwnFolder(3);
+            if (prefs.empty()) break;
+            Launch l = Run({exe, "--headless", "--prefs", prefs, "--duration", "0.02", "--trace", "/dev/null"},
+                           {"VANTREL_EXIT_AFTER_FRAMES=1"}, 30);
+            RemoveOwnFolder(prefs);
+            if (!l.ok || l.firstFrameMs < 0) break;
+            own.push_back(l.firstFrameMs);
+        }
+        if (!own.empty()) {
+            const Dist o = Of(own);
+            Line("  the same, preferences in a folder of their own", Fmt("median %.1f ms, p99 %.1f ms", o.median, o.p99), "",
+                 std::nullopt);
+        }
     }
     Display display;
     if (!display.Ok()) {

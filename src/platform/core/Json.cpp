@@ -1,11 +1,27 @@
 #include "platform/core/Json.h"
 
+#include <array>
+
 namespace vt {
 
 void AppendJsonString(std::string& out, std::string_view text) {
     static const char* hex = "0123456789abcdef";
     out += '"';
-    for (char c : text) {
+    // Runs of plain characters go in whole: the trace's keys and names never need escaping.
+    // One look-up a character tells them.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> t{};
+        for (int u = 0x20; u < 256; ++u) t[size_t(u)] = u != 0x7F && u != '"' && u != '\\';
+        return t;
+    }();
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t to = from;
+        while (to < text.size() && kPlain[static_cast<unsigned char>(text[to])]) ++to;
+        out.append(text.data() + from, to - from);
+        if (to == text.size()) break;
+        from = to + 1;
+        const char c = text[to];
         auto u = static_cast<unsigned char>(c);
         switch (c) {
             case '"': out += "\\\""; break;
@@ -15,14 +31,10 @@ void AppendJsonString(std::string& out, std::string_view text) {
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;
-            default:
-                if (u < 0x20 || u == 0x7F) {
-                    out += "\\u00";
-                    out += hex[u >> 4];
-                    out += hex[u & 0xF];
-                } else {
-                    out += c;
-                }
+            default:  // the other control characters
+                out += "\\u00";
+                out += hex[u >> 4];
+                out += hex[u & 0xF];
         }
     }
     out += '"';

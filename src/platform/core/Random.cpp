@@ -1,7 +1,5 @@
 #include "platform/core/Random.h"
 
-#include <algorithm>
-
 namespace vt {
 
 namespace {
@@ -12,8 +10,6 @@ uint64_t SplitMix64(uint64_t& state) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     return z ^ (z >> 31);
 }
-
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
 }  // namespace
 
@@ -28,18 +24,6 @@ bool Random::SetState(const State& state) {
     return true;
 }
 
-uint64_t Random::Next() {
-    const uint64_t result = Rotl(s_[1] * 5, 7) * 9;
-    const uint64_t t = s_[1] << 17;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = Rotl(s_[3], 45);
-    return result;
-}
-
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     const uint64_t span = uint64_t(int64_t(maxExclusive) - int64_t(minInclusive));
@@ -50,17 +34,6 @@ int Random::Range(int minInclusive, int maxExclusive) {
         r = Next();
     } while (r < threshold);
     return int(int64_t(minInclusive) + int64_t(r % span));
-}
-
-float Random::Range(float a, float b) {
-    // 24 bits over 2^24 - 1 steps: t reaches exactly 0 and exactly 1.
-    const uint64_t bits = Next() >> 40;
-    if (bits == 0) return a;
-    constexpr uint64_t kTop = (uint64_t(1) << 24) - 1;
-    if (bits == kTop) return b;
-    const double t = double(bits) / double(kTop);
-    const double v = double(a) + (double(b) - double(a)) * t;
-    return std::clamp(float(v), std::min(a, b), std::max(a, b));
 }
 
 }  // namespace vt

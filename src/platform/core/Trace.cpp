@@ -1,6 +1,7 @@
 #include "platform/core/Trace.h"
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -60,15 +61,26 @@ void TraceLine::Key(std::string_view key) {
     members_ += ':';
 }
 
-TraceLine& TraceLine::Add(std::string_view key, int v) { Key(key); members_ += std::to_string(v); return *this; }
-TraceLine& TraceLine::Add(std::string_view key, long long v) { Key(key); members_ += std::to_string(v); return *this; }
+TraceLine& TraceLine::Add(std::string_view key, int v) { return Add(key, (long long)v); }
+TraceLine& TraceLine::Add(std::string_view key, long long v) {
+    Key(key);
+    char buf[24];
+    members_.append(buf, size_t(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
+    return *this;
+}
 TraceLine& TraceLine::Add(std::string_view key, bool v) { Key(key); members_ += v ? "true" : "false"; return *this; }
 TraceLine& TraceLine::Add(std::string_view key, double v) {
     Key(key);
     if (!std::isfinite(v)) { members_ += "null"; return *this; }
     char buf[32];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    // The same digits as "%.6g" (to_chars with a precision is printf's conversion), without
+    // printf's format parsing and locale: a perfect burst traces a few dozen numbers a frame.
+    members_.append(buf, size_t(std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6).ptr - buf));
+#else
     std::snprintf(buf, sizeof buf, "%.6g", v);
     members_ += buf;
+#endif
     return *this;
 }
 TraceLine& TraceLine::Add(std::string_view key, std::string_view v) { Key(key); AppendJsonString(members_, v); return *this; }

@@ -55,6 +55,9 @@ struct Affine2 {
                 l.a * r.c + l.c * r.d,         l.b * r.c + l.d * r.d,
                 l.a * r.tx + l.c * r.ty + l.tx, l.b * r.tx + l.d * r.ty + l.ty};
     }
+    // *this * Translate(x, y), without the products with the translation's ones and zeros: the
+    // same values, but for the sign of a zero.
+    Affine2 Translated(float x, float y) const { return {a, b, c, d, a * x + c * y + tx, b * x + d * y + ty}; }
     Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     Vec2 ApplyVector(Vec2 v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
     float Determinant() const { return a * d - b * c; }

@@ -65,17 +65,7 @@ void DrawList::AddQuadCorners(TextureId texture, const Vec2 pos[4], const Vec2 u
 }
 
 void DrawList::AddQuadPremultiplied(TextureId texture, const Vec2 pos[4], const Vec2 uv[4], Rgba8 c, BlendMode blend) {
-    if (culling_) {
-        // Wholly beyond one edge of the area shown (the lanes' gears at the screen's sides,
-        // the stack below it, a burst's particles flying off).
-        const float x0 = cull_.x, y0 = cull_.y, x1 = cull_.Right(), y1 = cull_.Bottom();
-        if ((pos[0].x < x0 && pos[1].x < x0 && pos[2].x < x0 && pos[3].x < x0) ||
-            (pos[0].x > x1 && pos[1].x > x1 && pos[2].x > x1 && pos[3].x > x1) ||
-            (pos[0].y < y0 && pos[1].y < y0 && pos[2].y < y0 && pos[3].y < y0) ||
-            (pos[0].y > y1 && pos[1].y > y1 && pos[2].y > y1 && pos[3].y > y1))
-            return;
-    }
-    // The commonest shape of all, written in place: four vertices and six indices at once.
+    if (culling_ && Culled(pos[0], pos[1], pos[2], pos[3])) return;
     const int base = int(vertices.size());
     Vertex* v = vertices.Extend(4);
     for (int k = 0; k < 4; ++k) v[k] = {pos[k], c, uv[k]};
@@ -84,15 +74,19 @@ void DrawList::AddQuadPremultiplied(TextureId texture, const Vec2 pos[4], const 
     Submit(texture, blend, 6);
 }
 
+void DrawList::AddQuadPremultiplied(TextureId texture, const Affine2& xf, const RectF& local, const RectF& uv, Rgba8 c,
+                                    BlendMode blend) {
+    const float x0 = local.x, y0 = local.y, x1 = local.Right(), y1 = local.Bottom();
+    const Vec2 p0 = xf.Apply({x0, y0}), p1 = xf.Apply({x1, y0}), p2 = xf.Apply({x1, y1}), p3 = xf.Apply({x0, y1});
+    if (culling_ && Culled(p0, p1, p2, p3)) return;
+    PutQuad(texture, p0, p1, p2, p3, uv, c, blend);
+}
+
 void DrawList::AddQuad(TextureId texture, const Affine2& xf, RectF local, RectF uv, Color color,
                        BlendMode blend) {
     const Rgba8 c = PremultipliedRgba8(color);
     if (c.a == 0) return;  // no alpha is no colour either: invisible under both blend modes
-    const Vec2 pos[4] = {xf.Apply({local.x, local.y}), xf.Apply({local.Right(), local.y}),
-                         xf.Apply({local.Right(), local.Bottom()}), xf.Apply({local.x, local.Bottom()})};
-    // Local y grows upward while texture v grows downward: the bottom edge samples uv's bottom.
-    const Vec2 tex[4] = {{uv.x, uv.Bottom()}, {uv.Right(), uv.Bottom()}, {uv.Right(), uv.y}, {uv.x, uv.y}};
-    AddQuadPremultiplied(texture, pos, tex, c, blend);
+    AddQuadPremultiplied(texture, xf, local, uv, c, blend);
 }
 
 void DrawList::AddRect(RectF rect, Color color, const Affine2& xf, BlendMode blend) {
@@ -150,7 +144,9 @@ void DrawList::AddSprite(const Sprite& sprite, const Affine2& placed, const Spri
                 break;
         }
     }
-    AddQuad(SpriteTexture(sprite, style), xf, local, uv, style.color, style.blend);
+    const Rgba8 c = PremultipliedRgba8(style.color);
+    if (c.a == 0) return;
+    AddQuadPremultiplied(SpriteTexture(sprite, style), xf, local, uv, c, style.blend);
 }
 
 void DrawList::AddSlicedSprite(const Sprite& sprite, const Affine2& xf, Vec2 size, const SpriteStyle& style) {
@@ -177,20 +173,33 @@ void DrawList::AddSlicedSprite(const Sprite& sprite, const Affine2& xf, Vec2 siz
     const float ys[4] = {y0, y0 + bb, y0 + size.y - bt, y0 + size.y};  // bottom to top
     const float us[4] = {uv.x, uv.x + b.left / tw, uv.Right() - b.right / tw, uv.Right()};
     const float vs[4] = {uv.Bottom(), uv.Bottom() - b.bottom / th, uv.y + b.top / th, uv.y};
-    Rgba8 c = PremultipliedRgba8(style.color);
-    Vertex v[16];
+    // Slices of no width or height are left out; the sixteen corners go in all the same.
+    bool colDrawn[3], rowDrawn[3];
+    int cols = 0, rows = 0;
+    for (int k = 0; k < 3; ++k) {
+        cols += colDrawn[k] = xs[k + 1] > xs[k];
+        rows += rowDrawn[k] = ys[k + 1] > ys[k];
+    }
+    if (cols == 0 || rows == 0) return;
+    const Rgba8 c = PremultipliedRgba8(style.color);
+    const int base = int(vertices.size());
+    Vertex* v = vertices.Extend(16);
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) v[row * 4 + col] = {xf.Apply({xs[col], ys[row]}), c, {us[col], vs[row]}};
-    int idx[54];
-    int n = 0;
-    for (int row = 0; row < 3; ++row)
+    const int count = 6 * cols * rows;
+    int* idx = indices.Extend(size_t(count));
+    for (int row = 0; row < 3; ++row) {
+        if (!rowDrawn[row]) continue;
         for (int col = 0; col < 3; ++col) {
-            if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
-            int i0 = row * 4 + col, i1 = i0 + 1, i2 = i0 + 5, i3 = i0 + 4;
-            const int corner[4] = {i0, i1, i2, i3};
-            for (int k : kQuadIndices) idx[n++] = corner[k];
+            if (!colDrawn[col]) continue;
+            // kQuadIndices over the slice's corners: bottom-left b, bottom-right b + 1,
+            // top-right b + 5, top-left b + 4.
+            const int b = base + row * 4 + col;
+            idx[0] = b, idx[1] = b + 1, idx[2] = b + 4, idx[3] = b + 1, idx[4] = b + 5, idx[5] = b + 4;
+            idx += 6;
         }
-    AddTriangles(SpriteTexture(sprite, style), style.blend, v, std::span<const int>(idx, size_t(n)));
+    }
+    Submit(SpriteTexture(sprite, style), style.blend, count);
 }
 
 namespace {
@@ -355,14 +364,7 @@ void DrawList::AddGlyphs(TextureId atlas, std::span<const GlyphQuad> glyphs, con
     // converted once.
     const Rgba8 c = PremultipliedRgba8(color);
     if (c.a == 0) return;
-    for (const GlyphQuad& q : glyphs) {
-        const RectF& l = q.local;
-        const Vec2 pos[4] = {xf.Apply({l.x, l.y}), xf.Apply({l.Right(), l.y}), xf.Apply({l.Right(), l.Bottom()}),
-                             xf.Apply({l.x, l.Bottom()})};
-        const RectF& uv = q.uv;
-        const Vec2 tex[4] = {{uv.x, uv.Bottom()}, {uv.Right(), uv.Bottom()}, {uv.Right(), uv.y}, {uv.x, uv.y}};
-        AddQuadPremultiplied(atlas, pos, tex, c, blend);
-    }
+    for (const GlyphQuad& q : glyphs) AddQuadPremultiplied(atlas, xf, q.local, q.uv, c, blend);
 }
 
 void DrawList::Append(const DrawList& other) {

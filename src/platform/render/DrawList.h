@@ -145,9 +145,35 @@ public:
     // Appends another list's triangles after ours, merging at the seam where states match.
     void Append(const DrawList& other);
 
+    // AddQuad with the colour already premultiplied (and not wholly transparent): the one
+    // path every sprite, glyph and particle quad takes, written straight into the buffers.
+    void AddQuadPremultiplied(TextureId texture, const Affine2& xf, const RectF& local, const RectF& uv, Rgba8 color,
+                              BlendMode blend);
+
 private:
     // AddQuadCorners with the colour already premultiplied and not wholly transparent.
     void AddQuadPremultiplied(TextureId texture, const Vec2 pos[4], const Vec2 uv[4], Rgba8 color, BlendMode blend);
+    bool Culled(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3) const {
+        // Wholly beyond one edge of the area shown (the lanes' gears at the screen's sides,
+        // the stack below it, a burst's particles flying off).
+        const float x0 = cull_.x, y0 = cull_.y, x1 = cull_.Right(), y1 = cull_.Bottom();
+        return (p0.x < x0 && p1.x < x0 && p2.x < x0 && p3.x < x0) || (p0.x > x1 && p1.x > x1 && p2.x > x1 && p3.x > x1) ||
+               (p0.y < y0 && p1.y < y0 && p2.y < y0 && p3.y < y0) || (p0.y > y1 && p1.y > y1 && p2.y > y1 && p3.y > y1);
+    }
+    // The four vertices and six indices of a quad, in place.
+    void PutQuad(TextureId texture, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, const RectF& uv, Rgba8 c, BlendMode blend) {
+        // Local y grows upward while texture v grows downward: the bottom edge samples uv's bottom.
+        const float u0 = uv.x, v0 = uv.y, u1 = uv.Right(), v1 = uv.Bottom();
+        const int base = int(vertices.size());
+        Vertex* v = vertices.Extend(4);
+        v[0] = {p0, c, {u0, v1}};
+        v[1] = {p1, c, {u1, v1}};
+        v[2] = {p2, c, {u1, v0}};
+        v[3] = {p3, c, {u0, v0}};
+        int* idx = indices.Extend(6);
+        for (int k = 0; k < 6; ++k) idx[k] = base + kQuadIndices[k];
+        Submit(texture, blend, 6);
+    }
     // Opens or extends the command for `indexCount` more indices in the current state. The
     // commonest case, more of the same with no clip, is taken here; the rest out of line.
     void Submit(TextureId texture, BlendMode blend, int indexCount) {

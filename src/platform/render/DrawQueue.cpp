@@ -16,7 +16,7 @@ void DrawQueue::Mark() {
     baseCommand_ = Target().commands.size();
 }
 
-DrawList& DrawQueue::Begin(int sortingLayer, int sortingOrder) {
+DrawList& DrawQueue::BeginItem(int sortingLayer, int sortingOrder) {
     CloseItem();
     Mark();
     DrawList& list = Target();

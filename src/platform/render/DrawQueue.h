@@ -21,7 +21,13 @@ public:
     // keeps what it already holds; Flatten(*target) then sorts them in place.
     void DrawInto(DrawList* target);
     // Starts an item; draw into the returned list until the next Begin, Submit, group or Flatten.
-    DrawList& Begin(int sortingLayer, int sortingOrder);
+    DrawList& Begin(int sortingLayer, int sortingOrder) {
+        // Straight after an item of the same layer and order, that item goes on: the two would
+        // sort side by side all the same (a lane's bricks, a burst's shards one after another),
+        // and their commands may batch at once.
+        if (open_ && items_.back().layer == sortingLayer && items_.back().order == sortingOrder) return Target();
+        return BeginItem(sortingLayer, sortingOrder);
+    }
     // Submits a finished list (e.g. one drawn elsewhere) as one item.
     void Submit(int sortingLayer, int sortingOrder, const DrawList& list);
     // Items until the matching EndGroup draw as one unit at (sortingLayer, sortingOrder).
@@ -51,6 +57,7 @@ private:
         size_t firstItem;
     };
     DrawList& Target() { return target_ ? *target_ : own_; }
+    DrawList& BeginItem(int sortingLayer, int sortingOrder);
     void CloseItem() {
         if (!open_) return;
         open_ = false;

@@ -21,16 +21,35 @@ BlendMode Blend(bool additive) { return additive ? BlendMode::Additive : BlendMo
 void DrawSprite(const SpriteRenderer& sr, const Affine2& xf, DrawList& list) {
     if (!sr.sprite) return;
     const Material& m = sr.DrawnMaterial();
+    const Sprite& sprite = *sr.sprite;
+    const float fill = m.floats.empty() ? 1 : m.GetFloat("_Fill", 1);
+    // Looked up in place: a copy of the reference would count it up and down again.
+    TextureId swapped = kNoTexture;
+    if (!m.textures.empty())
+        if (const TextureRef* main = m.textures.Find("_MainTex"); main && *main) swapped = (*main)->id;
+    const bool resized = sr.size.x != 0 || sr.size.y != 0;
+    if (!sr.flipX && fill >= 1 && !(resized && sprite.borders.Any())) {
+        // Most sprites drawn: whole, unflipped, not sliced. AddSprite's quad, without the
+        // style it would be told all that in.
+        const Rgba8 c = PremultipliedRgba8(sr.color * m.color);
+        if (c.a == 0) return;
+        const Vec2 size = resized ? sr.size : sprite.Size();
+        const RectF local{-sprite.pivot.x * size.x, -sprite.pivot.y * size.y, size.x, size.y};
+        const TextureId texture = swapped != kNoTexture ? swapped
+                                  : sprite.texture      ? sprite.texture->id
+                                                        : Textures::White()->id;
+        list.AddQuadPremultiplied(texture, xf, local, sprite.UvRect(), c, Blend(m.additive));
+        return;
+    }
     SpriteStyle style;
     style.color = sr.color * m.color;
     style.blend = Blend(m.additive);
-    style.fill = m.GetFloat("_Fill", 1);
+    style.fill = fill;
     style.fillDirection = m.fillDirection;
     style.flipX = sr.flipX;
     style.size = sr.size;
-    if (!m.textures.empty())
-        if (TextureRef main = m.GetTexture("_MainTex")) style.texture = main->id;
-    list.AddSprite(*sr.sprite, xf, style);
+    style.texture = swapped;
+    list.AddSprite(sprite, xf, style);
 }
 
 void DrawParticles(const ParticleSystem& ps, const Affine2& view, const Affine2& nodeXf, DrawList& list) {
@@ -62,8 +81,12 @@ void DrawParticles(const ParticleSystem& ps, const Affine2& view, const Affine2&
         float w = h * aspect;
         Color c = p.startColor * tint;
         if (ps.alphaOverLife) c.a *= ps.alphaOverLife(life);
-        Affine2 xf = base * Affine2::Translate(p.position.x, p.position.y) * Affine2::RotateDegrees(p.rotation);
-        list.AddQuad(texture, xf, {-w / 2, -h / 2, w, h}, uv, c, blend);
+        const Rgba8 rgba = PremultipliedRgba8(c);
+        if (rgba.a == 0) continue;  // invisible under both blend modes
+        // An unturned particle (most are) needs no rotation.
+        Affine2 xf = base.Translated(p.position.x, p.position.y);
+        if (p.rotation != 0) xf = xf * Affine2::RotateDegrees(p.rotation);
+        list.AddQuadPremultiplied(texture, xf, {-w / 2, -h / 2, w, h}, uv, rgba, blend);
     }
 }
 
@@ -132,6 +155,10 @@ void SceneRenderer::Build(const Node& root, const Affine2& view, double time, Dr
 
 void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld, uint64_t parentStamp) {
     ++stats_.nodes;
+    // A leaf that draws nothing (an anchor, a collider's node) needs no world matrix: its
+    // cache stays as it was, to be checked against its parent's stamp whenever it is asked.
+    const std::vector<Node*>& children = node.ActiveChildren();
+    if (children.empty() && node.Drawables().empty()) return;
     const Affine3& world = node.WalkedWorld(parentWorld, parentStamp);
     const SortingGroup* group = nullptr;
     for (const Component* c : node.Drawables())
@@ -142,7 +169,7 @@ void SceneRenderer::Visit(const Node& node, const Affine3& parentWorld, uint64_t
     if (group) queue_.BeginGroup(group->sortingLayer, group->sortingOrder);
     if (!node.Drawables().empty()) DrawComponents(node, world);
     const uint64_t stamp = node.WorldStamp();
-    for (const Node* child : node.ActiveChildren()) Visit(*child, world, stamp);
+    for (const Node* child : children) Visit(*child, world, stamp);
     if (group) {
         ++stats_.groups;
         queue_.EndGroup();

@@ -416,6 +416,19 @@ std::optional<Reader> Reader::Open(std::string bytes, const Limits& outer, const
         if (!d.Next(f, limits, why)) return fail(std::string(why) + " (frame " + std::to_string(i) + ")");
         total += f.dt;
         if (total > limits.maxSeconds) return fail("longer than a run can last");
+        // Most of a run is idle frames, and every one of a run but its last (the one a check
+        // value may follow) is the same step without events: added up here, in the same order,
+        // without decoding each. Kept runs are all checked as the game starts.
+        if (d.idleLeft > 1) {
+            const uint64_t same = std::min<uint64_t>(d.idleLeft - 1, r.frameCount_ - 1 - i);
+            const double step = d.dt;
+            for (uint64_t k = 0; k < same; ++k) {
+                total += step;
+                if (total > limits.maxSeconds) return fail("longer than a run can last");
+            }
+            d.idleLeft -= same;
+            i += same;
+        }
     }
     if (d.idleLeft != 0 || d.c.pos != r.streamEnd_) return fail("more frames than the header counts");
     r.limits_ = limits;

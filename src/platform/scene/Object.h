@@ -126,11 +126,21 @@ bool Contains(const std::vector<T*>& list, const Object* p) {
 }
 template <class T>
 void Insert(std::vector<T*>& list, T* p) {
+    // Most objects registered are the newest (a recycled lane's take new serials): they go
+    // at the end, with no search and nothing moved.
+    if (list.empty() || list.back()->Serial() < p->Serial()) {
+        list.push_back(p);
+        return;
+    }
     auto it = Find(list, p);
     if (it == list.end() || *it != p) list.insert(it, p);
 }
 template <class T>
 void Erase(std::vector<T*>& list, const Object* p) {
+    if (!list.empty() && list.back() == p) {
+        list.pop_back();
+        return;
+    }
     auto it = Find(list, p);
     if (it != list.end() && *it == p) list.erase(it);
 }

@@ -78,14 +78,22 @@ void ParticleSystem::Update() {
     float dt = world().clock.deltaTime;
     if (dt <= 0) return;
     if (!particles_.empty()) {
-    for (Particle& p : particles_) {
-        p.remainingLifetime -= dt;
-        p.velocity.y -= gravity * dt;
-        if (drag > 0) p.velocity = p.velocity * std::max(0.0f, 1 - drag * dt);
-        p.position += p.velocity * dt;
-        p.rotation += p.angularVelocity * dt;
-    }
-    std::erase_if(particles_, [](const Particle& p) { return p.remainingLifetime <= 0; });
+        // One pass: each particle moves, and the living ones close up over the dead in order.
+        const float fall = gravity * dt;
+        const float keep = drag > 0 ? std::max(0.0f, 1 - drag * dt) : 1;
+        const bool dragged = drag > 0;
+        Particle* out = particles_.data();
+        for (Particle& p : particles_) {
+            p.remainingLifetime -= dt;
+            if (p.remainingLifetime <= 0) continue;
+            p.velocity.y -= fall;
+            if (dragged) p.velocity = p.velocity * keep;
+            p.position += p.velocity * dt;
+            p.rotation += p.angularVelocity * dt;
+            if (out != &p) *out = p;
+            ++out;
+        }
+        particles_.resize(size_t(out - particles_.data()));
     }
     if (!playing_) return;
     elapsed_ += dt;

@@ -322,17 +322,24 @@ void Node::Awaken(Component* c) {
 }
 
 const Object* CloneMap::Find(const Object* from) const {
-    auto byFrom = [](const std::pair<const Object*, const Object*>& a, const std::pair<const Object*, const Object*>& b) {
-        return std::less<>()(a.first, b.first);
+    if (pairs_.empty()) return nullptr;
+    const size_t mask = SlotsFor(pairs_.size()) - 1;
+    auto home = [mask](const Object* p) {
+        return size_t((uint64_t(reinterpret_cast<uintptr_t>(p)) * 0x9e3779b97f4a7c15ull) >> 32) & mask;
     };
-    // std::sort, not a stable sort: that one takes a buffer from the heap. Each object of a
-    // subtree is added once, so the order among equal keys never matters.
-    if (!sorted_) {
-        std::sort(pairs_.begin(), pairs_.end(), byFrom);
-        sorted_ = true;
+    if (!indexed_) {
+        slots_.assign(mask + 1, 0);
+        // Each object of a subtree is added once; were one added twice, its first copy holds.
+        for (size_t i = 0; i < pairs_.size(); ++i) {
+            size_t at = home(pairs_[i].first);
+            while (slots_[at] != 0 && pairs_[slots_[at] - 1].first != pairs_[i].first) at = (at + 1) & mask;
+            if (slots_[at] == 0) slots_[at] = uint32_t(i + 1);
+        }
+        indexed_ = true;
     }
-    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::pair<const Object*, const Object*>{from, nullptr}, byFrom);
-    return it != pairs_.end() && it->first == from ? it->second : nullptr;
+    for (size_t at = home(from); slots_[at] != 0; at = (at + 1) & mask)
+        if (pairs_[slots_[at] - 1].first == from) return pairs_[slots_[at] - 1].second;
+    return nullptr;
 }
 
 void Node::CloneInto(Node* target, CloneMap& map) const {
@@ -341,6 +348,11 @@ void Node::CloneInto(Node* target, CloneMap& map) const {
     target->localScale = localScale;
     target->SetActiveSelf(activeSelf_);
     map.Add(this, target);
+    // The copy's lists take their final size at once rather than growing one push at a time:
+    // a level's lane pool is hundreds of these nodes, made as the scene starts.
+    target->components_.reserve(components_.size());
+    target->drawables_.reserve(drawables_.size());
+    target->ReserveChildren(childView_.size());
     for (auto& c : components_) {
         auto copy = c->Clone();
         if (!copy) continue;

@@ -23,9 +23,10 @@ namespace vt {
 class Node;
 class World;
 
-// Maps objects of a template subtree to their copies while cloning. A flat list, sorted on
-// the first lookup: a map that is cleared and refilled for every clone of a lane then keeps its
-// memory instead of allocating a node per object.
+// Maps objects of a template subtree to their copies while cloning. A flat list with an
+// open-addressing index over it, built on the first lookup: a map that is cleared and refilled
+// for every clone of a lane then keeps its memory instead of allocating a node per object, and
+// a lookup is a hash and a probe or two, not a sort of the list and a binary search.
 class CloneMap {
 public:
     template <class T>
@@ -41,19 +42,30 @@ public:
         for (auto& p : v) p = Remap(p);
     }
     void Add(const Object* from, const Object* to) {
+        const size_t room = pairs_.capacity();
         pairs_.push_back({from, to});
-        sorted_ = false;
+        indexed_ = false;
+        // The index takes its room when the list does, so that refilling allocates neither.
+        if (pairs_.capacity() != room) slots_.reserve(SlotsFor(pairs_.capacity()));
     }
     // Empties the map and keeps its memory.
     void Clear() {
         pairs_.clear();
-        sorted_ = true;
+        indexed_ = false;
     }
 
 private:
+    // A power of two at least twice the pairs: probes stay short.
+    static size_t SlotsFor(size_t pairs) {
+        size_t n = 16;
+        while (n < 2 * pairs) n *= 2;
+        return n;
+    }
     const Object* Find(const Object* from) const;
-    mutable std::vector<std::pair<const Object*, const Object*>> pairs_;
-    mutable bool sorted_ = true;
+    std::vector<std::pair<const Object*, const Object*>> pairs_;
+    // 1 + the index in pairs_ of the pair hashed there, 0 for none.
+    mutable std::vector<uint32_t> slots_;
+    mutable bool indexed_ = false;
 };
 
 // What the scene renderer draws a component as, so that it finds the renderers of a node
@@ -77,6 +89,14 @@ public:
         return *this;
     }
     ~Component() override;
+
+    // Scenes make thousands of these as they start (every part of every lane kept ready, every
+    // widget of every screen) and drop them all at the end: their memory comes from the block
+    // pool, as their life tokens' does. Over-aligned kinds take the heap's aligned blocks.
+    static void* operator new(std::size_t bytes) { return PoolAllocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { PoolRelease(p, bytes); }
+    static void* operator new(std::size_t bytes, std::align_val_t a) { return ::operator new(bytes, a); }
+    static void operator delete(void* p, std::size_t bytes, std::align_val_t a) noexcept { ::operator delete(p, bytes, a); }
 
     Node* node() const { return node_; }
     World& world() const;
@@ -162,6 +182,9 @@ public:
     Node(World& world, std::string name);
     ~Node() override;
     Node(const Node&) = delete;
+    // From the block pool, like components (see there).
+    static void* operator new(std::size_t bytes) { return PoolAllocate(bytes); }
+    static void operator delete(void* p, std::size_t bytes) noexcept { PoolRelease(p, bytes); }
 
     std::string name;
     World& world() const { return world_; }

@@ -23,8 +23,8 @@ float Shape(KeyShape s, float u) {
     return u;
 }
 
-void ApplyProperty(const AnimCurve& c, const CurveTarget& target, float v) {
-    Node* n = target.node.Get();
+// `sprite` is the target's renderer, for the sprite's alpha.
+void ApplyProperty(const AnimCurve& c, Node* n, Component* sprite, float v) {
     switch (c.property) {
         case AnimProperty::PosX: n->localPosition.x = v; break;
         case AnimProperty::PosY: n->localPosition.y = v; break;
@@ -36,9 +36,7 @@ void ApplyProperty(const AnimCurve& c, const CurveTarget& target, float v) {
         case AnimProperty::RotX: n->localEulerAngles.x = v; break;
         case AnimProperty::RotZ: n->localEulerAngles.z = v; break;
         case AnimProperty::Active: n->SetActive(v > 0.5f); break;
-        case AnimProperty::SpriteAlpha:
-            if (Component* sr = target.component.Get()) static_cast<SpriteRenderer*>(sr)->color.a = v;
-            break;
+        case AnimProperty::SpriteAlpha: static_cast<SpriteRenderer*>(sprite)->color.a = v; break;
         case AnimProperty::Custom: if (c.apply) c.apply(n, v); break;
     }
 }
@@ -57,22 +55,31 @@ float AnimCurve::Sample(float t) const {
 }
 
 void SampleClip(const AnimationClip& clip, Node* root, float t, std::vector<CurveTarget>& cache) {
-    if (cache.size() != clip.curves.size()) cache.assign(clip.curves.size(), CurveTarget{});
-    for (size_t i = 0; i < clip.curves.size(); ++i) {
-        const AnimCurve& c = clip.curves[i];
+    // A clip never changes once made: its curves are counted once, whatever the writes call.
+    const AnimCurve* curves = clip.curves.data();
+    const size_t count = clip.curves.size();
+    if (cache.size() != count) cache.assign(count, CurveTarget{});
+    for (size_t i = 0; i < count; ++i) {
+        const AnimCurve& c = curves[i];
         CurveTarget& target = cache[i];
-        if (!target.node.Get()) {
-            Node* n = c.path.empty() ? root : root->Find(c.path);
+        // Each handle is asked once a sample: nothing between here and the write can end them.
+        Node* n = target.node.Get();
+        if (!n) {
+            n = c.path.empty() ? root : root->Find(c.path);
             if (!n) continue;
             target.node = n;
             target.component = nullptr;
         }
-        if (c.property == AnimProperty::SpriteAlpha && !target.component.Get()) {
-            SpriteRenderer* sr = target.node->GetComponent<SpriteRenderer>();
-            if (!sr) continue;
-            target.component = sr;
+        Component* sprite = nullptr;
+        if (c.property == AnimProperty::SpriteAlpha) {
+            sprite = target.component.Get();
+            if (!sprite) {
+                sprite = n->GetComponent<SpriteRenderer>();
+                if (!sprite) continue;
+                target.component = sprite;
+            }
         }
-        ApplyProperty(c, target, c.Sample(t));
+        ApplyProperty(c, n, sprite, c.Sample(t));
     }
 }
 
@@ -260,6 +267,7 @@ void Animator::Advance(float dt) {
         float t = s.clip->loop ? std::fmod(time_, len) : std::min(time_, len);
         SampleClip(*s.clip, node(), t, cache_);
     }
+    if (s.behaviours.empty()) return;  // most states have none: no copy, no time to work out
     float nt = NormalizedTime();
     auto behaviours = s.behaviours;
     for (StateBehaviour* b : behaviours) b->OnStateUpdate(nt);
@@ -280,16 +288,23 @@ void Animator::OnDisable() { world().animation().Remove(this); }
 
 void AnimationSystem::Add(Animated* c) { serial_order::Insert(list_, c); }
 
-void AnimationSystem::Remove(Component* c) { serial_order::Erase(list_, c); }
+void AnimationSystem::Remove(Component* c) {
+    serial_order::Erase(list_, c);
+    ++removals_;
+}
 
 void AnimationSystem::Step(const Clock& clock, bool drawn) {
     std::vector<Animated*>& snapshot = snapshot_;  // kept from frame to frame
     if (snapshot.capacity() < snapshotRoom_) snapshot.reserve(snapshotRoom_);
     snapshotRoom_ = 0;
     snapshot.assign(list_.begin(), list_.end());
+    // Only a removal during the walk can take one of the snapshot's out of the list: until
+    // then there is nothing to look up.
+    const size_t removals = removals_;
     for (Animated* c : snapshot) {
         if (!drawn && c->looksOnly) continue;
-        if (!serial_order::Contains(list_, c) || !c->Alive()) continue;
+        if (removals_ != removals && !serial_order::Contains(list_, c)) continue;
+        if (!c->Alive()) continue;
         c->Advance(clock.deltaTime);
     }
 }

@@ -175,6 +175,7 @@ private:
     std::vector<Animated*> list_;
     std::vector<Animated*> snapshot_;  // Step's copy of list_, reused
     size_t snapshotRoom_ = 0;
+    size_t removals_ = 0;  // how many Remove calls so far
 };
 
 }  // namespace vt

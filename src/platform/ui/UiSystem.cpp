@@ -83,8 +83,10 @@ void WalkNode(const Node& n, const Frame& parent, Visit& visit) {
     pos.x += n.localPosition.x;
     pos.y += n.localPosition.y;
     Frame f;
-    f.xf = parent.xf * Affine2::Translate(pos) * Affine2::RotateDegrees(n.localEulerAngles.z) *
-           Affine2::Scale(n.localScale.x, n.localScale.y);
+    // Most widgets are neither turned nor scaled: their products with the identity are left out.
+    f.xf = parent.xf.Translated(pos.x, pos.y);
+    if (n.localEulerAngles.z != 0) f.xf = f.xf * Affine2::RotateDegrees(n.localEulerAngles.z);
+    if (n.localScale.x != 1 || n.localScale.y != 1) f.xf = f.xf * Affine2::Scale(n.localScale.x, n.localScale.y);
     f.size = size;
     f.pivot = pivot;
     f.alpha = parent.alpha;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <string>
 
@@ -101,3 +103,28 @@ TEST(TraceFileTest, AnEndingProcessLeavesEveryLineWrittenBeforeIt) {
 }
 
 }  // namespace
+
+// A line's numbers are written as "%.6g" writes them and its strings as JSON: the trace of a
+// fixed seed is compared byte for byte between builds.
+TEST(TraceLineTest, NumbersAndStringsKeepTheirText) {
+    const double doubles[] = {0.0, -0.0, 1.0, -2.5, 0.1, 1.0 / 3, 123456.0, 1234567.0, 1e-5, 0.000123456789,
+                              -98765.4321, 1e21, 5e-324, 1.7976931348623157e308, 0.5f * 0.1f, 99999.95, 999999.5};
+    for (double v : doubles) {
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "%.6g", v);
+        EXPECT_EQ(vt::TraceLine("n").Add("v", v).Members(), std::string("\"ev\":\"n\",\"v\":") + expected) << v;
+    }
+    EXPECT_EQ(vt::TraceLine("n").Add("v", std::numeric_limits<double>::infinity()).Members(), "\"ev\":\"n\",\"v\":null");
+    struct Case {
+        vt::TraceLine line;
+        std::string members;
+    };
+    const Case cases[] = {
+        {vt::TraceLine("i").Add("a", 0).Add("b", -2147483647 - 1).Add("c", 9223372036854775807LL),
+         "\"ev\":\"i\",\"a\":0,\"b\":-2147483648,\"c\":9223372036854775807"},
+        {vt::TraceLine("s").Add("k", "plain text, d\xc3\xa9j\xc3\xa0").Add("q\"", "a\\b\n\t\x01\x7f" "end"),
+         "\"ev\":\"s\",\"k\":\"plain text, d\xc3\xa9j\xc3\xa0\",\"q\\\"\":\"a\\\\b\\n\\t\\u0001\\u007fend\""},
+        {vt::TraceLine("\b\f\r").Add("", ""), "\"ev\":\"\\b\\f\\r\",\"\":\"\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.line.Members(), c.members);
+}

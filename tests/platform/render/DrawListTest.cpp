@@ -310,6 +310,34 @@ TEST(RenderSprite, NineSliceKeepsBordersUnstretched) {
     EXPECT_EQ(target.At(75, 45), kGreen);
 }
 
+// Drawn no wider or taller than its borders, a sliced sprite has slices of no size: they are
+// left out, and the others still take their own corners.
+TEST(RenderSprite, NineSliceLeavesOutSlicesOfNoSize) {
+    Image img(30, 30, kRed);
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x) img.At(x, y) = kGreen;
+    auto sprite = Sprite::Create(Textures::Create(img, "frame", false), 1, {0, 0}, SliceBorders{10, 10, 10, 10});
+    struct Case {
+        Vec2 size;
+        size_t slices;
+        bool middleShows;
+    } cases[] = {{{20, 60}, 6, false}, {{60, 20}, 6, false}, {{20, 20}, 4, false}, {{40, 60}, 9, true}};
+    for (const Case& c : cases) {
+        DrawList list;
+        SpriteStyle style;
+        style.size = c.size;
+        list.AddSprite(*sprite, YUp(c.size.y), style);
+        EXPECT_EQ(list.indices.size(), 6 * c.slices) << c.size.x << "x" << c.size.y;
+        Image target(int(c.size.x), int(c.size.y));
+        RasteriseDrawList(list, target);
+        for (int y = 0; y < target.height; ++y)
+            for (int x = 0; x < target.width; ++x) {
+                const bool middle = c.middleShows && x >= 10 && x < target.width - 10 && y >= 10 && y < target.height - 10;
+                ASSERT_EQ(target.At(x, y), middle ? kGreen : kRed) << c.size.x << "x" << c.size.y << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(RenderRaster, BlendsAlphaAndAdditiveOnce) {
     Image target(20, 20, Rgba8{0, 0, 0, 255});
     DrawList list;

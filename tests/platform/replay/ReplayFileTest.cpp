@@ -91,6 +91,11 @@ TEST(ReplayFileTest, FramesComeBackExactly) {
     EXPECT_EQ(r->GetHeader().Int("seed"), -5);
     EXPECT_EQ(r->GetHeader().String("prefs"), "{\"level\":3}");
     ASSERT_EQ(r->FrameCount(), frames.size());
+    // The steps added up on opening (idle runs are summed without being decoded) are the
+    // frames' own, in order, to the bit.
+    double total = 0;
+    for (const Frame& want : frames) total += want.dt;
+    EXPECT_EQ(r->TotalSeconds(), total);
     Frame f;
     for (const Frame& want : frames) {
         ASSERT_TRUE(r->Next(f));
