@@ -215,7 +215,7 @@ private:
     bool paintAhead_ = false;  // the player has touched the page or a run has started
     bool idlePending_ = false;
     Options options_;
-    bool pageOpen_ = false, fontStarted_ = false, baked_ = false;
+    bool pageOpen_ = false, listening_ = false, fontStarted_ = false, baked_ = false;
     std::unique_ptr<vt::FontBaking> bake_;
     vt::TextureRef atlas_;  // the font's, to upload before the first frame
     bool sessionMade_ = false, sessionReady_ = false, built_ = false, firstStepped_ = false, listed_ = false;
@@ -276,16 +276,22 @@ void WebGame::Start() {
     trace_ = Query("trace") == std::optional<std::string>("1");
 }
 
-// The page, its WebGL context and the font's start, one step each. False when the game cannot
+// The page's WebGL context, its input and size, the renderer and the font's start, one step
+// each. False when the game cannot
 // run here (said on the console).
 bool WebGame::Open() {
     std::string error;
     if (!pageOpen_) {
-        if (!page.Open("#game", "vantrel.tab", &error)) {
+        if (!page.Open("#game", &error)) {
             vt_web_error(("vantrel: " + error).c_str());
             return false;
         }
         pageOpen_ = true;
+        return true;
+    }
+    if (!listening_) {
+        page.Listen("vantrel.tab");
+        listening_ = true;
         return true;
     }
     if (!gl_) {

@@ -78,7 +78,9 @@ void Arc(Canvas& c, Vec2 centre, float r, float a0, float a1, float width) {
     }
 }
 
-UiArt PaintUi() {
+}  // namespace
+
+UiArt BuildUiArt() {
     UiArt a;
     a.panel = Sliced("ui_panel", 96, 36);
     a.pill = Sliced("ui_pill", 96, 46);
@@ -204,10 +206,8 @@ UiArt PaintUi() {
     return a;
 }
 
-}  // namespace
-
 const UiArt& GetUiArt() {
-    static const UiArt art = PaintUi();
+    static const UiArt art = BuildUiArt();
     return art;
 }
 

@@ -24,6 +24,8 @@ struct UiArt {
     std::vector<vt::SpriteRef> halfCircles;  // the perfect counter's five stages
 };
 
+// A set of its own, none of it painted yet; the screens share the one GetUiArt keeps.
+UiArt BuildUiArt();
 const UiArt& GetUiArt();
 
 }  // namespace Vantrel::content

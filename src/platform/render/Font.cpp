@@ -88,7 +88,8 @@ struct FontBaking::State {
     std::array<stbtt_packedchar, kLatinCount> latin{};
     stbtt_pack_range ranges[2] = {};
     std::vector<stbrp_rect> rects;
-    std::vector<unsigned char> coverage;
+    // Zeroed in one go (a vector's fill is a loop over each byte of the MBs at -Oz).
+    std::unique_ptr<unsigned char[]> coverage;
     stbtt_pack_context pc{};
     bool packing = false;
     int w = 0, h = 0;
@@ -155,17 +156,45 @@ std::unique_ptr<FontBaking> FontBaking::Begin(std::vector<unsigned char> data, f
     return bake;
 }
 
+// Coverage bytes read as white texels whose alpha they are.
+struct WhiteTexels {
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = Rgba8;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Rgba8*;
+    using reference = Rgba8;
+    const unsigned char* at;
+    Rgba8 operator*() const { return {255, 255, 255, *at}; }
+    WhiteTexels& operator++() {
+        ++at;
+        return *this;
+    }
+    WhiteTexels operator++(int) { return {at++}; }
+    WhiteTexels& operator--() {
+        --at;
+        return *this;
+    }
+    WhiteTexels& operator+=(difference_type n) {
+        at += n;
+        return *this;
+    }
+    WhiteTexels operator+(difference_type n) const { return {at + n}; }
+    difference_type operator-(const WhiteTexels& o) const { return at - o.at; }
+    bool operator<(const WhiteTexels& o) const { return at < o.at; }
+    bool operator==(const WhiteTexels& o) const { return at == o.at; }
+};
+
 // The atlas rows that cost about as much to fill as one glyph to render.
 constexpr int kRowsPerGlyph = 16;
 
 bool FontBaking::Step(int glyphs) {
     State& s = *s_;
     const int total = kAsciiCount + kLatinCount;
-    if (s.coverage.empty()) {
+    if (!s.coverage) {
         // Cleared in a step of its own, unless the whole set is asked for at once: a large
         // atlas's coverage is MBs.
-        s.coverage.assign(size_t(s.w) * size_t(s.h), 0);
-        s.pc.pixels = s.coverage.data();
+        s.coverage = std::make_unique<unsigned char[]>(size_t(s.w) * size_t(s.h));
+        s.pc.pixels = s.coverage.get();
         if (glyphs < total) return false;
     }
     while (glyphs > 0 && s.rendered < total) {
@@ -195,7 +224,9 @@ bool FontBaking::Step(int glyphs) {
     if (glyphs > 0 && s.converted < s.h) {
         const int rows = std::min(s.h - s.converted, glyphs > s.h ? s.h : glyphs * kRowsPerGlyph);
         const size_t from = size_t(s.converted) * size_t(s.w), to = from + size_t(rows) * size_t(s.w);
-        for (size_t i = from; i < to; ++i) s.atlas.pixels.push_back({255, 255, 255, s.coverage[i]});
+        // Appended in one insertion, each texel made once: pushed one by one, every texel of
+        // the MBs paid a call and a capacity check.
+        s.atlas.pixels.insert(s.atlas.pixels.end(), WhiteTexels{s.coverage.get() + from}, WhiteTexels{s.coverage.get() + to});
         s.converted += rows;
     }
     return s.converted == s.h;
@@ -255,8 +286,8 @@ std::shared_ptr<Font> FontBaking::Finish() {
     font->descent_ = -float(descent) * impl->scale;
     font->lineGap_ = float(gap) * impl->scale;
 
-    s.coverage = {};
-    font->atlas_ = Textures::Create(std::move(s.atlas), "font atlas", true, /*mipmaps=*/true);
+    s.coverage.reset();
+    font->atlas_ = Textures::Create(std::move(s.atlas), "font atlas", true, /*mipmaps=*/true, /*whiteCoverage=*/true);
     return font;
 }
 

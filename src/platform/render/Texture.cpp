@@ -80,11 +80,12 @@ TextureRef Textures::Register(std::shared_ptr<Texture> texture) {
     return texture;
 }
 
-TextureRef Textures::Create(Image&& image, std::string name, bool smooth, bool mipmaps) {
+TextureRef Textures::Create(Image&& image, std::string name, bool smooth, bool mipmaps, bool whiteCoverage) {
     auto texture = std::make_shared<Texture>();
     texture->name = std::move(name);
     texture->smooth = smooth;
     texture->mipmaps = mipmaps;
+    texture->whiteCoverage = whiteCoverage;
     texture->width_ = image.width;
     texture->height_ = image.height;
     texture->image_ = std::move(image);

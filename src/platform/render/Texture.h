@@ -40,6 +40,9 @@ struct Texture {
     // Drawn far smaller than its pixels at times (a font atlas baked for large text): a GPU
     // backend that can keeps mipmaps of it, so small text stays clean.
     bool mipmaps = false;
+    // Every texel white, its alpha the coverage (a font atlas): a GPU backend may keep the
+    // alpha alone, a quarter (or half) of the bytes to upload.
+    bool whiteCoverage = false;
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -84,7 +87,8 @@ class Textures {
 public:
     // Registers a copy of `image` under a fresh id.
     static TextureRef Create(const Image& image, std::string name = {}, bool smooth = true);
-    static TextureRef Create(Image&& image, std::string name = {}, bool smooth = true, bool mipmaps = false);
+    static TextureRef Create(Image&& image, std::string name = {}, bool smooth = true, bool mipmaps = false,
+                             bool whiteCoverage = false);
     // A `width` x `height` texture whose pixels `paint` makes on first use (into a
     // transparent image of that size). `paint` must paint the same bytes every time.
     static TextureRef CreateLazy(int width, int height, TexturePainter paint, std::string name = {},

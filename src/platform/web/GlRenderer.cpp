@@ -14,6 +14,10 @@ static_assert(sizeof(Vertex) == 20, "the vertex layout below assumes packed posi
 
 namespace {
 
+// A white-coverage texture premultiplied is its alpha in every channel: luminance-alpha
+// texels, half the bytes of RGBA to stage and upload (the font atlas is MBs).
+GLenum FormatOf(const Texture& t) { return kPremultipliedAlpha && t.whiteCoverage ? GL_LUMINANCE_ALPHA : GL_RGBA; }
+
 // Positions arrive in virtual-screen pixels (y down); the transform maps them to clip space
 // in one multiply-add, letterbox included.
 constexpr const char* kVertexShader = R"(
@@ -151,21 +155,31 @@ unsigned GlRenderer::Resolve(TextureId id) {
     TextureRef source = Textures::Find(id);
     if (!source || source->Width() <= 0 || source->Height() <= 0) return 0;
     const Image& pixels = source->Pixels();  // painted now if it was not yet
-    Stage(pixels, 0, pixels.height);
+    const void* bytes = Stage(*source, pixels, 0, pixels.height);
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, upload_.width, upload_.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, upload_.pixels.data());
+    const GLenum format = FormatOf(*source);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, format == GL_RGBA ? 4 : 2);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, pixels.width, pixels.height, 0, format, GL_UNSIGNED_BYTE, bytes);
     Finish(id, tex, source, pixels.width, pixels.height);
     return tex;
 }
 
-void GlRenderer::Stage(const Image& pixels, int first, int count) {
+const void* GlRenderer::Stage(const Texture& source, const Image& pixels, int first, int count) {
+    const auto from = pixels.pixels.begin() + ptrdiff_t(first) * pixels.width;
+    if (FormatOf(source) == GL_LUMINANCE_ALPHA) {
+        // White premultiplied is the coverage in every channel, which luminance-alpha
+        // texels sample as.
+        const size_t n = size_t(count) * size_t(pixels.width);
+        uploadCoverage_.resize(2 * n);
+        unsigned char* out = uploadCoverage_.data();
+        for (size_t i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = from[ptrdiff_t(i)].a;
+        return out;
+    }
     // Pictures are kept straight; the GPU gets them premultiplied, as the draw list's colours are.
     upload_.width = pixels.width;
     upload_.height = count;
-    const auto from = pixels.pixels.begin() + ptrdiff_t(first) * pixels.width;
     upload_.pixels.assign(from, from + ptrdiff_t(count) * pixels.width);
     if (kPremultipliedAlpha)
         for (Rgba8& p : upload_.pixels) {
@@ -173,6 +187,7 @@ void GlRenderer::Stage(const Image& pixels, int first, int count) {
             p.g = uint8_t((p.g * p.a + 127) / 255);
             p.b = uint8_t((p.b * p.a + 127) / 255);
         }
+    return upload_.pixels.data();
 }
 
 // With the texture's pixels all uploaded and bound.
@@ -213,14 +228,16 @@ bool GlRenderer::PrepareSome(TextureId id, int pixels) {
     if (!partial_.texture) {
         glGenTextures(1, &partial_.texture);
         glBindTexture(GL_TEXTURE_2D, partial_.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, all.width, all.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        const GLenum format = FormatOf(*partial_.source);
+        glTexImage2D(GL_TEXTURE_2D, 0, format, all.width, all.height, 0, format, GL_UNSIGNED_BYTE, nullptr);
     }
     glBindTexture(GL_TEXTURE_2D, partial_.texture);
     if (partial_.row < all.height) {
         const int rows = std::clamp(pixels / std::max(1, all.width), 1, all.height - partial_.row);
-        Stage(all, partial_.row, rows);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, partial_.row, all.width, rows, GL_RGBA, GL_UNSIGNED_BYTE, upload_.pixels.data());
+        const void* bytes = Stage(*partial_.source, all, partial_.row, rows);
+        const GLenum format = FormatOf(*partial_.source);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, format == GL_RGBA ? 4 : 2);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, partial_.row, all.width, rows, format, GL_UNSIGNED_BYTE, bytes);
         partial_.row += rows;
         // The mipmaps are made in a call of their own.
         if (partial_.row < all.height || partial_.source->mipmaps) return false;

@@ -60,8 +60,10 @@ private:
         std::weak_ptr<const Texture> source;
     };
     unsigned Resolve(TextureId id);
-    // Premultiplied into upload_ (when the GPU wants it so): rows [first, first + count).
-    void Stage(const Image& pixels, int first, int count);
+    // Premultiplied into upload_ (when the GPU wants it so): rows [first, first + count),
+    // as two bytes a texel (luminance and alpha, both the coverage) for a white-coverage
+    // texture. The bytes to hand to WebGL.
+    const void* Stage(const Texture& source, const Image& pixels, int first, int count);
     void Finish(TextureId id, unsigned texture, const std::shared_ptr<const Texture>& source, int width, int height);
     void PurgeDeadTextures();
 
@@ -70,6 +72,7 @@ private:
     int uTransform_ = -1, uTexture_ = -1;
     std::unordered_map<TextureId, Cached> cache_;
     Image upload_;  // the texture being uploaded, premultiplied; reused
+    std::vector<unsigned char> uploadCoverage_;  // the same for white-coverage textures
     // The texture PrepareSome is uploading, while it is.
     struct Partial {
         TextureId id = kNoTexture;

@@ -100,7 +100,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vt_web_page_elsewhere() {
     if (gPage) gPage->YieldToAnotherTab();
 }
 
-bool Page::Open(const char* canvasSelector, const char* tabKey, std::string* error) {
+bool Page::Open(const char* canvasSelector, std::string* error) {
     gCanvas = canvasSelector;
     gPage = this;
     // The page (web/index.html) may have opened this context already, with these same
@@ -128,7 +128,10 @@ bool Page::Open(const char* canvasSelector, const char* tabKey, std::string* err
         if (error) *error = "this browser's WebGL lacks 32-bit indices (OES_element_index_uint)";
         return false;
     }
+    return true;
+}
 
+void Page::Listen(const char* tabKey) {
     EmscriptenVisibilityChangeEvent vis;
     if (emscripten_get_visibility_status(&vis) == EMSCRIPTEN_RESULT_SUCCESS) hidden_ = vis.hidden;
     Resize();
@@ -144,7 +147,6 @@ bool Page::Open(const char* canvasSelector, const char* tabKey, std::string* err
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
     vt_web_claim_tab(tabKey);
-    return true;
 }
 
 void Page::Resize() {

@@ -28,10 +28,13 @@ public:
     // A tablet's short side is longer, and its landscape column is as wide as a phone.
     static constexpr double kPhoneShortSide = 600;
 
-    // Creates the WebGL context on `canvasSelector` and listens for input; false with a
-    // one-line reason when WebGL is not available. `tabKey` names the storage record through
-    // which tabs of the site hand the game to the newest one.
-    bool Open(const char* canvasSelector, const char* tabKey, std::string* error);
+    // Creates the WebGL context on `canvasSelector`; false with a one-line reason when WebGL
+    // is not available. Listen follows, in a task of its own on a slow phone: each waits on
+    // the GPU process (the context's extension, then the drawing buffer made at full size).
+    bool Open(const char* canvasSelector, std::string* error);
+    // Sizes the canvas and listens for input. `tabKey` names the storage record through which
+    // tabs of the site hand the game to the newest one.
+    void Listen(const char* tabKey);
     // Follows the canvas's CSS size, the pixel ratio and the turn of the phone; call once per
     // frame. The virtual screen follows too, except while the turn cover shows.
     void Resize();

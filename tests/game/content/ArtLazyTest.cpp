@@ -93,7 +93,8 @@ TEST(ArtLazy, AHeadlessGameThatDrawsNothingPaintsNothing) {
 }
 
 TEST(ArtLazy, MakingTheScreensPicturesPaintsNoneOfThem) {
-    const UiArt& ui = GetUiArt();
+    // A set of its own: the shared one may have been drawn by any test before.
+    const UiArt ui = BuildUiArt();
     std::vector<vt::SpriteRef> all = {ui.panel, ui.pill, ui.disc, ui.ring, ui.shine, ui.glow, ui.play,
                                       ui.replay, ui.next, ui.close, ui.gear, ui.skins, ui.trophy, ui.star,
                                       ui.share, ui.soundOn, ui.soundOff, ui.vibrateOn, ui.vibrateOff,

@@ -133,6 +133,11 @@ TEST(RenderFontLoad, AFontBakedInStepsIsTheFontBakedAtOnce) {
     ASSERT_FALSE(data.empty());
     const FontRef whole = Font::LoadFromMemory(data, 40);
     ASSERT_TRUE(whole);
+    // A GPU backend keeps a white-coverage texture's alpha alone (the browser's uploads
+    // luminance-alpha), so its texels must all be white.
+    ASSERT_TRUE(whole->Atlas()->whiteCoverage);
+    for (const Rgba8& p : whole->Atlas()->Pixels().pixels)
+        ASSERT_TRUE(p.r == 255 && p.g == 255 && p.b == 255) << int(p.r) << " " << int(p.g) << " " << int(p.b);
     const std::string text = "Vantrel: AV To\nLEVEL 12 \xc3\xa9\xc3\x97\xc2\xb0";
     for (int step : {1, 7, 95, 96, 1000}) {
         auto bake = FontBaking::Begin(data, 40);
@@ -150,6 +155,7 @@ TEST(RenderFontLoad, AFontBakedInStepsIsTheFontBakedAtOnce) {
         ASSERT_TRUE(parts);
         EXPECT_EQ(bake->Finish(), nullptr) << "handed out once";
         EXPECT_TRUE(parts->Atlas()->Pixels().pixels == whole->Atlas()->Pixels().pixels) << step;
+        EXPECT_TRUE(parts->Atlas()->whiteCoverage) << step;
         const auto a = parts->Layout(text), b = whole->Layout(text);
         ASSERT_EQ(a.size(), b.size());
         for (size_t i = 0; i < a.size(); ++i) {
